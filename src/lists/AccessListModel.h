@@ -1,0 +1,117 @@
+#pragma once
+// The rows of one list (an access list or the device list) in one contiguous vector,
+// with the per-row selection and failure mark, the sort state and the bulk commands.
+// Views show it; selection lives here so the rules can be tested without a window.
+
+#include "lists/ListEntry.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class AccessListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // Wiegand: plate and Wiegand id-number; Plate: plate and validity (white, black, ignore);
+    // Host: host name (caption), user name and password.
+    enum class Kind { Wiegand, Plate, Host };
+
+    explicit AccessListModel(Kind kind, QObject* parent = nullptr);
+
+    Kind kind() const { return m_kind; }
+    int count() const { return static_cast<int>(m_rows.size()); }
+    const std::vector<ListEntry>& entries() const { return m_rows; }
+    const ListEntry& entry(int row) const { return m_rows[static_cast<size_t>(row)]; }
+
+    // Cell 0 is the caption (row number, or host name), cells 1 and 2 the two sub-items.
+    // Out-of-range rows or cells read as empty text and are not written.
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
+
+    // First row whose cell matches: column 0 ignoring letter case, other columns exactly; -1 when none
+    // or when the column is outside the list.
+    int findItem(const QString& text, int column) const;
+
+    // Appends a row numbered (count + 1) without touching selection; returns its index.
+    int append(const QString& first, const QString& second);
+    // Appends a device row (caption = host name).
+    int appendHost(const QString& host, const QString& user, const QString& password);
+
+    // update = false: append. update = true: update the second cell of the first row with this plate
+    // (exact match) or append; then add the row to the selection (emits rowSelectionChanged) and
+    // ask the view to scroll to it (emits scrollToRowRequested). Returns the row.
+    int addOrUpdate(const QString& first, const QString& second, bool update);
+
+    // Bulk fill: the rows are replaced (or appended to) in one reset. Row numbers are given here.
+    void replaceAll(std::vector<ListEntry>&& rows);
+    void appendAll(std::vector<ListEntry>&& rows);
+
+    // Removes all rows and resets the sort state (access lists: column 0 ascending; devices: column -1).
+    void clearList();
+
+    // Selection ----------------------------------------------------------------------------------
+    bool isSelected(int row) const;
+    // Changes one row's state; emits rowSelectionChanged when the state really changes.
+    void setSelected(int row, bool selected);
+    int selectedCount() const { return m_selectedCount; }
+    int firstSelected() const;
+    std::vector<int> selectedRows() const;
+    // Selects every row without per-row notifications (emits selectionReset).
+    void selectAll();
+    // Deselects every row; emits selectionReset. Returns the last row that was selected, or -1.
+    int deselectAll();
+
+    // Failure marks (devices): -1 new, 0 none, 1 last send failed.
+    int mark(int row) const;
+    void setMark(int row, int mark);
+    void resetMarks();
+
+    // Bulk commands, each one pass over the vector and one reset ----------------------------------
+    int deleteSelected();          // returns the number of rows removed
+    int deleteRows(std::vector<int> rows);
+    int deleteDuplicates();        // first row of each plate (exact, case significant) survives
+    void removeSpaces();           // every ' ' removed from every plate
+    void insertSpaces();           // SpacePlate of every plate
+    void toUpperCase();            // full Unicode upper case of every plate
+
+    // Sorting ------------------------------------------------------------------------------------
+    int sortColumn() const { return m_sortColumn; }
+    bool sortAscending() const { return m_sortAscending; }
+    void setSortState(int column, bool ascending);
+    // Header click: same column flips the direction, another column sorts ascending; then sorts.
+    void columnClicked(int column);
+    // Comparison of two rows under the current sort state (negative: a first).
+    int compareRows(int a, int b) const;
+    bool isNumberColumn(int column) const;
+
+    // QAbstractTableModel ------------------------------------------------------------------------
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The text a view shows for a cell: validity as "always"/"User defined", passwords as asterisks.
+    QString displayText(int row, int column) const;
+
+    static const QString kPasswordMask;
+
+signals:
+    // One row's selection changed (from the view or from the model's own rules).
+    void rowSelectionChanged(int row, bool selected);
+    // Many rows changed at once (select all, deselect all, reset, sort): views re-read the flags.
+    void selectionReset();
+    void scrollToRowRequested(int row);
+
+private:
+    void sortBy(int column, bool ascending);
+    void recountSelection();
+    template <typename F> void transformPlates(F&& f);
+
+    Kind m_kind;
+    std::vector<ListEntry> m_rows;
+    int m_selectedCount = 0;
+    int m_sortColumn = 0;
+    bool m_sortAscending = true;
+};

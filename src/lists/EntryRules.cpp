@@ -1,0 +1,269 @@
+#include "lists/EntryRules.h"
+
+#include <limits>
+
+namespace EntryRules {
+
+namespace {
+
+// Trim of characters whose code is 32 or less, as the entry rules define blanks.
+QStringView trimBlanks(QStringView s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool IsValidPlate(QStringView text)
+{
+    const QStringView t = trimBlanks(text);
+    for (QChar c : t) {
+        if (c.unicode() >= 48 || c.unicode() == 32)
+            return true;
+    }
+    return false;
+}
+
+qint64 ParseWiegandNumber(QStringView text)
+{
+    QStringView t = trimBlanks(text);
+    if (t.isEmpty())
+        return 0;
+    bool negative = false;
+    if (t[0] == u'+' || t[0] == u'-') {
+        negative = t[0] == u'-';
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return 0;
+
+    bool hex = false;
+    if (t[0] == u'$' || t[0] == u'x' || t[0] == u'X') {
+        hex = true;
+        t = t.mid(1);
+    } else if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
+        hex = true;
+        t = t.mid(2);
+    }
+    if (t.isEmpty())
+        return 0;
+
+    if (hex) {
+        // Up to sixteen digits, taken as a two's-complement 64-bit value.
+        quint64 value = 0;
+        int digits = 0;
+        for (QChar c : t) {
+            const int v = hexValue(c.unicode());
+            if (v < 0)
+                return 0;
+            if (value == 0 && v == 0)
+                continue; // leading zeros do not count towards the sixteen
+            if (++digits > 16)
+                return 0;
+            value = (value << 4) | static_cast<quint64>(v);
+        }
+        const qint64 s = static_cast<qint64>(value);
+        return negative ? static_cast<qint64>(0 - value) : s;
+    }
+
+    // Decimal: the magnitude may reach 2^63 only for a negative number.
+    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
+                                   : quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    for (QChar c : t) {
+        const char16_t u = c.unicode();
+        if (u < u'0' || u > u'9')
+            return 0;
+        const quint64 d = u - u'0';
+        if (value > (limit - d) / 10)
+            return 0;
+        value = value * 10 + d;
+    }
+    return negative ? static_cast<qint64>(0 - value) : static_cast<qint64>(value);
+}
+
+bool IsValidWiegandNumber(QStringView text)
+{
+    return ParseWiegandNumber(text) > 0;
+}
+
+QString ValidityText(const QString& validity)
+{
+    return validity.isEmpty() ? QStringLiteral("always") : QStringLiteral("User defined");
+}
+
+QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime)
+{
+    // Fixed separators whatever the locale says.
+    const auto date = [](QDate d) {
+        return QStringLiteral("%1%2%3")
+            .arg(d.year(), 4, 10, QLatin1Char('0'))
+            .arg(d.month(), 2, 10, QLatin1Char('0'))
+            .arg(d.day(), 2, 10, QLatin1Char('0'));
+    };
+    const auto time = [](QTime t) {
+        return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
+    };
+    return date(startDate) + u'-' + date(endDate) + u';' + time(startTime) + u'-' + time(endTime)
+        + QStringLiteral("(1111111)");
+}
+
+namespace {
+
+std::optional<QDate> readDate(QStringView eight)
+{
+    // Characters 1-8 as yyyy-MM-dd; anything that is not a valid date leaves the picker alone.
+    if (eight.size() != 8)
+        return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const int lens[3] = {4, 2, 2};
+    qsizetype pos = 0;
+    for (int p = 0; p < 3; ++p) {
+        int v = 0;
+        for (int i = 0; i < lens[p]; ++i) {
+            const char16_t c = eight[pos++].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            v = v * 10 + (c - u'0');
+        }
+        parts[p] = v;
+    }
+    const QDate d(parts[0], parts[1], parts[2]);
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QTime> readTime(QStringView five)
+{
+    if (five.size() != 5 || five[2] != u':')
+        return std::nullopt;
+    int v[2] = {0, 0};
+    const qsizetype starts[2] = {0, 3};
+    for (int p = 0; p < 2; ++p) {
+        for (int i = 0; i < 2; ++i) {
+            const char16_t c = five[starts[p] + i].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            v[p] = v[p] * 10 + (c - u'0');
+        }
+    }
+    const QTime t(v[0], v[1]);
+    if (!t.isValid())
+        return std::nullopt;
+    return t;
+}
+
+} // namespace
+
+ValidityParts ParseValidity(const QString& validity)
+{
+    ValidityParts parts;
+    const QStringView v(validity);
+    parts.startDate = readDate(v.mid(0, 8));
+    if (v.size() > 9)
+        parts.endDate = readDate(v.mid(9, 8));
+    const qsizetype semi = v.indexOf(u';');
+    const QStringView rest = semi >= 0 ? v.mid(semi + 1) : v;
+    parts.startTime = readTime(rest.mid(0, 5));
+    if (rest.size() > 6)
+        parts.endTime = readTime(rest.mid(6, 5));
+    return parts;
+}
+
+namespace {
+
+bool isLetter(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDigit(char32_t c)
+{
+    return QChar::category(c) == QChar::Number_DecimalDigit;
+}
+
+} // namespace
+
+QString SpacePlate(const QString& text)
+{
+    // Fast path: nothing to insert keeps the string shared (no allocation).
+    QString result;
+    const qsizetype n = text.size();
+    int prevKind = 0; // 1 letter, 2 digit
+    bool changed = false;
+    qsizetype i = 0;
+    while (i < n) {
+        char32_t c = text[i].unicode();
+        qsizetype len = 1;
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            c = QChar::surrogateToUcs4(text[i].unicode(), text[i + 1].unicode());
+            len = 2;
+        }
+        const int kind = isLetter(c) ? 1 : (isDigit(c) ? 2 : 0);
+        if (prevKind != 0 && kind != 0 && kind != prevKind) {
+            if (!changed) {
+                result.reserve(n * 2);
+                result.append(QStringView(text).left(i));
+                changed = true;
+            }
+            result.append(u' ');
+        }
+        if (changed)
+            result.append(QStringView(text).mid(i, len));
+        prevKind = kind;
+        i += len;
+    }
+    return changed ? result : text;
+}
+
+int CompareText(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode();
+        char16_t y = b[i].unicode();
+        if (x >= u'a' && x <= u'z')
+            x -= 32;
+        if (y >= u'a' && y <= u'z')
+            y -= 32;
+        if (x != y)
+            return int(x) - int(y);
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+QString UpperPlate(const QString& text)
+{
+    return text.toUpper();
+}
+
+} // namespace EntryRules

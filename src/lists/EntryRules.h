@@ -1,0 +1,44 @@
+#pragma once
+// The rules an access-list entry must pass, and the text forms of its cells
+// (Wiegand id-number syntax, validity period, plate spacing, list ordering of texts).
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+#include <QTime>
+#include <optional>
+
+namespace EntryRules {
+
+// A plate counts when something other than blanks and punctuation below '0' remains.
+bool IsValidPlate(QStringView text);
+
+// Signed 64-bit decimal or hexadecimal ("$", "x", "X", "0x", "0X"), trimmed; anything else reads as 0.
+qint64 ParseWiegandNumber(QStringView text);
+bool IsValidWiegandNumber(QStringView text);
+
+// "always" for an empty validity, "User defined" for any other text.
+QString ValidityText(const QString& validity);
+
+// The 38-character period, e.g. 20231220-20231221;00:00-23:59(1111111).
+QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime);
+
+// A stored validity read back; each part is empty when it does not read as a valid date or time.
+struct ValidityParts {
+    std::optional<QDate> startDate;
+    std::optional<QDate> endDate;
+    std::optional<QTime> startTime;
+    std::optional<QTime> endTime;
+};
+ValidityParts ParseValidity(const QString& validity);
+
+// A space between every letter and digit that touch (Unicode letters, decimal digits).
+QString SpacePlate(const QString& text);
+
+// Order of text columns: UTF-16 code units with only a-z folded to A-Z; a prefix sorts first.
+int CompareText(QStringView a, QStringView b);
+
+// Full Unicode upper-casing of a plate.
+QString UpperPlate(const QString& text);
+
+} // namespace EntryRules

@@ -1,0 +1,18 @@
+#pragma once
+// One row of a list: caption, two sub-items, selection state and failure mark.
+
+#include <QString>
+#include <QtGlobal>
+
+struct ListEntry {
+    // Access lists keep the row number as a number (given once, never renumbered);
+    // the device list keeps the host name as text caption. A non-null caption wins.
+    QString caption;
+    QString first;   // plate, or user name for a device
+    QString second;  // Wiegand id-number / validity text, or password for a device
+    qint32 rowNumber = 0;
+    qint8 mark = -1;
+    bool selected = false;
+
+    QString captionText() const { return caption.isNull() ? QString::number(rowNumber) : caption; }
+};
