@@ -1,0 +1,321 @@
+#include "lists/AccessListModel.h"
+#include "lists/HostInfo.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QSignalSpy>
+#include <memory>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = AccessListModel::Kind;
+
+QStringList column(const AccessListModel& m, int c)
+{
+    QStringList out;
+    for (int r = 0; r < m.count(); ++r)
+        out << m.cell(r, c);
+    return out;
+}
+
+void fill(AccessListModel& m, const QStringList& plates, const QStringList& seconds = {})
+{
+    for (int i = 0; i < plates.size(); ++i)
+        m.append(plates[i], i < seconds.size() ? seconds[i] : QString());
+}
+
+TEST(AccessListModel, RowNumbersAreGivenOnceAndNeverRenumbered)
+{
+    AccessListModel m(Kind::Wiegand);
+    m.append("A1", "1");
+    m.append("B2", "2");
+    m.append("C3", "3");
+    m.deleteRows({1});
+    m.append("D4", "4");
+    EXPECT_EQ(column(m, 0), (QStringList{"1", "3", "3"}));
+}
+
+TEST(AccessListModel, CellsOutsideTheRowReadEmptyAndAreNotWritten)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"AB12"}, {"v"});
+    EXPECT_EQ(m.cell(0, 3), QString());
+    EXPECT_EQ(m.cell(0, -1), QString());
+    EXPECT_EQ(m.cell(5, 1), QString());
+    m.setCell(0, 3, "x");
+    m.setCell(0, -1, "x");
+    EXPECT_EQ(m.cell(0, 1), "AB12");
+    EXPECT_EQ(m.cell(0, 2), "v");
+}
+
+TEST(AccessListModel, FindItemMatchesCaptionsIgnoringCaseAndSubItemsExactly)
+{
+    AccessListModel hosts(Kind::Host);
+    hosts.appendHost("cam1", "u", "p");
+    hosts.appendHost("Cam2", "u", "p");
+    EXPECT_EQ(hosts.findItem("CAM2", 0), 1);
+    EXPECT_EQ(hosts.findItem("cam3", 0), -1);
+
+    AccessListModel m(Kind::Plate);
+    fill(m, {"ab12", "AB12", "AB12 "});
+    EXPECT_EQ(m.findItem("AB12", 1), 1);
+    EXPECT_EQ(m.findItem("AB12 ", 1), 2);
+    EXPECT_EQ(m.findItem("AB12", 3), -1);
+    EXPECT_EQ(m.findItem("AB12", -1), -1);
+}
+
+TEST(AccessListModel, AddWithoutUpdateAppendsDuplicatesAndTouchesNoSelection)
+{
+    AccessListModel m(Kind::Wiegand);
+    QSignalSpy sel(&m, &AccessListModel::rowSelectionChanged);
+    QSignalSpy scroll(&m, &AccessListModel::scrollToRowRequested);
+    m.addOrUpdate("AB12", "1", false);
+    m.addOrUpdate("AB12", "1", false);
+    EXPECT_EQ(m.count(), 2);
+    EXPECT_EQ(m.selectedCount(), 0);
+    EXPECT_EQ(sel.count(), 0);
+    EXPECT_EQ(scroll.count(), 0);
+}
+
+TEST(AccessListModel, AddWithUpdateChangesOnlyTheSecondCellOfTheExactPlate)
+{
+    AccessListModel m(Kind::Wiegand);
+    m.append("AB12", "100");
+    m.append("CD34", "200");
+    m.setSelected(1, true);
+
+    QSignalSpy sel(&m, &AccessListModel::rowSelectionChanged);
+    QSignalSpy scroll(&m, &AccessListModel::scrollToRowRequested);
+
+    EXPECT_EQ(m.addOrUpdate("AB12", "100", true), 0); // same cell: nothing added
+    EXPECT_EQ(m.count(), 2);
+    EXPECT_EQ(m.addOrUpdate("AB12", "101", true), 0);
+    EXPECT_EQ(m.cell(0, 2), "101");
+    EXPECT_EQ(m.cell(0, 0), "1");
+    EXPECT_EQ(m.addOrUpdate("ab12", "5", true), 2);   // letter case differs: new row
+    EXPECT_EQ(m.addOrUpdate("AB12 ", "6", true), 3);  // trailing space differs: new row
+    EXPECT_EQ(column(m, 0), (QStringList{"1", "2", "3", "4"}));
+
+    // Rows selected before stay selected; each touched row joins the selection and is scrolled to.
+    EXPECT_TRUE(m.isSelected(1));
+    EXPECT_TRUE(m.isSelected(0));
+    EXPECT_EQ(m.selectedCount(), 4);
+    ASSERT_EQ(sel.count(), 3); // row 0 once (already selected the second time), rows 2 and 3
+    EXPECT_EQ(sel.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(scroll.count(), 4);
+    EXPECT_EQ(scroll.last().at(0).toInt(), 3);
+}
+
+TEST(AccessListModel, ClearListResetsTheSortState)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"B", "A"});
+    m.columnClicked(1);
+    EXPECT_EQ(m.sortColumn(), 1);
+    m.columnClicked(1);
+    EXPECT_FALSE(m.sortAscending());
+    m.clearList();
+    EXPECT_EQ(m.count(), 0);
+    EXPECT_EQ(m.sortColumn(), 0);
+    EXPECT_TRUE(m.sortAscending());
+
+    AccessListModel hosts(Kind::Host);
+    hosts.appendHost("b", "u", "p");
+    hosts.appendHost("a", "u", "p");
+    hosts.columnClicked(0);
+    hosts.columnClicked(0);
+    hosts.clearList();
+    EXPECT_EQ(hosts.sortColumn(), -1);
+    EXPECT_FALSE(hosts.sortAscending()) << "the device list keeps its direction";
+}
+
+TEST(AccessListModel, SelectionCountsAndBulkSelection)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"A", "B", "C", "D"});
+    QSignalSpy sel(&m, &AccessListModel::rowSelectionChanged);
+    QSignalSpy reset(&m, &AccessListModel::selectionReset);
+    m.setSelected(1, true);
+    m.setSelected(3, true);
+    m.setSelected(3, true);
+    EXPECT_EQ(sel.count(), 2);
+    EXPECT_EQ(m.selectedCount(), 2);
+    EXPECT_EQ(m.firstSelected(), 1);
+    EXPECT_EQ(m.selectedRows(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(m.deselectAll(), 3) << "the last row that was selected";
+    EXPECT_EQ(m.selectedCount(), 0);
+    m.selectAll();
+    EXPECT_EQ(m.selectedCount(), 4);
+    EXPECT_EQ(sel.count(), 2) << "bulk selection raises no per-row events";
+    EXPECT_EQ(reset.count(), 2);
+}
+
+TEST(AccessListModel, DeleteSelectedKeepsOrderAndRowNumbers)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"A", "B", "C", "D", "E"});
+    m.setSelected(0, true);
+    m.setSelected(2, true);
+    m.setSelected(4, true);
+    EXPECT_EQ(m.deleteSelected(), 3);
+    EXPECT_EQ(column(m, 1), (QStringList{"B", "D"}));
+    EXPECT_EQ(column(m, 0), (QStringList{"2", "4"}));
+    EXPECT_EQ(m.selectedCount(), 0);
+    EXPECT_EQ(m.deleteSelected(), 0);
+}
+
+TEST(AccessListModel, DeleteDuplicatesKeepsTheFirstOfEachExactPlate)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"AB12", "CD34", "AB12", "ab12"}, {"x", "y", "z", "w"});
+    EXPECT_EQ(m.deleteDuplicates(), 1);
+    EXPECT_EQ(column(m, 1), (QStringList{"AB12", "CD34", "ab12"}));
+    EXPECT_EQ(column(m, 0), (QStringList{"1", "2", "4"}));
+    EXPECT_EQ(column(m, 2), (QStringList{"x", "y", "w"}));
+    EXPECT_EQ(m.deleteDuplicates(), 0);
+
+    AccessListModel many(Kind::Wiegand);
+    fill(many, {"A", "A", "B", "A", "B", "C"});
+    EXPECT_EQ(many.deleteDuplicates(), 3);
+    EXPECT_EQ(column(many, 0), (QStringList{"1", "3", "6"}));
+}
+
+TEST(AccessListModel, PlateTransformsChangeOnlyThePlate)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"AB 12", "\u00E4b12", "AB12CD", "A\tB 1"}, {"v 1", "w", "", ""});
+    m.removeSpaces();
+    EXPECT_EQ(column(m, 1), (QStringList{"AB12", "\u00E4b12", "AB12CD", "A\tB1"}));
+    m.toUpperCase();
+    EXPECT_EQ(column(m, 1), (QStringList{"AB12", "\u00C4B12", "AB12CD", "A\tB1"}));
+    m.insertSpaces();
+    EXPECT_EQ(column(m, 1), (QStringList{"AB 12", "\u00C4B 12", "AB 12 CD", "A\tB 1"}));
+    EXPECT_EQ(column(m, 2), (QStringList{"v 1", "w", "", ""}));
+    EXPECT_EQ(column(m, 0), (QStringList{"1", "2", "3", "4"}));
+}
+
+struct SortCase {
+    const char* name;
+    Kind kind;
+    int column;
+    QStringList plates;
+    QStringList seconds;
+    QStringList expectedColumn; // the sorted column after one ascending sort
+};
+
+class SortTest : public ::testing::TestWithParam<SortCase> {};
+
+TEST_P(SortTest, AscendingOrder)
+{
+    const SortCase& c = GetParam();
+    AccessListModel m(c.kind);
+    fill(m, c.plates, c.seconds);
+    if (c.column == 0) {
+        m.columnClicked(0); // first click on the row-number column: descending
+        m.columnClicked(0);
+    } else {
+        m.columnClicked(c.column);
+    }
+    ASSERT_TRUE(m.sortAscending());
+    EXPECT_EQ(column(m, c.column == 0 ? 1 : c.column), c.expectedColumn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SortTest,
+    ::testing::Values(
+        SortCase{"WiegandNumbersAsNumbers", Kind::Wiegand, 2, {"A", "B", "C"}, {"99999999999999", "5", "$10"},
+                 {"5", "$10", "99999999999999"}},
+        SortCase{"PlatesFoldOnlyAToZ", Kind::Plate, 1, {"B1", "a2", "AB1", "AB"}, {}, {"a2", "AB", "AB1", "B1"}},
+        SortCase{"ValidityByStoredText", Kind::Plate, 2, {"A", "B", "C"},
+                 {"20240101-20241231;00:00-23:59(1111111)", "", "20230101-20231231;00:00-23:59(1111111)"},
+                 {"", "20230101-20231231;00:00-23:59(1111111)", "20240101-20241231;00:00-23:59(1111111)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AccessListModel, RowNumbersSortAsNumbersAndTheFirstClickIsDescending)
+{
+    AccessListModel m(Kind::Plate);
+    std::vector<ListEntry> rows(3);
+    rows[0].first = "x";
+    rows[0].rowNumber = 2;
+    rows[1].first = "y";
+    rows[1].rowNumber = 10;
+    rows[2].first = "z";
+    rows[2].rowNumber = 9;
+    m.replaceAll(std::move(rows));
+    m.columnClicked(0);
+    EXPECT_FALSE(m.sortAscending());
+    EXPECT_EQ(column(m, 0), (QStringList{"10", "9", "2"}));
+    m.columnClicked(0);
+    EXPECT_EQ(column(m, 0), (QStringList{"2", "9", "10"}));
+    m.columnClicked(1);
+    EXPECT_TRUE(m.sortAscending());
+    EXPECT_EQ(m.sortColumn(), 1);
+}
+
+TEST(AccessListModel, EqualPlatesCompareEqualAndSortKeepsSelection)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"b", "ab12", "AB12"});
+    m.setSelected(0, true);
+    m.setSortState(1, true);
+    EXPECT_EQ(m.compareRows(1, 2), 0);
+    m.columnClicked(2); // sorting some other column first
+    m.columnClicked(1);
+    EXPECT_EQ(m.cell(m.firstSelected(), 1), "b");
+    EXPECT_EQ(m.selectedCount(), 1);
+}
+
+TEST(AccessListModel, DisplayTextHidesValidityAndPasswords)
+{
+    AccessListModel white(Kind::Plate);
+    fill(white, {"A", "B"}, {"", "20231220-20231221;00:00-23:59(1111111)"});
+    EXPECT_EQ(white.data(white.index(0, 2)).toString(), "always");
+    EXPECT_EQ(white.data(white.index(1, 2)).toString(), "User defined");
+
+    AccessListModel hosts(Kind::Host);
+    hosts.appendHost("cam", "user", "secret");
+    EXPECT_EQ(hosts.data(hosts.index(0, 2)).toString(), "************");
+    EXPECT_EQ(hosts.cell(0, 2), "secret");
+}
+
+TEST(AccessListModel, RowColoursFollowSelectionAndFailureMark)
+{
+    AccessListModel hosts(Kind::Host);
+    hosts.appendHost("a", "u", "p");
+    hosts.appendHost("b", "u", "p");
+    hosts.setMark(0, 1);
+    hosts.setMark(1, 1);
+    hosts.setSelected(0, true);
+    const auto bg = [&](int r) { return hosts.data(hosts.index(r, 0), Qt::BackgroundRole); };
+    EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(255, 100, 100));
+    EXPECT_FALSE(bg(1).isValid()) << "an unselected device is drawn in the window colour";
+    hosts.setMark(0, 0);
+    EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(100, 255, 100));
+
+    AccessListModel list(Kind::Wiegand);
+    fill(list, {"A"});
+    list.setSelected(0, true);
+    EXPECT_EQ(list.data(list.index(0, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(153, 204, 255));
+}
+
+TEST(HostInfo, AddOrUpdateHostFollowsTheDeviceRules)
+{
+    AccessListModel hosts(Kind::Host);
+    EXPECT_EQ(AddOrUpdateHost(hosts, {"cam1", "admin", "pw"}), 0);
+    EXPECT_EQ(AddOrUpdateHost(hosts, {"CAM1", "root", "pw2"}), 0);
+    EXPECT_EQ(hosts.count(), 1);
+    EXPECT_EQ(hosts.cell(0, 0), "cam1") << "the caption keeps its own letter case";
+    EXPECT_EQ(hosts.cell(0, 1), "root");
+    EXPECT_EQ(hosts.cell(0, 2), "pw2");
+    EXPECT_EQ(AddOrUpdateHost(hosts, {"cam2", "u", ""}), -1);
+    EXPECT_EQ(AddOrUpdateHost(hosts, {"", "u", "p"}), -1);
+    EXPECT_EQ(AddOrUpdateHost(hosts, {"cam2", "", "p"}), -1);
+    EXPECT_EQ(hosts.count(), 1);
+    EXPECT_EQ(hosts.mark(0), -1) << "a new row carries no mark until the next reset";
+    const THostInfo h = HostAt(hosts, 0);
+    EXPECT_EQ(h.hostname, "cam1");
+    EXPECT_EQ(h.password, "pw2");
+}
+
+} // namespace
