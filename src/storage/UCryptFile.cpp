@@ -1,0 +1,122 @@
+#include "storage/UCryptFile.h"
+
+#include "storage/Cp1252.h"
+#include "storage/UBase64.h"
+
+#include <QDate>
+
+#include <cstring>
+#include <string.h> // explicit_bzero
+
+namespace {
+
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty())
+        explicit_bzero(bytes.data(), std::size_t(bytes.size()));
+}
+
+// Blanks and control characters, as the container's text is trimmed before decoding.
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
+
+QString trimBlanksAndControls(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && isBlankOrControl(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+// Lines end at CR LF, CR or LF; a break at the end does not make an empty last line,
+// and the text ends at its first zero character (the cipher's padding).
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype end = text.indexOf(QChar(0));
+    if (end < 0)
+        end = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < end) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            ++i;
+            if (c == QLatin1Char('\r') && i < end && text[i] == QLatin1Char('\n'))
+                ++i;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < end)
+        lines.append(text.mid(start, end - start));
+    return lines;
+}
+
+} // namespace
+
+QString SealedHeader()
+{
+    // Not a "[section]" line: read as plain INI text a sealed file contributes nothing.
+    return QStringLiteral("KOVA List settings ENCRYPTED %1").arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'));
+}
+
+bool IsSealedHeader(const QString& firstLine)
+{
+    return firstLine.toUpper().contains(QLatin1String("ENCRYPT"));
+}
+
+void EncryptStrings(QStringList& lines, const TAESKey& key)
+{
+    QString text;
+    for (const QString& line : lines) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
+    QByteArray plain = ToCp1252(text);
+    const qsizetype n = plain.size();
+    QByteArray buffer((n + 15) / 16 * 16, '\0');
+    if (n > 0)
+        std::memcpy(buffer.data(), plain.constData(), std::size_t(n));
+    wipe(plain);
+
+    TAESKey k = key;
+    AESChainVector.fill(0);
+    AESEncryptCBC(k, reinterpret_cast<std::uint8_t*>(buffer.data()), std::size_t(n));
+    explicit_bzero(k.data(), k.size());
+
+    const QByteArray encoded = EncodeBase64(buffer);
+    lines.clear();
+    lines.append(SealedHeader());
+    lines.append(QString::fromLatin1(encoded));
+}
+
+void DecryptStrings(QStringList& lines, const TAESKey& key)
+{
+    if (lines.size() < 2 || !IsSealedHeader(lines.first()))
+        return;
+
+    QString text;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        text += lines[i];
+        text += QLatin1String("\r\n");
+    }
+    QByteArray buffer = DecodeBase64(ToCp1252(trimBlanksAndControls(text)));
+    // A damaged text may not decode to whole blocks: its partial last block is dropped.
+    buffer.truncate(buffer.size() / 16 * 16);
+
+    TAESKey k = key;
+    AESChainVector.fill(0);
+    AESDecryptCBC(k, reinterpret_cast<std::uint8_t*>(buffer.data()), std::size_t(buffer.size()));
+    explicit_bzero(k.data(), k.size());
+
+    lines = splitLines(FromCp1252(buffer));
+    wipe(buffer);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The sealed text container of the settings file: a header line, then the Base64 text of
+// the AES-128-CBC ciphertext (zero IV, zero padding) of the lines in Windows-1252, each
+// line followed by CR LF. There is no integrity check: a wrong key gives unreadable lines.
+
+#include "storage/UAES.h"
+
+#include <QString>
+#include <QStringList>
+
+// Replaces lines by the container: the header line, then the Base64 text as one item
+// (it carries its own CR LF breaks, so written out it becomes lines of 40 characters).
+void EncryptStrings(QStringList& lines, const TAESKey& key);
+
+// When lines is a container (at least two lines, a sealed header), replaces it by the
+// plain lines; otherwise leaves it untouched.
+void DecryptStrings(QStringList& lines, const TAESKey& key);
+
+// Whether a first line marks a container: upper-cased, it contains "ENCRYPT".
+bool IsSealedHeader(const QString& firstLine);
+
+// The header line EncryptStrings writes for the current year.
+QString SealedHeader();

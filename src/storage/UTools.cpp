@@ -1,0 +1,83 @@
+#include "storage/UTools.h"
+
+#include "storage/BuildSettings.h"
+#include "storage/Cp1252.h"
+#include "storage/UBase64.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileDevice>
+#include <QStandardPaths>
+
+#include <string.h> // explicit_bzero
+
+QString SettingsPassphrase()
+{
+    return QStringLiteral(KOVA_SETTINGS_PASSPHRASE);
+}
+
+void DeriveFileKey(const QString& passphrase, TAESKey& key)
+{
+    QByteArray hashed = DecodeBase64(ToCp1252(passphrase));
+    for (char& c : hashed) {
+        if (static_cast<unsigned char>(c) >= 128)
+            c = '?';
+    }
+    QByteArray hex = QCryptographicHash::hash(hashed, QCryptographicHash::Md5).toHex().toUpper();
+    int count = 0;
+    HexToBytes(QString::fromLatin1(hex), key, count);
+    explicit_bzero(hashed.data(), size_t(hashed.size()));
+    explicit_bzero(hex.data(), size_t(hex.size()));
+}
+
+namespace {
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+void HexToBytes(const QString& text, std::span<std::uint8_t> dest, int& count)
+{
+    QString digits = text;
+    digits.remove(QStringLiteral("0x"), Qt::CaseSensitive);
+    digits.remove(QLatin1Char(' '));
+    count = 0;
+    for (qsizetype i = 0; i < digits.size() && std::size_t(count) < dest.size(); i += 2) {
+        int value = hexDigit(digits[i]);
+        if (i + 1 < digits.size()) {
+            const int low = hexDigit(digits[i + 1]);
+            value = (value < 0 || low < 0) ? -1 : value * 16 + low;
+        }
+        dest[std::size_t(count)] = static_cast<std::uint8_t>(value < 0 ? 0 : value);
+        ++count;
+    }
+}
+
+QString GetAppDataFolder(const QString& first, const QString& second, bool create)
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    const QString path = base + QLatin1Char('/') + first + QLatin1Char('/') + second + QLatin1Char('/');
+    if (create) {
+        // The settings file holds device passwords: folders made here are for the owner only.
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+        QDir dir;
+        if (!dir.exists(base))
+            dir.mkpath(base);
+        const QString firstPath = base + QLatin1Char('/') + first;
+        if (!dir.exists(firstPath))
+            dir.mkdir(firstPath, ownerOnly);
+        if (!dir.exists(path))
+            dir.mkdir(path, ownerOnly);
+    }
+    return path;
+}
