@@ -6,7 +6,6 @@
 #include <QColor>
 #include <algorithm>
 #include <numeric>
-#include <unordered_set>
 
 const QString AccessListModel::kPasswordMask = QStringLiteral("************");
 
@@ -130,6 +129,17 @@ void AccessListModel::appendAll(std::vector<ListEntry>&& rows)
         return;
     beginResetModel();
     const size_t base = m_rows.size();
+    if (base == 0) {
+        // Taking the vector over avoids holding two copies of a large list at once.
+        m_rows = std::move(rows);
+        for (size_t i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].rowNumber == 0 && m_rows[i].caption.isNull())
+                m_rows[i].rowNumber = static_cast<qint32>(i + 1);
+        recountSelection();
+        endResetModel();
+        emit selectionReset();
+        return;
+    }
     m_rows.reserve(base + rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         ListEntry& e = rows[i];
@@ -285,18 +295,34 @@ int AccessListModel::deleteRows(std::vector<int> rows)
 
 int AccessListModel::deleteDuplicates()
 {
-    // One pass with a set of plates seen higher up; the first row of each plate survives.
-    std::unordered_set<QString> seen;
-    seen.reserve(m_rows.size());
+    // One pass with an open-addressing table of the rows kept so far; the first row of each
+    // plate survives. Rows are compacted in place, so nothing is allocated per row.
+    const size_t n = m_rows.size();
+    size_t capacity = 16;
+    while (capacity < n * 2)
+        capacity <<= 1;
+    std::vector<qint32> table(capacity, -1);
+    const size_t maskBits = capacity - 1;
     size_t out = 0;
     int removed = 0;
-    for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (!seen.insert(m_rows[i].first).second) {
+    for (size_t i = 0; i < n; ++i) {
+        const QString& plate = m_rows[i].first;
+        size_t slot = size_t(qHash(plate)) & maskBits;
+        bool duplicate = false;
+        while (table[slot] >= 0) {
+            if (m_rows[size_t(table[slot])].first == plate) {
+                duplicate = true;
+                break;
+            }
+            slot = (slot + 1) & maskBits;
+        }
+        if (duplicate) {
             ++removed;
             continue;
         }
         if (out != i)
             m_rows[out] = std::move(m_rows[i]);
+        table[slot] = static_cast<qint32>(out);
         ++out;
     }
     if (removed == 0)
@@ -390,39 +416,84 @@ int AccessListModel::compareRows(int a, int b) const
     return m_sortAscending ? r : -r;
 }
 
+namespace {
+
+// Sort key of a text cell: the first eight code units, a-z folded, packed so that comparing
+// the two words compares those units in order. Only equal keys need the whole texts.
+struct TextKey {
+    quint64 hi = 0;
+    quint64 lo = 0;
+    qint32 row = 0;
+};
+
+TextKey makeTextKey(QStringView s, int row)
+{
+    TextKey k;
+    k.row = row;
+    for (qsizetype i = 0; i < 8; ++i) {
+        quint64 u = 0;
+        if (i < s.size()) {
+            u = s[i].unicode();
+            if (u >= 'a' && u <= 'z')
+                u -= 32;
+        }
+        if (i < 4)
+            k.hi = (k.hi << 16) | u;
+        else
+            k.lo = (k.lo << 16) | u;
+    }
+    return k;
+}
+
+} // namespace
+
 void AccessListModel::sortBy(int column, bool ascending)
 {
     if (column < 0 || column > 2 || m_rows.size() < 2)
         return;
     emit layoutAboutToBeChanged();
-    std::vector<int> order(m_rows.size());
-    std::iota(order.begin(), order.end(), 0);
+    const size_t n = m_rows.size();
+    std::vector<int> order(n);
 
     if (isNumberColumn(column)) {
         // Read every number once instead of in every comparison.
-        std::vector<qint64> keys(m_rows.size());
-        for (size_t i = 0; i < m_rows.size(); ++i) {
+        std::vector<std::pair<qint64, qint32>> keys(n);
+        for (size_t i = 0; i < n; ++i) {
             const ListEntry& e = m_rows[i];
-            keys[i] = (column == 0 && e.caption.isNull())
+            const qint64 key = (column == 0 && e.caption.isNull())
                 ? e.rowNumber
                 : EntryRules::ParseWiegandNumber(column == 0 ? e.captionText() : (column == 1 ? e.first : e.second));
+            keys[i] = {key, static_cast<qint32>(i)};
         }
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            return ascending ? keys[size_t(a)] < keys[size_t(b)] : keys[size_t(b)] < keys[size_t(a)];
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : b.first < a.first;
         });
+        for (size_t i = 0; i < n; ++i)
+            order[i] = keys[i].second;
     } else {
         auto text = [&](int i) -> QStringView {
             const ListEntry& e = m_rows[size_t(i)];
             return column == 1 ? QStringView(e.first) : (column == 2 ? QStringView(e.second) : QStringView(e.caption));
         };
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = EntryRules::CompareText(text(a), text(b));
+        std::vector<TextKey> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = makeTextKey(text(int(i)), int(i));
+        std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) {
+            int c;
+            if (a.hi != b.hi)
+                c = a.hi < b.hi ? -1 : 1;
+            else if (a.lo != b.lo)
+                c = a.lo < b.lo ? -1 : 1;
+            else
+                c = EntryRules::CompareText(text(a.row), text(b.row));
             return ascending ? c < 0 : c > 0;
         });
+        for (size_t i = 0; i < n; ++i)
+            order[i] = keys[i].row;
     }
 
     std::vector<ListEntry> sorted;
-    sorted.reserve(m_rows.size());
+    sorted.reserve(n);
     for (int i : order)
         sorted.push_back(std::move(m_rows[size_t(i)]));
     m_rows.swap(sorted);
@@ -430,8 +501,8 @@ void AccessListModel::sortBy(int column, bool ascending)
     // Persistent indexes (the view's current item) follow their rows.
     const QModelIndexList from = persistentIndexList();
     if (!from.isEmpty()) {
-        std::vector<int> newPos(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
+        std::vector<int> newPos(n);
+        for (size_t i = 0; i < n; ++i)
             newPos[size_t(order[i])] = static_cast<int>(i);
         QModelIndexList to;
         to.reserve(from.size());

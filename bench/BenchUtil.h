@@ -1,0 +1,48 @@
+#pragma once
+// Helpers shared by the benchmarks: resident memory and reproducible plate data.
+
+#include <QString>
+#include <cstdio>
+#include <random>
+#include <unistd.h>
+
+inline long residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Plates of 7 to 10 characters of letters and digits; id-numbers of 6 to 8 digits.
+class PlateGenerator
+{
+public:
+    explicit PlateGenerator(unsigned seed = 42) : m_rng(seed) {}
+
+    QString plate()
+    {
+        static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        const int len = 7 + int(m_rng() % 4);
+        QString s(len, Qt::Uninitialized);
+        for (int i = 0; i < len; ++i)
+            s[i] = QLatin1Char(kChars[m_rng() % 36]);
+        return s;
+    }
+
+    QString number()
+    {
+        const int digits = 6 + int(m_rng() % 3);
+        long long lo = 1;
+        for (int i = 1; i < digits; ++i)
+            lo *= 10;
+        return QString::number(lo + (long long)(m_rng() % (unsigned long long)(9 * lo)));
+    }
+
+private:
+    std::mt19937 m_rng;
+};
