@@ -1,0 +1,313 @@
+#pragma once
+// The main window: plate editor and the four access lists on the left, device editor and
+// device list on the right, the send and receive buttons between them. The lists themselves
+// live in models (lists/AccessListModel.h) owned by the workspace; this class only wires
+// controls to them and shows what the units report.
+
+#include "lists/HostInfo.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class AccessListModel;
+class ListViewBinder;
+class UserPrompts;
+class Workspace;
+class TVersionInfo;
+class TFormImport;
+class TFormAbout;
+class HttpClient;
+
+class QAction;
+class QCheckBox;
+class QDateEdit;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QModelIndex;
+class QPainter;
+class QPushButton;
+class QShortcut;
+class QStatusBar;
+class QStyleOptionViewItem;
+class QTabWidget;
+class QTimeEdit;
+class QTreeView;
+class QUrl;
+
+class TFormMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    // prompts: where message boxes go (not owned; nullptr = ordinary message boxes). Creating the
+    // window runs FormCreate: the state folder is made, settings and lists are loaded.
+    explicit TFormMain(UserPrompts* prompts = nullptr, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    void setPrompts(UserPrompts* prompts);
+    UserPrompts& prompts() const;
+
+    // The dialogs are created after the window (program entry) and handed in; not owned.
+    void setImportDialog(TFormImport* dialog) { FormImport = dialog; }
+    void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
+
+    Workspace& workspace() const { return *FWorkspace; }
+    AccessListModel& hostModel() const;
+    // The view that shows a list (one of the four access lists or the device list), or nullptr.
+    QTreeView* viewOf(const AccessListModel* list) const;
+
+    // File names for Open, Save as ... and Import. Each asks its dialog unless a hook is set (tests);
+    // an empty answer means cancelled.
+    virtual QString chooseOpenFile();
+    virtual QString chooseSaveFile();
+    std::function<QString()> openFileHook;
+    std::function<QString()> saveFileHook;
+    // Opens a device's web page; replaced in tests so no browser starts.
+    std::function<void(const QUrl&)> openUrlHook;
+
+    // Lifecycle ------------------------------------------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    void FormResize();
+    void mnuExitClick();
+    void mnuAboutClick();
+
+    // Command state and routing ---------------------------------------------------------------------
+    AccessListModel* GetListByPage(int page) const;
+    AccessListModel* GetActiveList() const;
+    void UpdateUI();
+    void DoUpdateUI();
+    void OnListExit(AccessListModel* sender);
+    void OnKeyUp(AccessListModel* sender, int key);
+
+    // Access lists ---------------------------------------------------------------------------------
+    bool AddOrUpdateWiegand(const QString& plate, const QString& number, bool update);
+    bool AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update);
+    void ClearList(AccessListModel* list);
+
+    // Plate editor
+    void btnAddClick();
+    void btnAdd2Click();
+    void OnSelectPlate(AccessListModel* sender, int row, bool selected);
+
+    // Bulk commands on the active list
+    void mnuPlateDeleteSelectionClick();
+    void mnuPlateDeleteDuplicatesClick();
+    void mnuPlateClearListClick();
+    void mnuSpaceRemoveClick();
+    void mnuPlateInsertSpacesClick();
+    void mnuPlateUpperCaseClick();
+    void DeleteDuplicates(AccessListModel* list);
+    void RemoveSpaces(AccessListModel* list);
+    void InsertSpaces(AccessListModel* list);
+
+    // Ordering and drawing (all five lists)
+    void DoColumnClick(AccessListModel* sender, int column);
+    int DoCompare(AccessListModel* sender, int row1, int row2) const;
+    void OnDrawItem(QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option,
+                    const QModelIndex& index) const;
+
+    // Devices --------------------------------------------------------------------------------------
+    bool AddOrUpdateHost(THostInfo info);
+    void SelectAllHosts();
+    void ResetHostMarks(AccessListModel& list);
+    void btnHostAddClick();
+    void mnuHostSelectAllClick();
+    void mnuHostDeleteSelectionClick();
+    void mnuHostClearClick();
+    void mnuHostBrowseClick();
+    void OnSelectHost(int row, bool selected);
+
+    // Files ----------------------------------------------------------------------------------------
+    void mnuFileOpenClick();
+    void mnuFileSaveClick();
+    void mnuFileImportClick();
+
+    // Transfer -------------------------------------------------------------------------------------
+    void btnSendClick();
+    void btnReceiveClick();
+    bool SendToDevice(const THostInfo& host);
+    bool ReceiveFromDevice(const THostInfo& host);
+
+    // Controls (objectName = member name) -------------------------------------------------------------
+    QWidget* PanelLeft = nullptr;
+    QTabWidget* PageControlEditPlate = nullptr;
+    QWidget* tsEditPlateWieg = nullptr;
+    QLabel* LabelPlate = nullptr;
+    QLabel* LabelNumber = nullptr;
+    QLineEdit* EditPlate = nullptr;
+    QLineEdit* EditNumber = nullptr;
+    QCheckBox* chkUppercase = nullptr;
+    QPushButton* btnAdd = nullptr;
+    QWidget* tsEditPlateList = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* EditPlate2 = nullptr;
+    QCheckBox* chkUppercase2 = nullptr;
+    QCheckBox* chkAlways = nullptr;
+    QWidget* PanelDateTime = nullptr;
+    QLabel* LabelStatr = nullptr;
+    QLabel* LabelEnd = nullptr;
+    QLabel* LabelDate = nullptr;
+    QLabel* LabelTime = nullptr;
+    QDateEdit* EditDate1 = nullptr;
+    QDateEdit* EditDate2 = nullptr;
+    QTimeEdit* EditTime1 = nullptr;
+    QTimeEdit* EditTime2 = nullptr;
+    QPushButton* btnAdd2 = nullptr;
+    QWidget* PanelSeparatorL1 = nullptr;
+    QTabWidget* PageControlPlateList = nullptr;
+    QWidget* tsWiegandList = nullptr;
+    QWidget* tsWhiteList = nullptr;
+    QWidget* tsBlackList = nullptr;
+    QWidget* tsIgnoreList = nullptr;
+    QTreeView* PlateList1 = nullptr;
+    QTreeView* WhiteList1 = nullptr;
+    QTreeView* BlackList1 = nullptr;
+    QTreeView* IgnoreList1 = nullptr;
+
+    QWidget* PanelCenter = nullptr;
+    QWidget* PanelCenterTop = nullptr;
+    QPushButton* btnSend = nullptr;
+    QPushButton* btnReceive = nullptr;
+
+    QWidget* PanelRight = nullptr;
+    QTabWidget* PageControlEditHost = nullptr;
+    QWidget* tsEditHost = nullptr;
+    QLabel* LabelHost = nullptr;
+    QLabel* LabelUsername = nullptr;
+    QLabel* LabelPassword = nullptr;
+    QLineEdit* EditHost = nullptr;
+    QLineEdit* EditUsername = nullptr;
+    QLineEdit* EditPassword = nullptr;
+    QPushButton* btnHostAdd = nullptr;
+    QWidget* PanelSeparatorR1 = nullptr;
+    QTabWidget* PageControlHostList = nullptr;
+    QWidget* tsHosts = nullptr;
+    QTreeView* HostList1 = nullptr;
+
+    QStatusBar* StatusBar1 = nullptr;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileNew = nullptr;
+    QAction* N1 = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFileSave = nullptr;
+    QAction* N2 = nullptr;
+    QAction* mnuFileImport = nullptr;
+    QAction* N3 = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuTransfer = nullptr;
+    QAction* mnuSend = nullptr;
+    QAction* N4 = nullptr;
+    QAction* mnuReceive = nullptr;
+    QMenu* mnuPlate = nullptr;
+    QAction* mnuPlateDeleteSelection = nullptr;
+    QAction* mnuPlateDeleteDuplicates = nullptr;
+    QAction* mnuPlateClearList = nullptr;
+    QAction* N7 = nullptr;
+    QAction* mnuPlateRemoveSpaces = nullptr;
+    QAction* mnuPlateInsertSpaces = nullptr;
+    QAction* N11 = nullptr;
+    QAction* mnuPlateUppercase = nullptr;
+    QMenu* mnuHost = nullptr;
+    QAction* mnuHostBrowse = nullptr;
+    QAction* N9 = nullptr;
+    QAction* Selectall1 = nullptr;
+    QAction* N13 = nullptr;
+    QAction* mnuHostDeleteSelection = nullptr;
+    QAction* mnuHostClear = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* popPlateDeleteSelection = nullptr;
+    QAction* popPlateDeleteDuplicates = nullptr;
+    QAction* popPlateClearList = nullptr;
+    QAction* N5 = nullptr;
+    QAction* popPlateRemoveSpaces = nullptr;
+    QAction* popPlateInsertSpaces = nullptr;
+    QAction* N6 = nullptr;
+    QAction* popPlateUppercase = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QAction* popHostBrowse = nullptr;
+    QAction* N8 = nullptr;
+    QAction* popHostSelectAll = nullptr;
+    QAction* N12 = nullptr;
+    QAction* popHostClear = nullptr;
+    QAction* popHostDeleteSelection = nullptr;
+
+    QFileDialog* OpenDialog1 = nullptr;
+    QFileDialog* SaveDialog1 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Construction (UMain.cpp)
+    void createLayout();
+    void createPlateEditor();
+    void createPlateLists();
+    void createCenter();
+    void createHostPanel();
+    void createMenus();
+    void connectHandlers();
+    QTreeView* createListView(QWidget* page, AccessListModel* model, const QString& name);
+    void placePanels();
+    // Enter anywhere but on a button presses the shown editor page's "Add / update".
+    bool pressDefaultButton(QObject* receiver);
+    void showErrors(const QStringList& errors);
+    void copySortState();
+    // Keeps the window's current separator and quote and the workspace options in step.
+    void setFileFormat(QChar delimiter, QChar quote);
+
+    // Private fields, in declared order -----------------------------------------------------------
+    std::shared_ptr<TVersionInfo> FVersInfo;
+    int FPlateSortCol = 0;
+    bool FPlateSortAsc = true;
+    int FWhiteSortCol = 0;
+    bool FWhiteSortAsc = true;
+    int FBlackSortCol = 0;
+    bool FBlackSortAsc = true;
+    int FIgnoreSortCol = 0;
+    bool FIgnoreSortAsc = true;
+    int FHostSortCol = -1;
+    bool FHostSortAsc = true;
+    // Separator and quote of list text files; change them with setFileFormat().
+    QChar FDelimiter = u';';
+    QChar FQuoteChar = u'"';
+    AccessListModel* FActiveList = nullptr;
+    QString FIniFileName;
+    QString FLstFileNameWieg;
+    QString FLstFileNameWhite;
+    QString FLstFileNameBlack;
+    QString FLstFileNameIgnore;
+    int nrof_plates = 0;
+    int nrof_selected_plates = 0;
+    int nrof_hosts = 0;
+    int nrof_selected_hosts = 0;
+
+    // Owned parts --------------------------------------------------------------------------------
+    std::unique_ptr<Workspace> FWorkspace;
+    std::vector<ListViewBinder*> FBinders;   // children of their views
+    UserPrompts* FPrompts = nullptr;
+    std::unique_ptr<UserPrompts> FDefaultPrompts;
+    TFormImport* FormImport = nullptr;
+    TFormAbout* FormAbout = nullptr;
+    // The one HTTP client with its cookie store, made on first use by the transfer commands.
+    std::shared_ptr<HttpClient> IdHTTP1;
+    QShortcut* FFileMenuShortcut = nullptr;
+    int FLeftWidth = 350;
+    int FRightWidth = 450;
+    bool FActivated = false;
+    bool FDestroyed = false;
+};
