@@ -1,0 +1,288 @@
+#include "device/DeviceFormat.h"
+
+#include "lists/EntryRules.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace DeviceFormat {
+
+QByteArray FormUrlEncode(QStringView text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() * 3);
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ') {
+            out.append('+');
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*'
+                   || c == '-' || c == '.' || c == '_') {
+            out.append(static_cast<char>(c));
+        } else {
+            out.append('%').append(hex[c >> 4]).append(hex[c & 0x0F]);
+        }
+    }
+    return out;
+}
+
+QByteArray LoginBody(const QString& username, const QString& password)
+{
+    return "username=" + FormUrlEncode(username) + "&password=" + FormUrlEncode(password);
+}
+
+QByteArray MultipartBoundary(const QDateTime& localTime)
+{
+    return "--------" + localTime.toString(QStringLiteral("MMddyyHHmmsszzz")).toLatin1();
+}
+
+QByteArray MultipartContentType(const QByteArray& boundary)
+{
+    return "multipart/form-data; boundary=" + boundary;
+}
+
+QByteArray MultipartBody(const QByteArray& boundary, const QString& fileName, const QStringList& lines)
+{
+    qsizetype length = 0;
+    for (const QString& line : lines)
+        length += line.size() + 2;
+    QString value;
+    value.reserve(length);
+    for (const QString& line : lines) {
+        value.append(line);
+        value.append(QLatin1String("\r\n"));
+    }
+    const QByteArray utf8 = value.toUtf8();
+    value = QString();
+
+    QByteArray body;
+    body.reserve(utf8.size() + 256 + fileName.size());
+    body.append("--").append(boundary).append("\r\n");
+    body.append("Content-Disposition: form-data; name=\"list\"; filename=\"")
+        .append(fileName.toUtf8())
+        .append("\"\r\n");
+    body.append("Content-Type: text/plain; charset=\"UTF-8\"\r\n");
+    body.append("Content-Transfer-Encoding: binary\r\n");
+    body.append("\r\n");
+    body.append(utf8);
+    body.append("\r\n");
+    body.append("--").append(boundary).append("--\r\n");
+    return body;
+}
+
+QString StatusVersion(const QByteArray& body)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return {};
+    const QJsonValue dedized = doc.object().value(QLatin1String("dedized"));
+    if (!dedized.isObject())
+        return {};
+    const QJsonValue lpr = dedized.toObject().value(QLatin1String("lpr"));
+    if (lpr.isString())
+        return lpr.toString();
+    if (lpr.isDouble())
+        return lpr.toVariant().toString();
+    return {};
+}
+
+namespace {
+
+// The leading digits of one version part, without leading zeros.
+QStringView partNumber(QStringView part)
+{
+    qsizetype end = 0;
+    while (end < part.size() && part[end] >= u'0' && part[end] <= u'9')
+        ++end;
+    qsizetype start = 0;
+    while (start < end && part[start] == u'0')
+        ++start;
+    return part.sliced(start, end - start);
+}
+
+} // namespace
+
+int CompareVersions(QStringView a, QStringView b)
+{
+    const QList<QStringView> pa = a.split(u'.');
+    const QList<QStringView> pb = b.split(u'.');
+    const qsizetype parts = std::max(pa.size(), pb.size());
+    for (qsizetype i = 0; i < parts; ++i) {
+        // Digit strings without leading zeros order by length first, then digit by digit:
+        // no overflow whatever their size.
+        const QStringView na = i < pa.size() ? partNumber(pa[i]) : QStringView();
+        const QStringView nb = i < pb.size() ? partNumber(pb[i]) : QStringView();
+        if (na.size() != nb.size())
+            return na.size() < nb.size() ? -1 : 1;
+        const int c = na.compare(nb);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
+}
+
+bool IsVersionAccepted(QStringView version)
+{
+    return !version.trimmed().isEmpty()
+           && CompareVersions(version.trimmed(), QString::fromLatin1(kMinimumDeviceVersion)) >= 0;
+}
+
+namespace {
+
+QByteArray mediaParameter(const QByteArray& contentType, const QByteArray& name)
+{
+    const QList<QByteArray> parts = contentType.split(';');
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QByteArray p = parts[i].trimmed();
+        const qsizetype eq = p.indexOf('=');
+        if (eq <= 0 || p.left(eq).trimmed().toLower() != name)
+            continue;
+        QByteArray value = p.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+QByteArray xmlPrologEncoding(const QByteArray& body)
+{
+    if (!body.startsWith("<?xml"))
+        return {};
+    const qsizetype end = body.indexOf("?>");
+    if (end < 0)
+        return {};
+    static const QRegularExpression re(QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch m = re.match(QString::fromLatin1(body.left(end)));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+} // namespace
+
+QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    QByteArray charset = mediaParameter(contentType, "charset");
+    if (charset.isEmpty()) {
+        const QByteArray media = contentType.split(';').value(0).trimmed().toLower();
+        if (media.endsWith("/xml") || media.endsWith("+xml"))
+            charset = xmlPrologEncoding(body);
+    }
+    if (!charset.isEmpty()) {
+        if (const auto encoding = QStringConverter::encodingForName(charset.constData())) {
+            QStringDecoder decoder(*encoding);
+            return decoder.decode(body);
+        }
+    }
+    return QString::fromLatin1(body);
+}
+
+QStringList SplitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.sliced(start, i - start).toString());
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(text.sliced(start).toString());
+    return lines;
+}
+
+QStringList DeviceLines(int page, const std::vector<ListEntry>& entries)
+{
+    const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(entries.size()));
+    for (const ListEntry& e : entries) {
+        if (e.second.isEmpty())
+            lines.append(e.first);
+        else
+            lines.append(e.first + separator + e.second);
+    }
+    return lines;
+}
+
+QStringList SplitDeviceLine(QStringView line, QChar separator)
+{
+    QStringList fields;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        QString field;
+        if (line[i] == u'"') {
+            // Up to the matching quote; an unmatched quote runs to the end of the line.
+            ++i;
+            while (i < n) {
+                if (line[i] == u'"') {
+                    if (i + 1 < n && line[i + 1] == u'"') {
+                        field.append(u'"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field.append(line[i++]);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && line[i] != separator)
+                ++i;
+            field = line.sliced(start, i - start).toString();
+        }
+        fields.append(field);
+        if (i < n && line[i] == separator) {
+            ++i;
+            if (i == n)
+                fields.append(QString());
+        }
+    }
+    return fields;
+}
+
+std::vector<ListEntry> ParseDeviceLines(int page, const QStringList& lines)
+{
+    const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
+    std::vector<ListEntry> entries;
+    entries.reserve(static_cast<size_t>(lines.size()));
+    for (const QString& line : lines) {
+        const QStringList fields = SplitDeviceLine(line, separator);
+        ListEntry e;
+        if (page == 0) {
+            if (fields.size() < 2 || !EntryRules::IsValidPlate(fields[0])
+                || !EntryRules::IsValidWiegandNumber(fields[1]))
+                continue;
+            e.first = fields[0];
+            e.second = fields[1];
+        } else {
+            if (fields.size() == 1) {
+                e.first = fields[0];
+                e.second = QString();
+            } else if (fields.size() >= 3) {
+                e.first = fields[0];
+                e.second = fields[1] + u';' + fields[2];
+            } else {
+                continue;
+            }
+            if (!EntryRules::IsValidPlate(e.first))
+                continue;
+        }
+        e.rowNumber = static_cast<qint32>(entries.size() + 1);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+} // namespace DeviceFormat

@@ -1,0 +1,63 @@
+#pragma once
+// What goes over the wire to a camera and back: the list files and their line formats, the login
+// form, the multipart upload body, the status answer and the version rule, and response text.
+
+#include "lists/ListEntry.h"
+
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <array>
+#include <vector>
+
+// Page index 0..3: Wiegand match list, white list, black list, ignore list.
+constexpr int kDevicePageCount = 4;
+inline constexpr std::array<const char*, kDevicePageCount> DeviceListFiles{
+    "wiegandlist.txt", "white.txt", "black.txt", "ignore.txt"};
+inline constexpr std::array<char, kDevicePageCount> DeviceListSeparators{'$', ';', ';', ';'};
+// Every list file lives under this path segment: /access/<file>/file.
+inline constexpr const char* kDeviceListSegment = "access";
+// The oldest camera software that understands the list files.
+inline constexpr const char* kMinimumDeviceVersion = "4.3.2";
+
+namespace DeviceFormat {
+
+// application/x-www-form-urlencoded (WHATWG): space as "+", A-Z a-z 0-9 * - . _ kept,
+// everything else as %XX of its UTF-8 bytes.
+QByteArray FormUrlEncode(QStringView text);
+QByteArray LoginBody(const QString& username, const QString& password);
+
+// "--------" and fifteen digits of the local time: MMddyyHHmmsszzz.
+QByteArray MultipartBoundary(const QDateTime& localTime);
+QByteArray MultipartContentType(const QByteArray& boundary);
+// One part "list" holding every line followed by CR LF, as UTF-8.
+QByteArray MultipartBody(const QByteArray& boundary, const QString& fileName, const QStringList& lines);
+
+// The software version in a status answer: member "dedized", in it "lpr"; empty when absent.
+QString StatusVersion(const QByteArray& body);
+// Dot-separated numbers compared one by one as numbers; a part counts by its leading digits
+// (4.3.2-rc1 reads as 4.3.2) and missing parts count as 0. Negative: a is older.
+int CompareVersions(QStringView a, QStringView b);
+// An empty version never passes.
+bool IsVersionAccepted(QStringView version);
+
+// Response text in the charset the answer declares (XML: its prolog), ISO-8859-1 otherwise.
+QString DecodeBody(const QByteArray& body, const QByteArray& contentType);
+// Lines split at CR LF, lone CR and lone LF; a break at the very end adds no empty line.
+QStringList SplitLines(QStringView text);
+
+// A page's lines on the device: plate, or plate + separator + second cell when that is not empty.
+QStringList DeviceLines(int page, const std::vector<ListEntry>& entries);
+
+// Fields of a received line: every separator ends a field, a trailing separator adds an empty
+// field, an empty line has none; a field starting with '"' is quoted ("" stands for one quote).
+QStringList SplitDeviceLine(QStringView line, QChar separator);
+// The entries a received page yields, numbered 1, 2, ... in file order; lines that break the
+// entry rules are skipped.
+std::vector<ListEntry> ParseDeviceLines(int page, const QStringList& lines);
+
+} // namespace DeviceFormat

@@ -1,0 +1,101 @@
+#pragma once
+// The requests made to a camera and the send-all and receive commands built on them. No widgets:
+// runs on a worker thread of the window or in the command-line program. Failures are reported
+// through the events with the text the operator should read; requests return what happened.
+
+#include "device/DeviceFormat.h"
+#include "device/HttpClient.h"
+#include "lists/HostInfo.h"
+#include "lists/ListEntry.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+// The four access lists as they stand when a send starts, by page index.
+using DeviceListSnapshot = std::array<std::vector<ListEntry>, kDevicePageCount>;
+
+struct TransferProgress {
+    enum class Step { Login, VersionCheck, Upload, Download };
+    int device = 0;       // 1-based
+    int deviceCount = 0;
+    QString host;
+    Step step = Step::Login;
+    QString file;         // the list file under way; empty for login and version check
+};
+
+struct TransferEvents {
+    // A failed request's message; may block the caller until the operator has read it.
+    std::function<void(const QString& message)> error;
+    std::function<void(const TransferProgress& progress)> progress;
+    // Read before each request and while it runs: true ends the request under way at once,
+    // without its message, and stops the command.
+    const std::atomic_bool* cancel = nullptr;
+};
+
+struct ReceiveResult {
+    // Login, version check and the ignore list succeeded (the operator is told "Done").
+    bool ok = false;
+    bool cancelled = false;
+    // The entries of every page whose file arrived in full; the others stay as they are.
+    std::array<std::optional<std::vector<ListEntry>>, kDevicePageCount> lists;
+};
+
+struct DeviceOutcome {
+    enum class State { Succeeded, Failed, NotTried };
+    QString host;
+    State state = State::NotTried;
+    // The failure mark the device row takes: 1 when the send failed, 0 otherwise.
+    int mark() const { return state == State::Failed ? 1 : 0; }
+};
+
+struct SendAllResult {
+    std::vector<DeviceOutcome> devices;  // one per device handed in, same order
+    bool cancelled = false;
+};
+
+struct SendSummary {
+    bool show = false;     // at least one device was tried
+    bool isError = false;  // at least one device failed: an error box, else an information box
+    QString text;          // lines end in "\r"
+};
+
+// The summary box after a send: failed devices, then successful ones, then, after a cancel,
+// the devices that were not tried.
+SendSummary ComposeSendSummary(const SendAllResult& result);
+
+class DeviceTransfer
+{
+public:
+    explicit DeviceTransfer(HttpClient& http, TransferEvents events = {});
+
+    bool DeviceLogin(const THostInfo& device);
+    bool CheckDeviceVersion(const THostInfo& device);
+    // On success the lines replace the content of `lines`; on failure it stays as it was.
+    bool DownloadList(const THostInfo& device, const QString& segment, QStringList& lines, const QString& fileName);
+    bool UploadList(const THostInfo& device, const QString& segment, const QStringList& lines, const QString& fileName);
+
+    // Login, version check, then the four pages in order, stopping at the first failure.
+    bool SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists);
+    // Login, version check, then all four downloads whatever their outcome.
+    ReceiveResult ReceiveFromDevice(const THostInfo& device);
+    // SendToDevice for each device in order; after a cancel the rest are left untried.
+    SendAllResult SendToAll(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists);
+
+    bool cancelled() const { return m_events.cancel && m_events.cancel->load(); }
+
+private:
+    void fail(const HttpResponse& response, const QString& message);
+    void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
+    QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
+
+    HttpClient& m_http;
+    TransferEvents m_events;
+    int m_device = 1;
+    int m_deviceCount = 1;
+};

@@ -1,0 +1,197 @@
+#include "device/HttpClient.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+
+namespace {
+
+constexpr long kConnectTimeoutSeconds = 10;
+// A request that moves no byte for this long has stalled; there is no limit on the whole request.
+constexpr long kStallSeconds = 30;
+constexpr long kMaxRedirects = 14;
+// How long one wait for the socket lasts before the abort flag is looked at again.
+constexpr int kPollMilliseconds = 50;
+
+void globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct HeaderList {
+    curl_slist* list = nullptr;
+    void add(const QByteArray& line) { list = curl_slist_append(list, line.constData()); }
+    ~HeaderList() { curl_slist_free_all(list); }
+};
+
+} // namespace
+
+HttpClient::HttpClient()
+{
+    globalInit();
+    m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
+    // Connections live in the multi handle's cache, cookies on the easy handle: both last as long
+    // as the client.
+    curl_easy_setopt(m_curl, CURLOPT_COOKIEFILE, "");
+}
+
+HttpClient::~HttpClient()
+{
+    curl_multi_cleanup(m_multi);
+    curl_easy_cleanup(m_curl);
+}
+
+HttpResponse HttpClient::get(const QByteArray& url)
+{
+    return perform(Method::Get, url, nullptr, false);
+}
+
+HttpResponse HttpClient::put(const QByteArray& url, const QByteArray& body)
+{
+    return perform(Method::Put, url, &body, false);
+}
+
+HttpResponse HttpClient::postLogin(const QByteArray& url, const QByteArray& body)
+{
+    // An HTTP/1.0 request would close the connection after the answer unless it asks otherwise.
+    m_keepAlive = true;
+    return perform(Method::Post, url, &body, true);
+}
+
+QByteArray HttpClient::cookieDump() const
+{
+    QByteArray out;
+    curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_COOKIELIST, &cookies) == CURLE_OK) {
+        for (curl_slist* c = cookies; c; c = c->next)
+            out.append(c->data).append('\n');
+        curl_slist_free_all(cookies);
+    }
+    return out;
+}
+
+int HttpClient::onProgress(void* self, long long, long long, long long, long long)
+{
+    return static_cast<HttpClient*>(self)->abortRequested() ? 1 : 0;
+}
+
+size_t HttpClient::onWrite(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<HttpResponse*>(target)->body.append(data, static_cast<qsizetype>(size * count));
+    return size * count;
+}
+
+size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* target)
+{
+    // A new status line starts another answer (after a redirect): only the last one's body counts.
+    const size_t n = size * count;
+    if (n >= 5 && qstrncmp(data, "HTTP/", 5) == 0)
+        static_cast<HttpResponse*>(target)->body.clear();
+    return n;
+}
+
+HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QByteArray* body, bool http10)
+{
+    HttpResponse response;
+    if (abortRequested()) {
+        response.aborted = true;
+        return response;
+    }
+
+    CURL* h = m_curl;
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(h, CURLOPT_AUTOREFERER, 0L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
+    // Only a redirect can lead to https; then the peer must prove who it is.
+    curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, http10 ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpClient::onWrite);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
+
+    switch (method) {
+    case Method::Get:
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, nullptr);
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+        break;
+    case Method::Post:
+    case Method::Put:
+        curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method == Method::Put ? "PUT" : nullptr);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->constData());
+        // Keep 301/302/303 answers from turning the request into a GET without its body.
+        curl_easy_setopt(h, CURLOPT_POSTREDIR, static_cast<long>(CURL_REDIR_POST_ALL));
+        break;
+    }
+
+    HeaderList headers;
+    if (m_keepAlive)
+        headers.add("Connection: keep-alive");
+    // "Content-Type:" with no value keeps libcurl from adding its own to a body.
+    headers.add(m_contentType.isEmpty() ? QByteArray("Content-Type:") : "Content-Type: " + m_contentType);
+    headers.add("Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    headers.add("Accept-Encoding: identity");
+    headers.add("Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
+
+    CURLcode result = CURLE_OK;
+    curl_multi_add_handle(m_multi, h);
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left))
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+                    result = msg->data.result;
+            break;
+        }
+        if (abortRequested()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_multi_poll(m_multi, nullptr, 0, kPollMilliseconds, nullptr);
+    }
+    curl_multi_remove_handle(m_multi, h);
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
+
+    response.aborted = result == CURLE_ABORTED_BY_CALLBACK;
+    response.completed = result == CURLE_OK;
+    if (response.completed) {
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        response.status = status;
+        char* type = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+            response.contentType = type;
+    } else {
+        response.errorText = curl_easy_strerror(result);
+        response.body.clear();
+    }
+    return response;
+}

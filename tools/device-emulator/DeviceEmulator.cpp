@@ -1,0 +1,481 @@
+#include "DeviceEmulator.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+
+namespace {
+
+const char* const kSessionCookie = "KOVASESSION";
+// httplib parses multipart bodies itself and drops the raw bytes; the type is moved aside under
+// this name before the body is read so the handler sees (and records) the body as it arrived.
+const char* const kMovedContentType = "X-Emulator-Content-Type";
+
+bool equalNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size()
+           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                  return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+              });
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string formDecode(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '+') {
+            out += ' ';
+        } else if (s[i] == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
+            i += 2;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> parseForm(const std::string& body)
+{
+    std::map<std::string, std::string> fields;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos)
+            end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        if (!pair.empty()) {
+            const std::string name = formDecode(pair.substr(0, eq));
+            if (!fields.count(name))
+                fields[name] = eq == std::string::npos ? std::string() : formDecode(pair.substr(eq + 1));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string jsonString(const std::string& s)
+{
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string boundaryOf(const std::string& contentType)
+{
+    const size_t at = contentType.find("boundary=");
+    if (at == std::string::npos)
+        return {};
+    std::string b = contentType.substr(at + 9);
+    const size_t semi = b.find(';');
+    if (semi != std::string::npos)
+        b = b.substr(0, semi);
+    if (b.size() >= 2 && b.front() == '"' && b.back() == '"')
+        b = b.substr(1, b.size() - 2);
+    return b;
+}
+
+// The value of the form-data part named "list"; false when the body is not such a form.
+bool multipartList(const std::string& body, const std::string& boundary, std::string& value)
+{
+    if (boundary.empty())
+        return false;
+    const std::string delimiter = "--" + boundary;
+    size_t pos = body.find(delimiter);
+    while (pos != std::string::npos) {
+        size_t headersStart = pos + delimiter.size();
+        if (body.compare(headersStart, 2, "--") == 0)
+            return false;
+        if (body.compare(headersStart, 2, "\r\n") != 0)
+            return false;
+        headersStart += 2;
+        const size_t headersEnd = body.find("\r\n\r\n", headersStart);
+        if (headersEnd == std::string::npos)
+            return false;
+        const size_t valueStart = headersEnd + 4;
+        const size_t next = body.find("\r\n" + delimiter, valueStart);
+        if (next == std::string::npos)
+            return false;
+        const std::string headers = body.substr(headersStart, headersEnd - headersStart);
+        if (headers.find("name=\"list\"") != std::string::npos) {
+            value = body.substr(valueStart, next - valueStart);
+            return true;
+        }
+        pos = next + 2;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string ReceivedRequest::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (equalNoCase(key, name))
+            return value;
+    return {};
+}
+
+bool ReceivedRequest::hasHeader(const std::string& name) const
+{
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return equalNoCase(h.first, name); });
+}
+
+struct DeviceEmulator::Impl {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    std::string address;
+
+    mutable std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    EmulatorConfig config;
+    std::map<std::string, std::string> lists;
+    std::set<std::string> sessions;
+    std::vector<ReceivedRequest> requests;
+    std::function<void(const ReceivedRequest&)> hook;
+    std::function<void(const std::string&)> logger;
+
+    EmulatorConfig currentConfig() const
+    {
+        std::lock_guard lock(mutex);
+        return config;
+    }
+
+    // Records the request and runs the hook; returns the configuration to answer with.
+    EmulatorConfig arrive(const httplib::Request& req)
+    {
+        ReceivedRequest r;
+        r.method = req.method;
+        r.path = req.target.empty() ? req.path : req.target;
+        r.version = req.version;
+        for (const auto& [key, value] : req.headers) {
+            if (key == "REMOTE_ADDR" || key == "REMOTE_PORT" || key == "LOCAL_ADDR" || key == "LOCAL_PORT")
+                continue;  // added by the server, not sent by the client
+            r.headers.emplace_back(equalNoCase(key, kMovedContentType) ? std::string("Content-Type") : key, value);
+        }
+        EmulatorConfig c;
+        std::function<void(const ReceivedRequest&)> h;
+        {
+            std::lock_guard lock(mutex);
+            if (config.recordBodies)
+                r.body = req.body;
+            h = hook;
+        }
+        if (h)
+            h(r);
+        {
+            std::lock_guard lock(mutex);
+            requests.push_back(std::move(r));
+            c = config;
+        }
+        if (c.delayMs > 0) {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(c.delayMs), [this] { return stopping; });
+        }
+        return c;
+    }
+
+    bool redirected(const httplib::Request& req, httplib::Response& res, const EmulatorConfig& c)
+    {
+        if (c.redirects <= 0)
+            return false;
+        const int hop = req.has_param("hop") ? std::atoi(req.get_param_value("hop").c_str()) : 0;
+        if (hop >= c.redirects)
+            return false;
+        res.status = 307;
+        res.set_header("Location", req.path + "?hop=" + std::to_string(hop + 1));
+        return true;
+    }
+
+    bool hasSession(const httplib::Request& req)
+    {
+        const std::string cookies = req.get_header_value("Cookie");
+        std::lock_guard lock(mutex);
+        size_t start = 0;
+        while (start < cookies.size()) {
+            size_t end = cookies.find(';', start);
+            if (end == std::string::npos)
+                end = cookies.size();
+            std::string pair = cookies.substr(start, end - start);
+            pair.erase(0, pair.find_first_not_of(' '));
+            const size_t eq = pair.find('=');
+            if (eq != std::string::npos && pair.substr(0, eq) == kSessionCookie && sessions.count(pair.substr(eq + 1)))
+                return true;
+            start = end + 1;
+        }
+        return false;
+    }
+
+    static bool knownFile(const std::string& file)
+    {
+        const auto& files = DeviceEmulator::listFiles();
+        return std::find(files.begin(), files.end(), file) != files.end();
+    }
+
+    void login(const httplib::Request& req, httplib::Response& res)
+    {
+        const EmulatorConfig c = arrive(req);
+        if (redirected(req, res, c))
+            return;
+        const auto form = parseForm(req.body);
+        const auto user = form.find("username");
+        const auto pass = form.find("password");
+        if (c.failLogin || user == form.end() || pass == form.end() || user->second != c.username
+            || c.password.empty() || pass->second != c.password) {
+            res.status = 401;
+            res.set_content("login failed", "text/plain");
+            return;
+        }
+        std::random_device random;
+        std::string session;
+        for (int i = 0; i < 4; ++i) {
+            char buf[9];
+            std::snprintf(buf, sizeof buf, "%08x", random());
+            session += buf;
+        }
+        {
+            std::lock_guard lock(mutex);
+            sessions.insert(session);
+        }
+        res.status = 200;
+        res.set_header("Set-Cookie", std::string(kSessionCookie) + "=" + session + "; Path=/; HttpOnly");
+        res.set_content("OK", "text/plain");
+    }
+
+    void status(const httplib::Request& req, httplib::Response& res)
+    {
+        const EmulatorConfig c = arrive(req);
+        if (redirected(req, res, c))
+            return;
+        if (!hasSession(req)) {
+            res.status = 401;
+            return;
+        }
+        res.status = 200;
+        res.set_content("{\"dedized\":{\"lpr\":" + jsonString(c.version) + "}}", "application/json");
+    }
+
+    void getList(const httplib::Request& req, httplib::Response& res)
+    {
+        const EmulatorConfig c = arrive(req);
+        if (redirected(req, res, c))
+            return;
+        const std::string file = req.matches[1];
+        if (!hasSession(req)) {
+            res.status = 401;
+        } else if (!knownFile(file)) {
+            res.status = 404;
+        } else if (file == c.failDownload) {
+            res.status = 500;
+        } else if (c.answer204) {
+            res.status = 204;
+        } else {
+            std::string content;
+            {
+                std::lock_guard lock(mutex);
+                content = lists[file];
+            }
+            res.status = 200;
+            res.set_content(content, c.listContentType.c_str());
+        }
+    }
+
+    void putList(const httplib::Request& req, httplib::Response& res)
+    {
+        const EmulatorConfig c = arrive(req);
+        if (redirected(req, res, c))
+            return;
+        const std::string file = req.matches[1];
+        std::string value;
+        if (!hasSession(req)) {
+            res.status = 401;
+        } else if (!knownFile(file)) {
+            res.status = 404;
+        } else if (file == c.failUpload) {
+            res.status = 500;
+        } else if (!multipartList(req.body, boundaryOf(req.get_header_value(kMovedContentType)), value)) {
+            res.status = 400;
+        } else {
+            {
+                std::lock_guard lock(mutex);
+                lists[file] = std::move(value);
+            }
+            res.status = c.answer204 ? 204 : 200;
+            if (!c.answer204)
+                res.set_content("OK", "text/plain");
+        }
+    }
+};
+
+const std::vector<std::string>& DeviceEmulator::listFiles()
+{
+    static const std::vector<std::string> files{"wiegandlist.txt", "white.txt", "black.txt", "ignore.txt"};
+    return files;
+}
+
+DeviceEmulator::DeviceEmulator(EmulatorConfig config)
+    : d(std::make_unique<Impl>())
+{
+    d->config = std::move(config);
+    for (const std::string& f : listFiles())
+        d->lists[f];
+
+    d->server.set_keep_alive_max_count(1000);
+    d->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+        if (req.is_multipart_form_data()) {
+            // The request object is the server's own, not const: only the handler's view is.
+            auto& headers = const_cast<httplib::Request&>(req).headers;
+            const std::string type = req.get_header_value("Content-Type");
+            headers.erase("Content-Type");
+            headers.emplace(kMovedContentType, type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    d->server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+        std::function<void(const std::string&)> log;
+        {
+            std::lock_guard lock(d->mutex);
+            log = d->logger;
+        }
+        // The request line only: a login's body holds the password.
+        if (log)
+            log(req.method + " " + (req.target.empty() ? req.path : req.target) + " " + req.version + " -> "
+                + std::to_string(res.status));
+    });
+    d->server.Post("/login", [this](const httplib::Request& req, httplib::Response& res) { d->login(req, res); });
+    d->server.Get("/live/status", [this](const httplib::Request& req, httplib::Response& res) { d->status(req, res); });
+    d->server.Get("/access/([^/]+)/file",
+                  [this](const httplib::Request& req, httplib::Response& res) { d->getList(req, res); });
+    d->server.Put("/access/([^/]+)/file",
+                  [this](const httplib::Request& req, httplib::Response& res) { d->putList(req, res); });
+}
+
+DeviceEmulator::~DeviceEmulator()
+{
+    stop();
+}
+
+bool DeviceEmulator::start(const std::string& address, int port)
+{
+    if (d->thread.joinable())
+        return false;
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = false;
+    }
+    if (port == 0) {
+        d->port = d->server.bind_to_any_port(address);
+        if (d->port <= 0)
+            return false;
+    } else {
+        if (!d->server.bind_to_port(address, port))
+            return false;
+        d->port = port;
+    }
+    d->address = address;
+    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    return true;
+}
+
+void DeviceEmulator::stop()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_all();
+    if (d->thread.joinable()) {
+        d->server.stop();
+        d->thread.join();
+    }
+}
+
+int DeviceEmulator::port() const
+{
+    return d->port;
+}
+
+std::string DeviceEmulator::hostText() const
+{
+    return d->address + ":" + std::to_string(d->port);
+}
+
+EmulatorConfig DeviceEmulator::config() const
+{
+    return d->currentConfig();
+}
+
+void DeviceEmulator::setConfig(const EmulatorConfig& config)
+{
+    std::lock_guard lock(d->mutex);
+    d->config = config;
+}
+
+std::string DeviceEmulator::list(const std::string& file) const
+{
+    std::lock_guard lock(d->mutex);
+    const auto it = d->lists.find(file);
+    return it == d->lists.end() ? std::string() : it->second;
+}
+
+void DeviceEmulator::setList(const std::string& file, const std::string& content)
+{
+    std::lock_guard lock(d->mutex);
+    d->lists[file] = content;
+}
+
+std::vector<ReceivedRequest> DeviceEmulator::requests() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->requests;
+}
+
+void DeviceEmulator::clearRequests()
+{
+    std::lock_guard lock(d->mutex);
+    d->requests.clear();
+}
+
+void DeviceEmulator::setRequestHook(std::function<void(const ReceivedRequest&)> hook)
+{
+    std::lock_guard lock(d->mutex);
+    d->hook = std::move(hook);
+}
+
+void DeviceEmulator::setLogger(std::function<void(const std::string&)> logger)
+{
+    std::lock_guard lock(d->mutex);
+    d->logger = std::move(logger);
+}
