@@ -1,0 +1,81 @@
+#pragma once
+// The import dialog: shows the lines of a delimited text file and a preview of how they
+// split into plate and second column, and lets the user choose the first line, the field
+// separator and the quote character. Driven by ExecuteImport.
+
+#include <QChar>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class ImportLineModel;
+class QComboBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+class TFormImport : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormImport(QWidget* parent = nullptr);
+    ~TFormImport() override;
+
+    // Heading of grid column 2: "wiegand id-number" for the Wiegand match list, else "validity".
+    void SetSecondColumnHeading(bool wiegandList);
+
+    // Text of grid cell (column, row); row 0 is the heading row, rows 1 to 30 the preview.
+    QString Cell(int column, int row) const;
+    int LineCount() const;
+
+    // Shows the dialog modally and gives its result; tests replace it to act as the user.
+    std::function<int(TFormImport&)> execHook;
+
+    QWidget* PanelTop = nullptr;
+    QLabel* lblRow1 = nullptr;
+    QSpinBox* EditRow1 = nullptr;
+    QLabel* lblDelim = nullptr;
+    QComboBox* EditDelim = nullptr;
+    QLabel* lblQuote = nullptr;
+    QComboBox* EditQuote = nullptr;
+    QLabel* PanelTitle = nullptr;
+    QWidget* PanelMain = nullptr;
+    QListView* LB1 = nullptr;
+    QTableWidget* SG1 = nullptr;
+    QWidget* PanelBottom = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+public slots:
+    void DoUpdateGrid();
+    void LB1Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine,
+                              QChar& delimiter, QChar& quote, QString* error);
+
+    void BuildLayout();
+    void FormCreate();
+    void FormResize();
+    void UpdateGrid();
+    // The separator and quote the preview uses: the selected items, or while none is
+    // selected, the characters the dialog was opened with.
+    QChar PreviewDelimiter() const;
+    QChar PreviewQuote() const;
+
+    ImportLineModel* FLines = nullptr;
+    QChar FOpenDelimiter = u';';
+    QChar FOpenQuote = u'"';
+};
+
+// Fills the dialog from the file and shows it. firstLine, delimiter and quote are read when
+// it opens and written back only on OK; returns true on OK. A file that cannot be read is
+// not shown: false, with the reason in *error (when given).
+bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine, QChar& delimiter,
+                   QChar& quote, QString* error = nullptr);
