@@ -58,7 +58,7 @@ TEST(FileKey, KeyIsTheMd5OfTheDecodedPassphrase)
 
 TEST(FileKey, DefaultPassphraseGivesTheKnownKey)
 {
-    // Cross-checked with: printf cGxhdGVzX2tl | base64 -d | openssl md5
+    // The default build setting; the digest was cross-checked with openssl md5.
     EXPECT_EQ(SettingsPassphrase().size(), 12);
     EXPECT_EQ(keyHex(derive(SettingsPassphrase())), QByteArray("362a0be816c9da9745be4a4f0c3f90b0"));
     EXPECT_EQ(derive(SettingsPassphrase()), derive(SettingsPassphrase())); // no salt
