@@ -1,0 +1,24 @@
+#pragma once
+// Plate list text files: one delimited record (plate, second column) per line.
+
+#include <QChar>
+#include <QString>
+
+class AccessListModel;
+
+struct FileResult {
+    bool ok = true;
+    QString error;  // the message for the operator when ok is false
+};
+
+// Replaces the list with the entries of the file from line firstLine (counted from 1) on.
+// A missing file leaves the list as it is; so does a file that cannot be read (error).
+// Lines whose plate, or (Wiegand list) whose Wiegand id-number, breaks the entry rules are
+// skipped; other lists take the second field as validity, empty when there is none.
+FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote);
+
+// Writes every entry in row order, one record per line; the old file stays whole on failure.
+FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote);
+
+// The bytes SaveListFile writes for the list.
+QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote);

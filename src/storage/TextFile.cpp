@@ -1,0 +1,175 @@
+#include "storage/TextFile.h"
+
+#include "storage/Cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString decodeUtf16(QByteArrayView body, bool bigEndian)
+{
+    const qsizetype units = body.size() / 2;
+    QString out(units, Qt::Uninitialized);
+    QChar* dst = out.data();
+    const auto* src = reinterpret_cast<const unsigned char*>(body.data());
+    for (qsizetype i = 0; i < units; ++i) {
+        const unsigned hi = bigEndian ? src[2 * i] : src[2 * i + 1];
+        const unsigned lo = bigEndian ? src[2 * i + 1] : src[2 * i];
+        dst[i] = QChar(char16_t((hi << 8) | lo));
+    }
+    return out;
+}
+
+} // namespace
+
+QString DecodeText(const QByteArray& bytes)
+{
+    QString text;
+    const QByteArrayView all(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(all.sliced(3));
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        text = decodeUtf16(all.sliced(2), false);
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        text = decodeUtf16(all.sliced(2), true);
+    } else {
+        // In a single-byte text a zero byte is a zero character: cut before decoding.
+        const qsizetype zero = bytes.indexOf('\0');
+        return FromCp1252(zero >= 0 ? all.first(zero) : all);
+    }
+    const qsizetype zero = text.indexOf(QChar(0));
+    if (zero >= 0)
+        text.truncate(zero);
+    return text;
+}
+
+QStringList SplitTextLines(QStringView text)
+{
+    QStringList lines;
+    const QChar* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(QString(p + start, i - start));
+        if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines.append(QString(p + start, n - start));
+    return lines;
+}
+
+QStringList DecodeTextLines(const QByteArray& bytes)
+{
+    return SplitTextLines(DecodeText(bytes));
+}
+
+TextReadResult ReadTextFile(const QString& path)
+{
+    TextReadResult result;
+    QFileInfo info(path);
+    result.exists = info.exists();
+    if (!result.exists)
+        return result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return result;
+    }
+    result.lines = DecodeTextLines(bytes);
+    result.ok = true;
+    return result;
+}
+
+QByteArray EncodeText(QStringView text)
+{
+    bool lossless = true;
+    QByteArray bytes = ToCp1252(text, &lossless);
+    if (lossless)
+        return bytes;
+    // Keep every character rather than write "?" for the ones Windows-1252 lacks.
+    bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+    bytes.append(text.toUtf8());
+    return bytes;
+}
+
+QByteArray EncodeTextLines(const QStringList& lines)
+{
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size() + 2;
+    QString text;
+    text.reserve(total);
+    for (const QString& line : lines) {
+        text.append(line);
+        text.append(QLatin1String("\r\n"));
+    }
+    return EncodeText(text);
+}
+
+bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error,
+                     QFileDevice::Permissions perms)
+{
+    const QString path = file.fileName();
+    // Unbuffered: a short write (disk full, size limit) shows in write()'s count instead of
+    // being dropped by a buffered flush that reports success.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(error, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    // Set on the file written beside the target, so the content is never readable by others.
+    if (perms != QFileDevice::Permissions() && !file.setPermissions(perms)) {
+        file.cancelWriting();
+        setError(error, QStringLiteral("Cannot set the permissions of %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (done != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
+        return false;
+    }
+    if (!file.commit()) {
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error,
+                     QFileDevice::Permissions perms)
+{
+    QSaveFile file(path);
+    return WriteFileAtomic(file, bytes, error, perms);
+}
+
+bool WriteTextFile(const QString& path, const QStringList& lines, QString* error,
+                   QFileDevice::Permissions perms)
+{
+    return WriteFileAtomic(path, EncodeTextLines(lines), error, perms);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Text files as lines: reading with byte-order mark detection (Windows-1252 without a mark),
+// writing in Windows-1252 with CR LF line ends, or as UTF-8 with a mark when the text holds
+// characters Windows-1252 cannot represent. Every write replaces the file atomically.
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+class QSaveFile;
+
+struct TextReadResult {
+    bool exists = false;  // a file (or something else) is at the path
+    bool ok = false;      // it was read; lines holds its text
+    QString error;        // why it could not be read
+    QStringList lines;
+};
+
+TextReadResult ReadTextFile(const QString& path);
+
+// Bytes of a whole file to text: UTF-8 (EF BB BF), UTF-16 LE (FF FE) or BE (FE FF) by their
+// mark, Windows-1252 otherwise. A character 0 ends the text.
+QString DecodeText(const QByteArray& bytes);
+
+// Splits text into lines at CR LF, CR or LF; a line end at the very end adds no empty line.
+QStringList SplitTextLines(QStringView text);
+
+// DecodeText then SplitTextLines.
+QStringList DecodeTextLines(const QByteArray& bytes);
+
+// The bytes WriteTextFile writes for these lines (CR LF after each): Windows-1252, or UTF-8
+// with a byte-order mark when Windows-1252 would lose characters.
+QByteArray EncodeTextLines(const QStringList& lines);
+// The same for text that already carries its line ends.
+QByteArray EncodeText(QStringView text);
+
+// perms empty: the file gets the default permissions of a new file.
+bool WriteTextFile(const QString& path, const QStringList& lines, QString* error,
+                   QFileDevice::Permissions perms = {});
+
+// Writes bytes through an opened-for-nothing QSaveFile bound to the target path, so a failing
+// device can stand in for a real one. Nothing is replaced unless every byte was written.
+bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error,
+                     QFileDevice::Permissions perms = {});
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error,
+                     QFileDevice::Permissions perms = {});

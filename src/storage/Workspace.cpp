@@ -1,0 +1,115 @@
+#include "storage/Workspace.h"
+
+#include "lists/HostInfo.h"
+#include "storage/BuildSettings.h"
+#include "storage/ListFiles.h"
+#include "storage/UTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+
+Workspace::Workspace(const QString& stateFolder)
+    : m_folder(stateFolder)
+{
+    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/') && !m_folder.endsWith(QDir::separator()))
+        m_folder += u'/';
+    const QString base = m_folder + ProductName();
+    m_iniFileName = base + QStringLiteral(".ini");
+    m_lstFileNames = {base + QStringLiteral(".lst"), base + QStringLiteral(".lst_white"),
+                      base + QStringLiteral(".lst_black"), base + QStringLiteral(".lst_ignore")};
+}
+
+QString Workspace::ProductName()
+{
+    return QStringLiteral(KOVA_PRODUCT_NAME);
+}
+
+QString Workspace::DefaultStateFolder()
+{
+    return GetAppDataFolder(QStringLiteral("TAVIR"), ProductName(), true);
+}
+
+AccessListModel* Workspace::listByPage(int page)
+{
+    switch (page) {
+    case 0: return &m_wiegand;
+    case 1: return &m_white;
+    case 2: return &m_black;
+    case 3: return &m_ignore;
+    default: return nullptr;
+    }
+}
+
+const AccessListModel* Workspace::listByPage(int page) const
+{
+    return const_cast<Workspace*>(this)->listByPage(page);
+}
+
+QString Workspace::lstFileNameByPage(int page) const
+{
+    return page >= 0 && page < 4 ? m_lstFileNames[static_cast<size_t>(page)] : QString();
+}
+
+QStringList Workspace::load()
+{
+    QStringList messages;
+    SettingsLoad settings = LoadSettings(m_iniFileName);
+    m_iniUnreadable = !settings.result.ok;
+    if (!settings.result.ok)
+        messages.append(settings.result.error);
+    if (!settings.notice.isEmpty())
+        messages.append(settings.notice);
+    m_options = settings.options;
+    for (const THostInfo& host : settings.hosts)
+        AddOrUpdateHost(m_hosts, host);
+    m_hosts.resetMarks();
+
+    for (int page = 0; page < 4; ++page) {
+        const FileResult r = LoadListFile(*listByPage(page), lstFileNameByPage(page), 1,
+                                          m_options.delimiter, m_options.quoteChar);
+        m_lstUnreadable[static_cast<size_t>(page)] = !r.ok;
+        if (!r.ok)
+            messages.append(r.error);
+    }
+    return messages;
+}
+
+bool Workspace::keepUnreadable(const QString& path, QStringList& messages)
+{
+    if (!QFile::exists(path))
+        return true;
+    const QString copy = UnreadableCopyPath(path);
+    if (QFile::copy(path, copy)) {
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return true;
+    }
+    messages.append(QStringLiteral("%1 was not saved: it could not be read at start-up and could not be "
+                                   "kept under another name, so it is left as it is.")
+                        .arg(path));
+    return false;
+}
+
+QStringList Workspace::save()
+{
+    QStringList messages;
+    if (!m_iniUnreadable || keepUnreadable(m_iniFileName, messages)) {
+        const FileResult r = SaveSettings(m_iniFileName, m_options, m_hosts);
+        if (r.ok)
+            m_iniUnreadable = false;
+        else
+            messages.append(r.error);
+    }
+    for (int page = 0; page < 4; ++page) {
+        const QString path = lstFileNameByPage(page);
+        bool& unreadable = m_lstUnreadable[static_cast<size_t>(page)];
+        if (unreadable && !keepUnreadable(path, messages))
+            continue;
+        const FileResult r = SaveListFile(*listByPage(page), path, m_options.delimiter, m_options.quoteChar);
+        if (r.ok)
+            unreadable = false;
+        else
+            messages.append(r.error);
+    }
+    return messages;
+}

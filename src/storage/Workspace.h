@@ -1,0 +1,72 @@
+#pragma once
+// What the program keeps between runs: the four access lists, the device list and the
+// options, with the five files in the state folder they are loaded from and saved to.
+// Shared by the window and the command-line program.
+
+#include "lists/AccessListModel.h"
+#include "storage/SettingsFile.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class Workspace
+{
+public:
+    // stateFolder holds the five files; a missing trailing separator is added.
+    explicit Workspace(const QString& stateFolder);
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    // The user's folder: configuration folder, "TAVIR", product name (created when missing).
+    static QString DefaultStateFolder();
+    static QString ProductName();
+
+    // Settings (devices added through AddOrUpdateHost, then marks reset), then the four lists
+    // from line 1. Every step runs even when an earlier one fails; returns the messages for
+    // the operator (errors and the settings notice), empty when all went well.
+    QStringList load();
+    // Settings, then the four lists. Every save is attempted; returns each failure's message.
+    // A file that could not be read at load is first kept beside itself under another name,
+    // and is left alone when that fails, so what it held is never lost.
+    QStringList save();
+
+    // Pages 0 to 3: Wiegand match list, white, black, ignore list; nullptr otherwise.
+    AccessListModel* listByPage(int page);
+    const AccessListModel* listByPage(int page) const;
+
+    AccessListModel& wiegandList() { return m_wiegand; }
+    AccessListModel& whiteList() { return m_white; }
+    AccessListModel& blackList() { return m_black; }
+    AccessListModel& ignoreList() { return m_ignore; }
+    AccessListModel& hosts() { return m_hosts; }
+    const AccessListModel& hosts() const { return m_hosts; }
+
+    TOptions& options() { return m_options; }
+    const TOptions& options() const { return m_options; }
+
+    QString stateFolder() const { return m_folder; }
+    QString iniFileName() const { return m_iniFileName; }
+    QString lstFileNameWieg() const { return m_lstFileNames[0]; }
+    QString lstFileNameWhite() const { return m_lstFileNames[1]; }
+    QString lstFileNameBlack() const { return m_lstFileNames[2]; }
+    QString lstFileNameIgnore() const { return m_lstFileNames[3]; }
+    // The list file of a page (0..3), empty otherwise.
+    QString lstFileNameByPage(int page) const;
+
+private:
+    // Keeps a file that failed to load beside itself; false when that was not possible.
+    bool keepUnreadable(const QString& path, QStringList& messages);
+
+    QString m_folder;
+    QString m_iniFileName;
+    std::array<QString, 4> m_lstFileNames;
+    AccessListModel m_wiegand{AccessListModel::Kind::Wiegand};
+    AccessListModel m_white{AccessListModel::Kind::Plate};
+    AccessListModel m_black{AccessListModel::Kind::Plate};
+    AccessListModel m_ignore{AccessListModel::Kind::Plate};
+    AccessListModel m_hosts{AccessListModel::Kind::Host};
+    TOptions m_options;
+    bool m_iniUnreadable = false;
+    std::array<bool, 4> m_lstUnreadable{};
+};

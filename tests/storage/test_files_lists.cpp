@@ -1,0 +1,205 @@
+#include "storage/ListFiles.h"
+
+#include "lists/AccessListModel.h"
+#include "files_test_util.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace filestest;
+using Kind = AccessListModel::Kind;
+
+namespace {
+
+const QString kValidity = QStringLiteral("20240101-20241231;00:00-23:59(1111111)");
+
+QStringList rowsOf(const AccessListModel& list)
+{
+    QStringList rows;
+    for (int r = 0; r < list.count(); ++r)
+        rows.append(list.cell(r, 0) + u'|' + list.cell(r, 1) + u'|' + list.cell(r, 2));
+    return rows;
+}
+
+class ListFiles : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    QString file(const QString& name, const QByteArray& bytes) const
+    {
+        const QString p = path(name);
+        EXPECT_TRUE(writeBytes(p, bytes));
+        return p;
+    }
+    QTemporaryDir m_dir;
+};
+
+const QByteArray kMixedFile =
+    "AB12CD;123456\r\n"
+    "ONLYPLATE\r\n"
+    "--;5\r\n"                                       // plate without letters or digits
+    "CD34;0\r\n"
+    "\"EF 56\";$1F\r\n"
+    "\r\n"
+    "GH78;" "\"20240101-20241231;00:00-23:59(1111111)\";extra\r\n"
+    "AB12CD;12a\r\n"
+    " IJ90 ; 7 \r\n"
+    "AB12CD;123456\r\n";
+
+TEST_F(ListFiles, WiegandListNeedsAValidNumber)
+{
+    AccessListModel list(Kind::Wiegand);
+    const FileResult r = LoadListFile(list, file("w.lst", kMixedFile), 1, u';', u'"');
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(rowsOf(list), (QStringList{"1|AB12CD|123456", "2|EF 56|$1F", "3|IJ90|7", "4|AB12CD|123456"}));
+}
+
+TEST_F(ListFiles, PlateListsTakeTheSecondFieldAsValidity)
+{
+    AccessListModel list(Kind::Plate);
+    ASSERT_TRUE(LoadListFile(list, file("p.lst", kMixedFile), 1, u';', u'"').ok);
+    EXPECT_EQ(rowsOf(list), (QStringList{"1|AB12CD|123456", "2|ONLYPLATE|", "3|CD34|0", "4|EF 56|$1F",
+                                         "5|GH78|" + kValidity, "6|AB12CD|12a", "7|IJ90|7", "8|AB12CD|123456"}));
+}
+
+TEST_F(ListFiles, FirstLineCountsEveryLine)
+{
+    const QString p = file("p.lst", "A1;x\r\n\r\nB2;y\r\nC3\r\n");
+    AccessListModel list(Kind::Plate);
+    struct Case { int firstLine; QStringList rows; } cases[] = {
+        {1, {"1|A1|x", "2|B2|y", "3|C3|"}},
+        {2, {"1|B2|y", "2|C3|"}},
+        {3, {"1|B2|y", "2|C3|"}},
+        {4, {"1|C3|"}},
+        {5, {}},
+        {99, {}},
+    };
+    for (const Case& c : cases) {
+        list.append("OLD", "");
+        ASSERT_TRUE(LoadListFile(list, p, c.firstLine, u';', u'"').ok);
+        EXPECT_EQ(rowsOf(list), c.rows) << c.firstLine;
+    }
+}
+
+TEST_F(ListFiles, LoadReplacesInOneResetAndResetsTheSortState)
+{
+    AccessListModel list(Kind::Plate);
+    list.append("OLD1", "");
+    list.append("OLD2", "");
+    list.setSortState(2, false);
+    const QString p = file("p.lst", "N1;\r\nN2;\r\n");
+    QSignalSpy inserted(&list, &QAbstractItemModel::rowsInserted);
+    ASSERT_TRUE(LoadListFile(list, p, 1, u';', u'"').ok);
+    EXPECT_EQ(rowsOf(list), (QStringList{"1|N1|", "2|N2|"}));
+    EXPECT_EQ(list.sortColumn(), 0);
+    EXPECT_TRUE(list.sortAscending());
+    EXPECT_EQ(inserted.count(), 0);
+}
+
+TEST_F(ListFiles, MissingOrUnreadableFileLeavesTheListAlone)
+{
+    AccessListModel list(Kind::Plate);
+    list.append("KEEP1", "");
+    list.append("KEEP2", kValidity);
+    EXPECT_TRUE(LoadListFile(list, path("missing.lst"), 1, u';', u'"').ok);
+    EXPECT_EQ(list.count(), 2);
+
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked.lst"));
+    const FileResult r = LoadListFile(list, path("locked.lst"), 1, u';', u'"');
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("locked.lst")) << r.error.toStdString();
+    EXPECT_EQ(rowsOf(list), (QStringList{"1|KEEP1|", "2|KEEP2|" + kValidity}));
+}
+
+TEST_F(ListFiles, EncodingsAndLineEndsOfUsersFiles)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QStringList rows;
+    } cases[] = {
+        {"lone CR", "A1;1\rB2;2\r", {"1|A1|1", "2|B2|2"}},
+        {"UTF-8 with mark", "\xEF\xBB\xBF\xC5\x90Z;1\n", {QString::fromUtf16(u"1|\u0150Z|1")}},
+        {"UTF-8 without mark is 1252", "\xC3\x81Z;1", {QString::fromUtf16(u"1|\u00C3\u0081Z|1")}},
+        {"UTF-16 LE", QByteArray("\xFF\xFE" "A\0;\0" "1\0", 8), {"1|A|1"}},
+        {"tab separated under ;", "AB\t12\r\nCD\t34\r\n", {"1|AB|12", "2|CD|34"}},
+        {"empty file", "", {}},
+    };
+    for (const Case& c : cases) {
+        AccessListModel list(Kind::Wiegand);
+        list.append("OLD", "1");
+        ASSERT_TRUE(LoadListFile(list, file("u.txt", c.bytes), 1, u';', u'"').ok) << c.name;
+        EXPECT_EQ(rowsOf(list), c.rows) << c.name;
+    }
+}
+
+TEST_F(ListFiles, SaveWritesOneRecordPerLineInRowOrder)
+{
+    AccessListModel white(Kind::Plate);
+    white.append("AB12CD", "");
+    white.append("AB 12", kValidity);
+    white.append(QString::fromUtf16(u"\u00C1\u20AC"), "");
+    white.columnClicked(1);  // sorted rows are written in their shown order
+    const QString p = path("white.lst");
+    ASSERT_TRUE(SaveListFile(white, p, u';', u'"').ok);
+    EXPECT_EQ(show(readBytes(p)), show("\"AB 12\";\"" + kValidity.toLatin1() + "\"\r\nAB12CD;\r\n\xC1\x80;\r\n"));
+
+    AccessListModel back(Kind::Plate);
+    ASSERT_TRUE(LoadListFile(back, p, 1, u';', u'"').ok);
+    for (int r = 0; r < white.count(); ++r) {
+        EXPECT_EQ(back.cell(r, 1), white.cell(r, 1));
+        EXPECT_EQ(back.cell(r, 2), white.cell(r, 2));
+    }
+
+    AccessListModel empty(Kind::Plate);
+    ASSERT_TRUE(SaveListFile(empty, p, u';', u'"').ok);
+    EXPECT_EQ(readBytes(p), QByteArray());
+}
+
+TEST_F(ListFiles, PlatesOutside1252AreSavedAsUtf8WithMark)
+{
+    AccessListModel list(Kind::Wiegand);
+    list.append(QString::fromUtf16(u"\u0150R\u00DC"), "7");
+    list.append("AB", "8");
+    const QString p = path("w.lst");
+    ASSERT_TRUE(SaveListFile(list, p, u';', u'"').ok);
+    EXPECT_EQ(show(readBytes(p)), show("\xEF\xBB\xBF\xC5\x90R\xC3\x9C;7\r\nAB;8\r\n"));
+    AccessListModel back(Kind::Wiegand);
+    ASSERT_TRUE(LoadListFile(back, p, 1, u';', u'"').ok);
+    EXPECT_EQ(rowsOf(back), rowsOf(list));
+}
+
+TEST_F(ListFiles, TabSeparatedFileReadsBackUnderAnotherSeparator)
+{
+    AccessListModel list(Kind::Wiegand);
+    list.append("AB12", "123");
+    list.append("C\"D", "$1F");
+    const QString p = path("tab.lst");
+    ASSERT_TRUE(SaveListFile(list, p, u'\t', u'"').ok);
+    EXPECT_EQ(readBytes(p), "AB12\t123\r\n\"C\"\"D\"\t$1F\r\n");
+    AccessListModel back(Kind::Wiegand);
+    ASSERT_TRUE(LoadListFile(back, p, 1, u';', u'"').ok);
+    EXPECT_EQ(rowsOf(back), (QStringList{"1|AB12|123", "2|C\"D|$1F"}));
+}
+
+TEST_F(ListFiles, FailedSaveLeavesTheOldFileAndTheList)
+{
+    const QString p = file("b.lst", "OLD1;\r\n");
+    AccessListModel list(Kind::Plate);
+    for (int i = 0; i < 200; ++i)
+        list.append(QStringLiteral("P%1").arg(i), "");
+    FileResult r;
+    {
+        FileSizeLimit limit(64);
+        r = SaveListFile(list, p, u';', u'"');
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains("b.lst")) << r.error.toStdString();
+    EXPECT_EQ(readBytes(p), "OLD1;\r\n");
+    EXPECT_EQ(list.count(), 200);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"b.lst"});
+}
+
+} // namespace

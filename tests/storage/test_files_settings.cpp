@@ -1,0 +1,249 @@
+#include "storage/SettingsFile.h"
+
+#include "lists/AccessListModel.h"
+#include "storage/IniStore.h"
+#include "storage/TextFile.h"
+#include "storage/UCryptFile.h"
+#include "storage/UTools.h"
+#include "files_test_util.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace filestest;
+
+namespace {
+
+// The lines of a sealed settings file, opened under the program's own key.
+QStringList openSealed(const QString& path)
+{
+    QStringList lines = ReadTextFile(path).lines;
+    EXPECT_FALSE(lines.isEmpty());
+    if (lines.isEmpty() || !IsSealedHeader(lines.first()))
+        return {QStringLiteral("<not sealed>")};
+    TAESKey key{};
+    DeriveFileKey(SettingsPassphrase(), key);
+    DecryptStrings(lines, key);
+    return lines;
+}
+
+class SettingsFile : public ::testing::Test
+{
+protected:
+    QString path(const QString& name = QStringLiteral("KOVA_List.ini")) const { return m_dir.filePath(name); }
+    QString plain(const QStringList& lines) const
+    {
+        const QString p = path();
+        EXPECT_TRUE(WriteTextFile(p, lines, nullptr));
+        return p;
+    }
+    QStringList filesInDir() const { return QDir(m_dir.path()).entryList(QDir::Files, QDir::Name); }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SettingsFile, NoFileGivesTheDefaults)
+{
+    const SettingsLoad s = LoadSettings(path());
+    EXPECT_TRUE(s.result.ok);
+    EXPECT_EQ(s.options.delimiter, u';');
+    EXPECT_EQ(s.options.quoteChar, u'"');
+    EXPECT_TRUE(s.options.uppercase && s.options.uppercase2 && s.options.always);
+    EXPECT_TRUE(s.hosts.empty());
+    EXPECT_TRUE(s.notice.isEmpty());
+}
+
+TEST_F(SettingsFile, OptionValuesAndTheirFallbacks)
+{
+    struct Case {
+        const char* name;
+        QStringList options;
+        QChar delimiter;
+        QChar quote;
+        bool uppercase;
+    } cases[] = {
+        {"zero", {"delimiter=0", "quotechar=0"}, u';', u'"', true},
+        {"negative", {"delimiter=-5", "quotechar=-1"}, u';', u'"', true},
+        {"not a number", {"delimiter=semi", "quotechar=", "uppercase=no"}, u';', u'"', true},
+        {"hexadecimal", {"delimiter=0x2C", "quotechar=$27", "uppercase=0"}, u',', u'\'', false},
+        {"tab, any number checks", {"delimiter=9", "uppercase=-3"}, u'\t', u'"', true},
+        {"other letter case", {"DELIMITER=32", "QuoteChar=39", "UpperCase=0"}, u' ', u'\'', false},
+    };
+    for (const Case& c : cases) {
+        QStringList lines{"[OPTIONS]"};
+        lines += c.options;
+        const SettingsLoad s = LoadSettings(plain(lines));
+        EXPECT_TRUE(s.result.ok) << c.name;
+        EXPECT_EQ(s.options.delimiter, c.delimiter) << c.name;
+        EXPECT_EQ(s.options.quoteChar, c.quote) << c.name;
+        EXPECT_EQ(s.options.uppercase, c.uppercase) << c.name;
+        EXPECT_TRUE(s.options.uppercase2 && s.options.always) << c.name;
+    }
+}
+
+TEST_F(SettingsFile, DeviceSectionsNeedAllThreeValues)
+{
+    const SettingsLoad s = LoadSettings(plain({
+        "[options]", "nrof_hosts=5", "uppercase2=0", "always=0",
+        "[device_1]", "hostname=10.0.0.1", "username=admin", "password= se=cret ",
+        "[device_2]", "hostname=10.0.0.2", "username=admin", "password=",  // empty password: dropped
+        "[Device_3]", "HostName=CAM", "UserName=u3", "Password=p3",
+        // device_4 missing although counted
+        "[device_5]", "hostname=cam", "username=u5", "password=p5",
+        "[device_6]", "hostname=beyond", "username=u6", "password=p6",   // beyond nrof_hosts
+    }));
+    ASSERT_TRUE(s.result.ok);
+    EXPECT_FALSE(s.options.uppercase2);
+    EXPECT_FALSE(s.options.always);
+    ASSERT_EQ(s.hosts.size(), 3u);
+    EXPECT_EQ(s.hosts[0].password, "se=cret");
+    EXPECT_EQ(s.hosts[1].hostname, "CAM");
+    EXPECT_EQ(s.hosts[2].username, "u5");
+
+    // The device list merges host names that differ only in letter case; the later one wins.
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    for (const THostInfo& h : s.hosts)
+        AddOrUpdateHost(hosts, h);
+    ASSERT_EQ(hosts.count(), 2);
+    EXPECT_EQ(hosts.cell(1, 0), "CAM");
+    EXPECT_EQ(hosts.cell(1, 1), "u5");
+    EXPECT_EQ(hosts.cell(1, 2), "p5");
+}
+
+TEST_F(SettingsFile, PlainFileBecomesSealedAtSave)
+{
+    const QString p = plain({"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "custom=kept",
+                             "nrof_hosts=1", "[device_1]", "hostname=cam1", "username=admin", "password=pw1",
+                             "[device_9]", "hostname=old"});
+    SettingsLoad s = LoadSettings(p);
+    ASSERT_TRUE(s.result.ok);
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    for (const THostInfo& h : s.hosts)
+        AddOrUpdateHost(hosts, h);
+    ASSERT_TRUE(SaveSettings(p, s.options, hosts).ok);
+
+    const QByteArray bytes = readBytes(p);
+    EXPECT_FALSE(bytes.contains("pw1"));
+    EXPECT_FALSE(bytes.contains("cam1"));
+    EXPECT_TRUE(bytes.endsWith("\r\n"));
+    EXPECT_EQ(modeOf(p), 0600u);
+    EXPECT_EQ(openSealed(p), (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "custom=kept",
+                                          "nrof_hosts=1", "uppercase2=1", "always=1", "",
+                                          "[device_1]", "hostname=cam1", "username=admin", "password=pw1", "",
+                                          "[device_9]", "hostname=old", ""}));
+
+    const SettingsLoad again = LoadSettings(p);
+    EXPECT_TRUE(again.result.ok);
+    EXPECT_TRUE(again.notice.isEmpty());
+    EXPECT_EQ(again.options.delimiter, u',');
+    EXPECT_EQ(again.options.quoteChar, u'\'');
+    EXPECT_FALSE(again.options.uppercase);
+    ASSERT_EQ(again.hosts.size(), 1u);
+    EXPECT_EQ(again.hosts[0].password, "pw1");
+
+    // A sealed file contributes nothing to the next save: keys of the plain file are gone.
+    ASSERT_TRUE(SaveSettings(p, again.options, hosts).ok);
+    EXPECT_EQ(openSealed(p), (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "uppercase2=1",
+                                          "always=1", "nrof_hosts=1", "",
+                                          "[device_1]", "hostname=cam1", "username=admin", "password=pw1", ""}));
+}
+
+TEST_F(SettingsFile, DeviceListRoundTripWithPasswords)
+{
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    const THostInfo devices[] = {
+        {"192.168.1.10", "admin", "p@ss;w\"ord=1"},
+        {"cam-gate.local:8080", QString::fromUtf16(u"\u00E9va"), QString::fromUtf16(u"jelsz\u00F3 \u20AC")},
+        {"10.0.0.3", "op", "[not a section]"},
+    };
+    for (const THostInfo& h : devices)
+        AddOrUpdateHost(hosts, h);
+    TOptions options;
+    options.delimiter = u'\t';
+    options.always = false;
+    ASSERT_TRUE(SaveSettings(path(), options, hosts).ok);
+
+    const SettingsLoad s = LoadSettings(path());
+    ASSERT_TRUE(s.result.ok);
+    EXPECT_EQ(s.options.delimiter, u'\t');
+    EXPECT_FALSE(s.options.always);
+    ASSERT_EQ(s.hosts.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.hosts[i].hostname, devices[i].hostname);
+        EXPECT_EQ(s.hosts[i].username, devices[i].username);
+        EXPECT_TRUE(s.hosts[i].password == devices[i].password) << "password " << i << " differs";
+    }
+}
+
+TEST_F(SettingsFile, EmptyDeviceListWritesNoDeviceSection)
+{
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    ASSERT_TRUE(SaveSettings(path(), TOptions{}, hosts).ok);
+    EXPECT_EQ(openSealed(path()), (QStringList{"[options]", "delimiter=59", "quotechar=34", "uppercase=1",
+                                               "uppercase2=1", "always=1", "nrof_hosts=0", ""}));
+}
+
+TEST_F(SettingsFile, SealedFileThatDoesNotOpenIsKeptAside)
+{
+    // Written under another passphrase.
+    QStringList lines{"[options]", "delimiter=44", "nrof_hosts=1", "[device_1]", "hostname=h", "username=u",
+                      "password=secret"};
+    TAESKey other{};
+    other.fill(0x5A);
+    EncryptStrings(lines, other);
+    ASSERT_TRUE(WriteTextFile(path(), lines, nullptr));
+    const QByteArray original = readBytes(path());
+
+    const SettingsLoad s = LoadSettings(path());
+    EXPECT_TRUE(s.result.ok);
+    EXPECT_EQ(s.options.delimiter, u';');
+    EXPECT_TRUE(s.hosts.empty());
+    EXPECT_FALSE(s.notice.isEmpty());
+    EXPECT_FALSE(s.notice.contains("secret"));
+    const QStringList files = filesInDir();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[1].startsWith("KOVA_List.ini.unreadable-")) << files[1].toStdString();
+    EXPECT_TRUE(s.notice.contains(files[1]));
+    EXPECT_EQ(readBytes(path(files[1])), original);
+    EXPECT_EQ(modeOf(path(files[1])), 0600u);
+
+    // The save at exit replaces the original only; the copy stays.
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    ASSERT_TRUE(SaveSettings(path(), s.options, hosts).ok);
+    EXPECT_EQ(readBytes(path(files[1])), original);
+    EXPECT_NE(readBytes(path()), original);
+}
+
+TEST_F(SettingsFile, PlainFileWithEncryptInItsFirstLineIsTakenForSealed)
+{
+    const SettingsLoad s = LoadSettings(plain({"; not encrypted at all", "[options]", "delimiter=44"}));
+    EXPECT_EQ(s.options.delimiter, u';');
+    EXPECT_FALSE(s.notice.isEmpty());
+    EXPECT_EQ(filesInDir().size(), 2);
+}
+
+TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole)
+{
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    for (int i = 0; i < 50; ++i)
+        AddOrUpdateHost(hosts, THostInfo{QStringLiteral("cam%1").arg(i), "admin", "pw"});
+    const QString p = plain({"[options]", "delimiter=44"});
+    const QByteArray before = readBytes(p);
+    FileResult r;
+    {
+        FileSizeLimit limit(40);
+        r = SaveSettings(p, TOptions{}, hosts);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_EQ(readBytes(p), before);
+    EXPECT_EQ(filesInDir(), QStringList{"KOVA_List.ini"});
+
+    // Something at the path that cannot be read as a file is not replaced either.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("dir.ini"));
+    EXPECT_FALSE(SaveSettings(path("dir.ini"), TOptions{}, hosts).ok);
+    EXPECT_FALSE(LoadSettings(path("dir.ini")).result.ok);
+    EXPECT_TRUE(QFileInfo(path("dir.ini")).isDir());
+}
+
+} // namespace
