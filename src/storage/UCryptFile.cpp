@@ -80,7 +80,15 @@ void EncryptStrings(QStringList& lines, const TAESKey& key)
         text += line;
         text += QLatin1String("\r\n");
     }
-    QByteArray plain = ToCp1252(text);
+    bool lossless = true;
+    QByteArray plain = ToCp1252(text, &lossless);
+    if (!lossless) {
+        // A password or host with characters outside Windows-1252 would come back as "?" and stop
+        // working: such a text is sealed as UTF-8 behind a byte-order mark instead. Texts that fit
+        // the code page are sealed exactly as before.
+        wipe(plain);
+        plain = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    }
     const qsizetype n = plain.size();
     QByteArray buffer((n + 15) / 16 * 16, '\0');
     if (n > 0)
@@ -117,6 +125,9 @@ void DecryptStrings(QStringList& lines, const TAESKey& key)
     AESDecryptCBC(k, reinterpret_cast<std::uint8_t*>(buffer.data()), std::size_t(buffer.size()));
     explicit_bzero(k.data(), k.size());
 
-    lines = splitLines(FromCp1252(buffer));
+    if (buffer.startsWith("\xEF\xBB\xBF"))
+        lines = splitLines(QString::fromUtf8(buffer.constData() + 3, buffer.size() - 3));
+    else
+        lines = splitLines(FromCp1252(buffer));
     wipe(buffer);
 }

@@ -163,6 +163,26 @@ TEST(CryptFile, LinesSurviveWithTheirBlanksAndCodePageCharacters)
     EXPECT_EQ(lines, plain);
 }
 
+TEST(CryptFile, CharactersOutsideTheCodePageSurviveSealing)
+{
+    // A device password with a Hungarian double-acute letter must not come back as "?".
+    const QStringList plain = {QStringLiteral("[device_1]"), QStringLiteral("password=\u0151r\u00FCl\u2603"), QString()};
+    QStringList lines = plain;
+    EncryptStrings(lines, defaultKey());
+    QStringList opened = asReadFromFile(lines);
+    DecryptStrings(opened, defaultKey());
+    EXPECT_EQ(opened, plain);
+
+    // Text that fits the code page is sealed without the UTF-8 mark.
+    QStringList ansi = {QStringLiteral("password=p\u00e4ss")};
+    EncryptStrings(ansi, defaultKey());
+    QByteArray cipher = cipherOf(ansi);
+    TAESKey key = defaultKey();
+    AESChainVector.fill(0);
+    AESDecryptCBC(key, reinterpret_cast<std::uint8_t*>(cipher.data()), std::size_t(cipher.size()));
+    EXPECT_TRUE(cipher.startsWith("password=p\xE4ss\r\n"));
+}
+
 TEST(CryptFile, SealingTwiceGivesTheSameContainer)
 {
     QStringList a = kSettings;
