@@ -1,0 +1,126 @@
+// The device list commands and the exit status of bad command lines.
+#include "CliTest.h"
+
+namespace {
+
+TEST_F(CliTest, DevicesAddListsHostAndUserButNeverThePassword)
+{
+    addDevice(QStringLiteral("cam1:8080"));
+    addDevice(QStringLiteral("cam2"), QStringLiteral("operator"));
+
+    const CliRun plain = cli({QStringLiteral("devices")});
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.outLines(), QStringList({QStringLiteral("cam1:8080\tadmin"), QStringLiteral("cam2\toperator")}));
+
+    const CliRun json = cli({QStringLiteral("devices"), QStringLiteral("--json")});
+    ASSERT_EQ(json.code, 0);
+    const auto objects = json.jsonLines();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[1].value(QStringLiteral("host")).toString(), QStringLiteral("cam2"));
+    EXPECT_EQ(objects[1].value(QStringLiteral("user")).toString(), QStringLiteral("operator"));
+    EXPECT_FALSE(objects[1].contains(QStringLiteral("password")));
+
+    // Sealed on disk, as the window keeps it.
+    EXPECT_FALSE(readFile(stateDir() + QStringLiteral("/KOVA_List.ini")).contains(kTestPassword));
+}
+
+TEST_F(CliTest, DevicesAddSameHostInOtherCaseUpdatesTheRow)
+{
+    addDevice(QStringLiteral("cam1"));
+    const CliRun r = cli({QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("CAM1"), QStringLiteral("--user"),
+                          QStringLiteral("bob"), QStringLiteral("--json")},
+                         QByteArray(kTestPassword) + "\r\n");
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.jsonLines().at(0).value(QStringLiteral("action")).toString(), QStringLiteral("updated"));
+    EXPECT_EQ(cli({QStringLiteral("devices")}).outLines(), QStringList({QStringLiteral("cam1\tbob")}));
+}
+
+TEST_F(CliTest, DevicesRemoveDropsTheDeviceAndRefusesAnUnknownOne)
+{
+    addDevice(QStringLiteral("cam1"));
+    addDevice(QStringLiteral("cam2"));
+    EXPECT_EQ(cli({QStringLiteral("devices"), QStringLiteral("remove"), QStringLiteral("Cam1")}).code, 0);
+    EXPECT_EQ(cli({QStringLiteral("devices")}).outLines(), QStringList({QStringLiteral("cam2\tadmin")}));
+
+    const CliRun unknown = cli({QStringLiteral("devices"), QStringLiteral("remove"), QStringLiteral("cam9")});
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains(QLatin1String("Unknown device: cam9")));
+    EXPECT_EQ(cli({QStringLiteral("devices")}).outLines(), QStringList({QStringLiteral("cam2\tadmin")}));
+}
+
+TEST_F(CliTest, APasswordIsNeverTakenFromTheCommandLine)
+{
+    for (const QStringList& args : {QStringList{QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("cam1"),
+                                                QStringLiteral("--user"), QStringLiteral("admin"), QStringLiteral("--password"),
+                                                QStringLiteral("pw")},
+                                    QStringList{QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("cam1"),
+                                                QStringLiteral("--user"), QStringLiteral("admin"), QStringLiteral("--password=pw")}}) {
+        const CliRun r = cli(args, QByteArray(kTestPassword) + '\n');
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.err.contains(QLatin1String("never taken from the command line")));
+    }
+    EXPECT_FALSE(QFile::exists(stateDir() + QStringLiteral("/KOVA_List.ini")));
+}
+
+struct UsageCase {
+    const char* name;
+    QStringList args;
+    QByteArray input;
+    int code;
+    const char* errorPart;  // part of the message on standard error; empty: not checked
+};
+
+class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase>
+{
+};
+
+TEST_P(CliUsageTest, ExitStatusAndMessage)
+{
+    const UsageCase& c = GetParam();
+    const CliRun r = cli(c.args, c.input);
+    EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+    if (*c.errorPart) {
+        EXPECT_TRUE(r.err.contains(QLatin1String(c.errorPart))) << r.err.toStdString();
+    }
+}
+
+const UsageCase kUsageCases[] = {
+    {"NoCommand", {}, {}, 2, "Usage:"},
+    {"UnknownCommand", {"frobnicate"}, {}, 2, "Unknown command frobnicate"},
+    {"UnknownOption", {"devices", "--colour"}, {}, 2, "Unknown option --colour"},
+    {"OptionOfAnotherCommand", {"send", "--list", "white"}, {}, 2, "does not apply to send"},
+    {"AddWithoutUser", {"devices", "add", "cam1"}, "pw\n", 2, "--user"},
+    {"AddWithEmptyPassword", {"devices", "add", "cam1", "--user", "admin"}, "\n", 2, "must not be empty"},
+    {"AddWithoutAnyInput", {"devices", "add", "cam1", "--user", "admin"}, {}, 2, "No password"},
+    {"CheckWithoutHost", {"check"}, {}, 2, "at least one HOST"},
+    {"SendParallelZero", {"send", "--parallel", "0"}, {}, 2, "--parallel"},
+    {"SendParallelNotANumber", {"send", "--parallel", "many"}, {}, 2, "--parallel"},
+    {"SendWithEmptyDeviceList", {"send"}, {}, 2, "device list is empty"},
+    {"ReceiveTwoHosts", {"receive", "a", "b"}, {}, 2, "exactly one HOST"},
+    {"ImportWithoutList", {"import", "file.txt"}, {}, 2, "--list"},
+    {"ImportUnknownList", {"import", "--list", "grey", "file.txt"}, {}, 2, "Unknown list grey"},
+    {"ImportBadSeparator", {"import", "--list", "white", "--separator", "|", "file.txt"}, {}, 2, "--separator"},
+    {"ImportFirstLineZero", {"import", "--list", "white", "--first-line", "0", "file.txt"}, {}, 2, "--first-line"},
+    {"ImportMissingFile", {"import", "--list", "white", "/nonexistent/plates.txt"}, {}, 2, "Cannot read /nonexistent/plates.txt"},
+    {"ExportWithoutFile", {"export", "--list", "black"}, {}, 2, "exactly one FILE"},
+    {"MainHelp", {"--help"}, {}, 0, ""},
+    {"CommandHelp", {"import", "--help"}, {}, 0, ""},
+    {"SubcommandHelp", {"devices", "add", "--help"}, {}, 0, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliUsageTest, ::testing::ValuesIn(kUsageCases),
+                         [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CliTest, HelpOfEveryCommandGoesToStandardOutput)
+{
+    const QStringList commands[] = {{"devices"}, {"devices", "add"}, {"devices", "remove"}, {"check"},
+                                    {"send"},    {"receive"},        {"import"},            {"export"}};
+    for (const QStringList& command : commands) {
+        const CliRun r = cli(command + QStringList{QStringLiteral("--help")});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: kova-list-cli ") + command.join(u' '))) << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,30 @@
+// test_cli: the tests, or, started by a test with --hold-state-lock DIR, a second copy that holds
+// the state lock until it is killed.
+#include "storage/StateLock.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--hold-state-lock") == 0) {
+        QCoreApplication app(argc, argv);
+        StateLock lock(QString::fromLocal8Bit(argv[2]));
+        if (!lock.tryLock()) {
+            std::fprintf(stdout, "refused\n");
+            return 1;
+        }
+        std::fprintf(stdout, "locked\n");
+        std::fflush(stdout);
+        for (;;)
+            pause();
+    }
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
