@@ -406,6 +406,9 @@ bool DeviceEmulator::start(const std::string& address, int port)
     }
     d->address = address;
     d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    // stop() only reaches a server whose accept loop runs; one stopped earlier would never end.
+    while (!d->server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
