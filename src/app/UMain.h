@@ -250,6 +250,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -282,7 +283,8 @@ private:
     bool FIgnoreSortAsc = true;
     int FHostSortCol = -1;
     bool FHostSortAsc = true;
-    // Separator and quote of list text files; change them with setFileFormat().
+    // Separator and quote of list text files, mirroring the workspace options that are saved
+    // at exit; change them with setFileFormat(), which sets both.
     QChar FDelimiter = u';';
     QChar FQuoteChar = u'"';
     AccessListModel* FActiveList = nullptr;
@@ -310,4 +312,7 @@ private:
     int FRightWidth = 450;
     bool FActivated = false;
     bool FDestroyed = false;
+    bool FInUpdateUI = false;
+    // Messages of start-up steps, shown once the window is set up.
+    QStringList FStartErrors;
 };

@@ -1,12 +1,24 @@
+// Program entry: the application title, the main window, then the two dialogs it uses.
+#include "about/UAbout.h"
+#include "app/UMain.h"
+#include "import/UImport.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("KOVA List"));
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("KOVA List"));
-    w.show();
+    // The title of the application: window caption and message boxes carry it.
+    QApplication::setApplicationName(QStringLiteral("KOVA List"));
+
+    TFormMain FormMain;
+    auto* FormImport = new TFormImport(&FormMain);
+    FormImport->hide();
+    FormMain.setImportDialog(FormImport);
+    auto* FormAbout = new TFormAbout(&FormMain);
+    FormAbout->hide();
+    FormMain.setAboutDialog(FormAbout);
+
+    FormMain.show();
     return app.exec();
 }

@@ -1,0 +1,102 @@
+#include "app/ListViewBinder.h"
+
+#include "lists/AccessListModel.h"
+
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+namespace {
+// Sets a flag for the life of a scope.
+class Guard
+{
+public:
+    explicit Guard(bool& flag)
+        : m_flag(flag)
+        , m_old(flag)
+    {
+        m_flag = true;
+    }
+    ~Guard() { m_flag = m_old; }
+
+private:
+    bool& m_flag;
+    bool m_old;
+};
+} // namespace
+
+ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model)
+    : QObject(view)
+    , m_view(view)
+    , m_model(model)
+{
+    view->setModel(model);
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListViewBinder::onViewSelectionChanged);
+    connect(model, &AccessListModel::rowSelectionChanged, this, &ListViewBinder::onRowSelectionChanged);
+    connect(model, &AccessListModel::selectionReset, this, &ListViewBinder::syncFromModel);
+    connect(model, &AccessListModel::scrollToRowRequested, this, &ListViewBinder::onScrollRequested);
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &ListViewBinder::onLayoutAboutToChange);
+    syncFromModel();
+}
+
+void ListViewBinder::onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (m_updating)
+        return;
+    Guard guard(m_updating);
+    // Deselections first: after a plain click the row that became selected is the last one
+    // reported, so the editor ends with its values.
+    for (const QItemSelectionRange& range : deselected)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            m_model->setSelected(row, false);
+    for (const QItemSelectionRange& range : selected)
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            m_model->setSelected(row, true);
+}
+
+void ListViewBinder::onRowSelectionChanged(int row, bool selected)
+{
+    if (m_updating)
+        return;
+    Guard guard(m_updating);
+    const QModelIndex index = m_model->index(row, 0);
+    m_view->selectionModel()->select(
+        index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+}
+
+void ListViewBinder::syncFromModel()
+{
+    Guard guard(m_updating);
+    QItemSelection selection;
+    const std::vector<ListEntry>& rows = m_model->entries();
+    const int n = static_cast<int>(rows.size());
+    const int lastColumn = m_model->columnCount() - 1;
+    if (m_model->selectedCount() > 0) {
+        int row = 0;
+        while (row < n) {
+            if (!rows[static_cast<size_t>(row)].selected) {
+                ++row;
+                continue;
+            }
+            const int first = row;
+            while (row < n && rows[static_cast<size_t>(row)].selected)
+                ++row;
+            selection.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(row - 1, lastColumn)));
+        }
+    }
+    m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_view->viewport()->update();
+}
+
+void ListViewBinder::onScrollRequested(int row)
+{
+    m_view->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+}
+
+void ListViewBinder::onLayoutAboutToChange()
+{
+    // A sort moves every row; dropping the view's copy of the selection first spares the
+    // selection model from following each selected row. It is rebuilt from the flags after.
+    Guard guard(m_updating);
+    m_view->selectionModel()->clearSelection();
+}

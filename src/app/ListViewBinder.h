@@ -1,0 +1,35 @@
+#pragma once
+// Keeps a view's selection and its list model's selection flags in step. The flags are the
+// truth (the commands read them); clicks in the view become per-row flag changes, so the
+// model's rowSelectionChanged reaches the window's selection handlers, and changes made by
+// the model show in the view.
+
+#include <QObject>
+
+class AccessListModel;
+class QItemSelection;
+class QTreeView;
+
+class ListViewBinder : public QObject
+{
+    Q_OBJECT
+public:
+    // Becomes a child of the view.
+    ListViewBinder(QTreeView* view, AccessListModel* model);
+
+    QTreeView* view() const { return m_view; }
+    AccessListModel* model() const { return m_model; }
+
+    // Rebuilds the view's selection from the flags, as runs of rows.
+    void syncFromModel();
+
+private:
+    void onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void onRowSelectionChanged(int row, bool selected);
+    void onScrollRequested(int row);
+    void onLayoutAboutToChange();
+
+    QTreeView* m_view;
+    AccessListModel* m_model;
+    bool m_updating = false;
+};

@@ -1,0 +1,588 @@
+// Construction of the main window: controls, menus and the wiring of their events.
+#include "app/UMain.h"
+
+#include "about/UVersionInfo.h"
+#include "app/CaptionLeftCheckBox.h"
+#include "app/ListRowDelegate.h"
+#include "app/ListView.h"
+#include "app/ListViewBinder.h"
+#include "app/PageControl.h"
+#include "app/UserPrompts.h"
+#include "lists/AccessListModel.h"
+#include "storage/UTools.h"
+#include "storage/Workspace.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kClientWidth = 984;
+constexpr int kClientHeight = 741;
+constexpr int kCenterWidth = 50;
+constexpr int kPageBorder = 5;
+
+template <typename T> T* named(T* object, const char* name)
+{
+    object->setObjectName(QLatin1String(name));
+    return object;
+}
+
+// Controls on the editor pages sit at fixed places inside the page's inner border.
+void place(QWidget* w, int x, int y, int width = -1, int height = -1)
+{
+    if (width < 0) {
+        w->adjustSize();
+        w->move(x + kPageBorder, y + kPageBorder);
+    } else {
+        w->setGeometry(x + kPageBorder, y + kPageBorder, width, height);
+    }
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* label = named(new QLabel(caption, parent), name);
+    return label;
+}
+
+QAction* makeItem(QMenu* menu, const char* name, const QString& caption)
+{
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QAction* makeSeparator(QMenu* menu, const char* name)
+{
+    QAction* action = menu->addSeparator();
+    action->setObjectName(QLatin1String(name));
+    return action;
+}
+
+QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode)
+{
+    auto* dialog = named(new QFileDialog(parent), name);
+    dialog->setAcceptMode(mode);
+    dialog->setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+    dialog->setDefaultSuffix(QStringLiteral("txt"));
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    dialog->setSizeGripEnabled(true);
+    if (mode == QFileDialog::AcceptOpen)
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    else
+        dialog->setFileMode(QFileDialog::AnyFile);
+    return dialog;
+}
+
+} // namespace
+
+TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
+    : QMainWindow(parent)
+    , FPrompts(prompts)
+    , FDefaultPrompts(std::make_unique<UserPrompts>())
+{
+    setObjectName(QStringLiteral("FormMain"));
+
+    // The version block names the state folder, and the lists live in the workspace of that
+    // folder, so both exist before the controls that show them.
+    QString productName;
+    try {
+        FVersInfo = std::make_shared<TVersionInfo>();
+        productName = FVersInfo->ProductName();
+    } catch (const EVersionInfoError& e) {
+        FStartErrors.append(e.message());
+    }
+    if (productName.isEmpty())
+        productName = Workspace::ProductName();
+    FWorkspace = std::make_unique<Workspace>(GetAppDataFolder(QStringLiteral("TAVIR"), productName, true));
+
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    setFont(font);
+
+    createLayout();
+    createMenus();
+    connectHandlers();
+
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    FormCreate();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::setPrompts(UserPrompts* prompts)
+{
+    FPrompts = prompts;
+}
+
+UserPrompts& TFormMain::prompts() const
+{
+    return FPrompts ? *FPrompts : *FDefaultPrompts;
+}
+
+AccessListModel& TFormMain::hostModel() const
+{
+    return FWorkspace->hosts();
+}
+
+QTreeView* TFormMain::viewOf(const AccessListModel* list) const
+{
+    for (ListViewBinder* binder : FBinders)
+        if (binder->model() == list)
+            return binder->view();
+    return nullptr;
+}
+
+void TFormMain::createLayout()
+{
+    auto* client = named(new QWidget(this), "ClientArea");
+    setCentralWidget(client);
+    client->installEventFilter(this);
+
+    PanelLeft = named(new QWidget(client), "PanelLeft");
+    PanelCenter = named(new QWidget(client), "PanelCenter");
+    PanelRight = named(new QWidget(client), "PanelRight");
+
+    createPlateEditor();
+    createPlateLists();
+    auto* left = new QVBoxLayout(PanelLeft);
+    left->setContentsMargins(5, 5, 5, 5);
+    left->setSpacing(0);
+    left->addWidget(PageControlEditPlate);
+    left->addWidget(PanelSeparatorL1);
+    left->addWidget(PageControlPlateList, 1);
+
+    createCenter();
+    createHostPanel();
+
+    StatusBar1 = named(new QStatusBar(this), "StatusBar1");
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(true);
+    setStatusBar(StatusBar1);
+
+    placePanels();
+}
+
+void TFormMain::createPlateEditor()
+{
+    auto* pc = new PageControl(QSize(100, 25), PanelLeft);
+    PageControlEditPlate = named(pc, "PageControlEditPlate");
+    pc->setFixedHeight(250);
+
+    // Wiegand match list editor
+    tsEditPlateWieg = pc->addPage(QStringLiteral("tsEditPlateWieg"), QStringLiteral("Edit plate"), kPageBorder);
+    QWidget* p = tsEditPlateWieg;
+    LabelPlate = makeLabel(p, "LabelPlate", QStringLiteral("number plate"));
+    place(LabelPlate, 3, 6);
+    LabelNumber = makeLabel(p, "LabelNumber", QStringLiteral("wiegand id-number"));
+    place(LabelNumber, 3, 33);
+    EditPlate = named(new QLineEdit(p), "EditPlate");
+    EditPlate->setMaxLength(10);
+    place(EditPlate, 120, 3, 150, 21);
+    EditNumber = named(new QLineEdit(p), "EditNumber");
+    EditNumber->setMaxLength(14);
+    place(EditNumber, 120, 30, 150, 21);
+    chkUppercase = named(new CaptionLeftCheckBox(QStringLiteral("uppercase"), p), "chkUppercase");
+    chkUppercase->setChecked(true);
+    place(chkUppercase, 3, 57, 130, 17);
+    btnAdd = named(new QPushButton(QStringLiteral("Add / update"), p), "btnAdd");
+    btnAdd->setAutoDefault(true);
+    place(btnAdd, 120, 89, 150, 23);
+    setTabOrder(EditPlate, EditNumber);
+    setTabOrder(EditNumber, chkUppercase);
+    setTabOrder(chkUppercase, btnAdd);
+
+    // White, black and ignore list editor
+    tsEditPlateList = pc->addPage(QStringLiteral("tsEditPlateList"), QStringLiteral("Edit plate"), kPageBorder);
+    p = tsEditPlateList;
+    Label1 = makeLabel(p, "Label1", QStringLiteral("number plate"));
+    place(Label1, 3, 6);
+    EditPlate2 = named(new QLineEdit(p), "EditPlate2");
+    EditPlate2->setMaxLength(10);
+    place(EditPlate2, 120, 3, 150, 21);
+    chkUppercase2 = named(new CaptionLeftCheckBox(QStringLiteral("uppercase"), p), "chkUppercase2");
+    chkUppercase2->setChecked(true);
+    place(chkUppercase2, 3, 33, 130, 17);
+    chkAlways = named(new CaptionLeftCheckBox(QStringLiteral("always enabled"), p), "chkAlways");
+    chkAlways->setChecked(true);
+    place(chkAlways, 3, 57, 130, 17);
+
+    PanelDateTime = named(new QWidget(p), "PanelDateTime");
+    place(PanelDateTime, 0, 90, 328, 80);
+    QWidget* d = PanelDateTime;
+    LabelStatr = makeLabel(d, "LabelStatr", QStringLiteral("Start"));
+    LabelStatr->adjustSize();
+    LabelStatr->move(120, 0);
+    LabelEnd = makeLabel(d, "LabelEnd", QStringLiteral("End"));
+    LabelEnd->adjustSize();
+    LabelEnd->move(220, 0);
+    LabelDate = makeLabel(d, "LabelDate", QStringLiteral("Date"));
+    LabelDate->adjustSize();
+    LabelDate->move(0, 25);
+    LabelTime = makeLabel(d, "LabelTime", QStringLiteral("Time"));
+    LabelTime->adjustSize();
+    LabelTime->move(0, 55);
+    auto makeDate = [d](const char* name, int x, int y) {
+        auto* e = named(new QDateEdit(d), name);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        e->setGeometry(x, y, 90, 21);
+        return e;
+    };
+    auto makeTime = [d](const char* name, int x, int y) {
+        auto* e = named(new QTimeEdit(d), name);
+        e->setDisplayFormat(QStringLiteral("HH:mm"));
+        e->setGeometry(x, y, 90, 21);
+        return e;
+    };
+    EditDate1 = makeDate("EditDate1", 120, 20);
+    EditDate2 = makeDate("EditDate2", 220, 20);
+    EditTime1 = makeTime("EditTime1", 120, 50);
+    EditTime2 = makeTime("EditTime2", 220, 50);
+
+    btnAdd2 = named(new QPushButton(QStringLiteral("Add / update"), p), "btnAdd2");
+    btnAdd2->setAutoDefault(true);
+    place(btnAdd2, 120, 175, 150, 23);
+    setTabOrder(EditPlate2, chkUppercase2);
+    setTabOrder(chkUppercase2, chkAlways);
+    setTabOrder(chkAlways, EditDate1);
+    setTabOrder(EditDate1, EditDate2);
+    setTabOrder(EditDate2, EditTime1);
+    setTabOrder(EditTime1, EditTime2);
+    setTabOrder(EditTime2, btnAdd2);
+
+    PanelSeparatorL1 = named(new QWidget(PanelLeft), "PanelSeparatorL1");
+    PanelSeparatorL1->setFixedHeight(5);
+}
+
+void TFormMain::createPlateLists()
+{
+    auto* pc = new PageControl(QSize(100, 25), PanelLeft);
+    PageControlPlateList = named(pc, "PageControlPlateList");
+    pc->setFocusPolicy(Qt::NoFocus);
+    pc->tabBar()->setFocusPolicy(Qt::NoFocus);
+    tsWiegandList = pc->addPage(QStringLiteral("tsWiegandList"), QStringLiteral("Wiegand match list"), kPageBorder);
+    tsWhiteList = pc->addPage(QStringLiteral("tsWhiteList"), QStringLiteral("White list"), 0);
+    tsBlackList = pc->addPage(QStringLiteral("tsBlackList"), QStringLiteral("Black list"), 0);
+    tsIgnoreList = pc->addPage(QStringLiteral("tsIgnoreList"), QStringLiteral("Ignore list"), 0);
+    PlateList1 = createListView(tsWiegandList, &FWorkspace->wiegandList(), QStringLiteral("PlateList1"));
+    WhiteList1 = createListView(tsWhiteList, &FWorkspace->whiteList(), QStringLiteral("WhiteList1"));
+    BlackList1 = createListView(tsBlackList, &FWorkspace->blackList(), QStringLiteral("BlackList1"));
+    IgnoreList1 = createListView(tsIgnoreList, &FWorkspace->ignoreList(), QStringLiteral("IgnoreList1"));
+    for (QTreeView* v : {PlateList1, WhiteList1, BlackList1, IgnoreList1}) {
+        v->header()->resizeSection(0, 35);
+        v->header()->resizeSection(1, 140);
+        v->header()->resizeSection(2, 140);
+    }
+}
+
+QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, const QString& name)
+{
+    auto* view = new ListView(page);
+    view->setObjectName(name);
+    view->setUniformRowHeights(true);
+    view->setRootIsDecorated(false);
+    view->setItemsExpandable(false);
+    view->setIndentation(0);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setAllColumnsShowFocus(true);
+    view->setSortingEnabled(false);
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(true);
+    header->setMinimumSectionSize(0);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    view->setItemDelegate(new ListRowDelegate(this, view));
+    FBinders.push_back(new ListViewBinder(view, model));
+
+    auto* layout = new QVBoxLayout(page);
+    const QMargins m = page->contentsMargins();
+    page->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(m);
+    layout->addWidget(view);
+    return view;
+}
+
+void TFormMain::createCenter()
+{
+    PanelCenterTop = named(new QWidget(PanelCenter), "PanelCenterTop");
+    PanelCenterTop->setGeometry(0, 0, kCenterWidth, 200);
+    // Aligned to the top below the spacer, with a margin of 3 on every side.
+    btnSend = named(new QPushButton(QStringLiteral(">>>"), PanelCenter), "btnSend");
+    btnSend->setToolTip(QStringLiteral("Send all lists to selected device(s)"));
+    btnSend->setGeometry(3, 203, 44, 75);
+    btnSend->setAutoDefault(true);
+    btnReceive = named(new QPushButton(QStringLiteral("<"), PanelCenter), "btnReceive");
+    btnReceive->setToolTip(QStringLiteral("Receive all lists from selected device"));
+    btnReceive->setGeometry(3, 284, 44, 75);
+    btnReceive->setAutoDefault(true);
+}
+
+void TFormMain::createHostPanel()
+{
+    auto* edit = new PageControl(QSize(100, 25), PanelRight);
+    PageControlEditHost = named(edit, "PageControlEditHost");
+    edit->setFixedHeight(160);
+    tsEditHost = edit->addPage(QStringLiteral("tsEditHost"), QStringLiteral("ANPR KOVA"), kPageBorder);
+    QWidget* p = tsEditHost;
+    LabelHost = makeLabel(p, "LabelHost", QStringLiteral("hostname / ip-address"));
+    place(LabelHost, 3, 6);
+    LabelUsername = makeLabel(p, "LabelUsername", QStringLiteral("username"));
+    place(LabelUsername, 3, 33);
+    LabelPassword = makeLabel(p, "LabelPassword", QStringLiteral("password"));
+    place(LabelPassword, 3, 60);
+    EditHost = named(new QLineEdit(p), "EditHost");
+    EditHost->setMaxLength(15);
+    place(EditHost, 140, 3, 150, 21);
+    EditUsername = named(new QLineEdit(p), "EditUsername");
+    EditUsername->setMaxLength(15);
+    place(EditUsername, 140, 30, 150, 21);
+    EditPassword = named(new QLineEdit(p), "EditPassword");
+    EditPassword->setMaxLength(15);
+    EditPassword->setEchoMode(QLineEdit::Password);
+    place(EditPassword, 140, 57, 150, 21);
+    btnHostAdd = named(new QPushButton(QStringLiteral("Add / update"), p), "btnHostAdd");
+    btnHostAdd->setAutoDefault(true);
+    place(btnHostAdd, 140, 89, 150, 23);
+    setTabOrder(EditHost, EditUsername);
+    setTabOrder(EditUsername, EditPassword);
+    setTabOrder(EditPassword, btnHostAdd);
+
+    PanelSeparatorR1 = named(new QWidget(PanelRight), "PanelSeparatorR1");
+    PanelSeparatorR1->setFixedHeight(5);
+
+    auto* lists = new PageControl(QSize(150, 25), PanelRight);
+    PageControlHostList = named(lists, "PageControlHostList");
+    lists->setFocusPolicy(Qt::NoFocus);
+    lists->tabBar()->setFocusPolicy(Qt::NoFocus);
+    tsHosts = lists->addPage(QStringLiteral("tsHosts"), QStringLiteral("ANPR KOVA device list"), kPageBorder);
+    HostList1 = createListView(tsHosts, &FWorkspace->hosts(), QStringLiteral("HostList1"));
+    HostList1->header()->resizeSection(0, 250);
+    HostList1->header()->resizeSection(1, 100);
+    HostList1->header()->resizeSection(2, 100);
+
+    auto* right = new QVBoxLayout(PanelRight);
+    right->setContentsMargins(5, 5, 5, 5);
+    right->setSpacing(0);
+    right->addWidget(PageControlEditHost);
+    right->addWidget(PanelSeparatorR1);
+    right->addWidget(PageControlHostList, 1);
+}
+
+void TFormMain::placePanels()
+{
+    // Side by side, each the full height of the client area; an odd pixel stays unused.
+    const QWidget* client = centralWidget();
+    const int h = client->height();
+    PanelLeft->setGeometry(0, 0, FLeftWidth, h);
+    PanelCenter->setGeometry(FLeftWidth, 0, kCenterWidth, h);
+    PanelRight->setGeometry(FLeftWidth + kCenterWidth, 0, FRightWidth, h);
+}
+
+void TFormMain::createMenus()
+{
+    MainMenu1 = named(menuBar(), "MainMenu1");
+
+    mnuFile = named(MainMenu1->addMenu(QStringLiteral("File")), "mnuFile");
+    mnuFileNew = makeItem(mnuFile, "mnuFileNew", QStringLiteral("New"));
+    N1 = makeSeparator(mnuFile, "N1");
+    mnuFileOpen = makeItem(mnuFile, "mnuFileOpen", QStringLiteral("Open"));
+    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileSave = makeItem(mnuFile, "mnuFileSave", QStringLiteral("Save as ..."));
+    mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    N2 = makeSeparator(mnuFile, "N2");
+    mnuFileImport = makeItem(mnuFile, "mnuFileImport", QStringLiteral("Import"));
+    N3 = makeSeparator(mnuFile, "N3");
+    mnuExit = makeItem(mnuFile, "mnuExit", QStringLiteral("E&xit"));
+    // The File menu's own shortcut only refreshes the command states.
+    FFileMenuShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    FFileMenuShortcut->setObjectName(QStringLiteral("mnuFileShortcut"));
+
+    mnuTransfer = named(MainMenu1->addMenu(QStringLiteral("Transfer")), "mnuTransfer");
+    mnuSend = makeItem(mnuTransfer, "mnuSend", QStringLiteral("Send all (from PC to device)"));
+    N4 = makeSeparator(mnuTransfer, "N4");
+    mnuReceive = makeItem(mnuTransfer, "mnuReceive", QStringLiteral("Receive all (from device to PC)"));
+
+    mnuPlate = named(MainMenu1->addMenu(QStringLiteral("Plates")), "mnuPlate");
+    mnuPlateDeleteSelection = makeItem(mnuPlate, "mnuPlateDeleteSelection", QStringLiteral("Delete selected"));
+    mnuPlateDeleteDuplicates = makeItem(mnuPlate, "mnuPlateDeleteDuplicates", QStringLiteral("Delete duplicates"));
+    mnuPlateClearList = makeItem(mnuPlate, "mnuPlateClearList", QStringLiteral("Delete all"));
+    N7 = makeSeparator(mnuPlate, "N7");
+    mnuPlateRemoveSpaces = makeItem(mnuPlate, "mnuPlateRemoveSpaces", QStringLiteral("Remove spaces"));
+    mnuPlateInsertSpaces = makeItem(mnuPlate, "mnuPlateInsertSpaces", QStringLiteral("Insert spaces"));
+    N11 = makeSeparator(mnuPlate, "N11");
+    mnuPlateUppercase = makeItem(mnuPlate, "mnuPlateUppercase", QStringLiteral("To upper case"));
+
+    mnuHost = named(MainMenu1->addMenu(QStringLiteral("Devices")), "mnuHost");
+    mnuHostBrowse = makeItem(mnuHost, "mnuHostBrowse", QStringLiteral("Open in browser"));
+    N9 = makeSeparator(mnuHost, "N9");
+    Selectall1 = makeItem(mnuHost, "Selectall1", QStringLiteral("Select all"));
+    Selectall1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    N13 = makeSeparator(mnuHost, "N13");
+    mnuHostDeleteSelection = makeItem(mnuHost, "mnuHostDeleteSelection", QStringLiteral("Delete selected"));
+    mnuHostClear = makeItem(mnuHost, "mnuHostClear", QStringLiteral("Delete all"));
+
+    mnuHelp = named(MainMenu1->addMenu(QStringLiteral("Help")), "mnuHelp");
+    mnuAbout = makeItem(mnuHelp, "mnuAbout", QStringLiteral("About ..."));
+
+    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
+    popPlateDeleteSelection = makeItem(PopupMenu1, "popPlateDeleteSelection", QStringLiteral("Delete selected"));
+    popPlateDeleteDuplicates = makeItem(PopupMenu1, "popPlateDeleteDuplicates", QStringLiteral("Delete duplicates"));
+    popPlateClearList = makeItem(PopupMenu1, "popPlateClearList", QStringLiteral("Delete all"));
+    N5 = makeSeparator(PopupMenu1, "N5");
+    popPlateRemoveSpaces = makeItem(PopupMenu1, "popPlateRemoveSpaces", QStringLiteral("Remove spaces"));
+    popPlateInsertSpaces = makeItem(PopupMenu1, "popPlateInsertSpaces", QStringLiteral("Insert spaces"));
+    N6 = makeSeparator(PopupMenu1, "N6");
+    popPlateUppercase = makeItem(PopupMenu1, "popPlateUppercase", QStringLiteral("To upper case"));
+
+    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
+    popHostBrowse = makeItem(PopupMenu2, "popHostBrowse", QStringLiteral("Open in browser"));
+    N8 = makeSeparator(PopupMenu2, "N8");
+    popHostSelectAll = makeItem(PopupMenu2, "popHostSelectAll", QStringLiteral("Select all"));
+    // Shown in the menu; the window-wide Ctrl+A is the main menu item's, so the two never clash.
+    popHostSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    popHostSelectAll->setShortcutContext(Qt::WidgetShortcut);
+    N12 = makeSeparator(PopupMenu2, "N12");
+    popHostClear = makeItem(PopupMenu2, "popHostClear", QStringLiteral("Delete all"));
+    popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
+
+    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+}
+
+void TFormMain::connectHandlers()
+{
+    // Menus
+    connect(mnuFile, &QMenu::aboutToShow, this, &TFormMain::DoUpdateUI);
+    connect(FFileMenuShortcut, &QShortcut::activated, this, &TFormMain::DoUpdateUI);
+    connect(mnuFileNew, &QAction::triggered, this, &TFormMain::mnuPlateClearListClick);
+    connect(mnuFileOpen, &QAction::triggered, this, &TFormMain::mnuFileOpenClick);
+    connect(mnuFileSave, &QAction::triggered, this, &TFormMain::mnuFileSaveClick);
+    connect(mnuFileImport, &QAction::triggered, this, &TFormMain::mnuFileImportClick);
+    connect(mnuExit, &QAction::triggered, this, &TFormMain::mnuExitClick);
+    connect(mnuSend, &QAction::triggered, this, &TFormMain::btnSendClick);
+    connect(mnuReceive, &QAction::triggered, this, &TFormMain::btnReceiveClick);
+    for (QAction* a : {mnuPlateDeleteSelection, popPlateDeleteSelection})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateDeleteSelectionClick);
+    for (QAction* a : {mnuPlateDeleteDuplicates, popPlateDeleteDuplicates})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateDeleteDuplicatesClick);
+    for (QAction* a : {mnuPlateClearList, popPlateClearList})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateClearListClick);
+    for (QAction* a : {mnuPlateRemoveSpaces, popPlateRemoveSpaces})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuSpaceRemoveClick);
+    for (QAction* a : {mnuPlateInsertSpaces, popPlateInsertSpaces})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateInsertSpacesClick);
+    for (QAction* a : {mnuPlateUppercase, popPlateUppercase})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateUpperCaseClick);
+    for (QAction* a : {mnuHostBrowse, popHostBrowse})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuHostBrowseClick);
+    for (QAction* a : {Selectall1, popHostSelectAll})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuHostSelectAllClick);
+    for (QAction* a : {mnuHostDeleteSelection, popHostDeleteSelection})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuHostDeleteSelectionClick);
+    for (QAction* a : {mnuHostClear, popHostClear})
+        connect(a, &QAction::triggered, this, &TFormMain::mnuHostClearClick);
+    connect(mnuAbout, &QAction::triggered, this, &TFormMain::mnuAboutClick);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TFormMain::DoUpdateUI);
+    connect(PopupMenu2, &QMenu::aboutToShow, this, &TFormMain::DoUpdateUI);
+
+    // Buttons and editor
+    connect(btnSend, &QPushButton::clicked, this, &TFormMain::btnSendClick);
+    connect(btnReceive, &QPushButton::clicked, this, &TFormMain::btnReceiveClick);
+    connect(btnAdd, &QPushButton::clicked, this, &TFormMain::btnAddClick);
+    connect(btnAdd2, &QPushButton::clicked, this, &TFormMain::btnAdd2Click);
+    connect(btnHostAdd, &QPushButton::clicked, this, &TFormMain::btnHostAddClick);
+    // Programmatic changes count as clicks too, so the period panel follows at once.
+    connect(chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);
+    connect(PageControlEditPlate, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
+    connect(PageControlPlateList, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
+
+    // Lists
+    for (int page = 0; page < 4; ++page) {
+        AccessListModel* model = FWorkspace->listByPage(page);
+        auto* view = static_cast<ListView*>(viewOf(model));
+        connect(model, &AccessListModel::rowSelectionChanged, this,
+                [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
+        connect(view, &ListView::exited, this, [this, model] { OnListExit(model); });
+        connect(view, &ListView::keyReleased, this, [this, model](int key) { OnKeyUp(model, key); });
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this,
+                [this, view](const QPoint& pos) { PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
+        connect(view->header(), &QHeaderView::sectionClicked, this,
+                [this, model](int column) { DoColumnClick(model, column); });
+    }
+    AccessListModel* hosts = &FWorkspace->hosts();
+    auto* hostView = static_cast<ListView*>(HostList1);
+    connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::OnSelectHost);
+    connect(hostView, &ListView::mouseReleased, this, &TFormMain::DoUpdateUI);
+    connect(hostView, &ListView::mouseDoubleClicked, this, &TFormMain::DoUpdateUI);
+    connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { OnKeyUp(hosts, key); });
+    hostView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(hostView, &QWidget::customContextMenuRequested, this,
+            [this, hostView](const QPoint& pos) { PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
+    connect(hostView->header(), &QHeaderView::sectionClicked, this,
+            [this, hosts](int column) { DoColumnClick(hosts, column); });
+
+    // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
+    qApp->installEventFilter(this);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        FormResize();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+        return QMainWindow::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return QMainWindow::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (event->type() == QEvent::ShortcutOverride) {
+        // An edit would keep Ctrl+A for itself; the window's "Select all" has it first.
+        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier)
+            return true;
+        return QMainWindow::eventFilter(watched, event);
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
+        return pressDefaultButton(watched);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFormMain::pressDefaultButton(QObject* receiver)
+{
+    if (qobject_cast<QAbstractButton*>(receiver))
+        return false;
+    QPushButton* button = PageControlEditPlate->currentWidget() == tsEditPlateWieg ? btnAdd : btnAdd2;
+    if (!button->isEnabled())
+        return false;
+    button->click();
+    return true;
+}

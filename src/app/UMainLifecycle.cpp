@@ -1,0 +1,195 @@
+// Creation, first activation, resizing and destruction of the main window.
+#include "app/UMain.h"
+
+#include "about/UAbout.h"
+#include "about/UVersionInfo.h"
+#include "app/UserPrompts.h"
+#include "lists/AccessListModel.h"
+#include "storage/Workspace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLayout>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTreeView>
+
+namespace {
+constexpr int kCenterWidth = 50;
+}
+
+void TFormMain::FormCreate()
+{
+    // The version information was read when the window was made (it names the state folder).
+    const QString version = FVersInfo ? FVersInfo->ProductVersion() : QString();
+    setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" v") + version);
+
+    FDelimiter = u';';
+    FQuoteChar = u'"';
+    FActiveList = nullptr;
+    nrof_plates = nrof_selected_plates = nrof_hosts = nrof_selected_hosts = 0;
+
+    for (int page = 0; page < 4; ++page)
+        FWorkspace->listByPage(page)->setSortState(0, true);
+    FWorkspace->hosts().setSortState(-1, true);
+    copySortState();
+
+    // Only host names are visible in the device list.
+    HostList1->header()->resizeSection(1, 0);
+    HostList1->header()->resizeSection(2, 0);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    EditDate1->setDate(now.date());
+    EditDate2->setDate(now.addDays(1).date());
+    EditTime1->setTime(QTime(0, 0, 0));
+    EditTime2->setTime(QTime(23, 59, 59));
+
+    FIniFileName = FWorkspace->iniFileName();
+    FLstFileNameWieg = FWorkspace->lstFileNameWieg();
+    FLstFileNameWhite = FWorkspace->lstFileNameWhite();
+    FLstFileNameBlack = FWorkspace->lstFileNameBlack();
+    FLstFileNameIgnore = FWorkspace->lstFileNameIgnore();
+
+    // Settings, then the four lists; a step that fails does not keep the others from running.
+    FStartErrors.append(FWorkspace->load());
+    const TOptions& options = FWorkspace->options();
+    FDelimiter = options.delimiter;
+    FQuoteChar = options.quoteChar;
+    chkUppercase->setChecked(options.uppercase);
+    chkUppercase2->setChecked(options.uppercase2);
+    chkAlways->setChecked(options.always);
+    copySortState();
+
+    // Neighbours in page order are compared; later steps win and ties keep the earlier page.
+    const int wieg = FWorkspace->wiegandList().count();
+    const int white = FWorkspace->whiteList().count();
+    const int black = FWorkspace->blackList().count();
+    const int ignore = FWorkspace->ignoreList().count();
+    QWidget* page = tsWiegandList;
+    if (white > wieg)
+        page = tsWhiteList;
+    if (black > white)
+        page = tsBlackList;
+    if (ignore > black)
+        page = tsIgnoreList;
+    PageControlPlateList->setCurrentWidget(page);
+
+    SelectAllHosts();
+    UpdateUI();
+
+    const QStringList errors = FStartErrors;
+    FStartErrors.clear();
+    showErrors(errors);
+}
+
+void TFormMain::FormActivate()
+{
+    if (FActivated)
+        return;
+    FActivated = true;
+    FormResize();
+}
+
+void TFormMain::FormResize()
+{
+    const QWidget* client = centralWidget();
+    if (!client || !PanelLeft)
+        return;
+    const int w = client->width() - kCenterWidth;
+    if (w >= 100) {
+        FLeftWidth = w / 2;
+        FRightWidth = w / 2;
+    }
+    placePanels();
+    if (w >= 100) {
+        // The host name column spans the device list, whose size follows the panel.
+        PanelRight->layout()->activate();
+        HostList1->header()->resizeSection(0, HostList1->width() - 4);
+    }
+}
+
+void TFormMain::FormDestroy()
+{
+    if (FDestroyed)
+        return;
+    FDestroyed = true;
+    // The separator and quote are in the options already (setFileFormat).
+    TOptions& options = FWorkspace->options();
+    options.uppercase = chkUppercase->isChecked();
+    options.uppercase2 = chkUppercase2->isChecked();
+    options.always = chkAlways->isChecked();
+    // Every save is attempted; each failure is shown.
+    showErrors(FWorkspace->save());
+}
+
+void TFormMain::mnuExitClick()
+{
+    close();
+}
+
+void TFormMain::mnuAboutClick()
+{
+    if (FormAbout) {
+        FormAbout->exec();
+        return;
+    }
+    TFormAbout about(this);
+    about.exec();
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    FormDestroy();
+    event->accept();
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The device list has its real width only once shown.
+    FormResize();
+}
+
+void TFormMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TFormMain::showErrors(const QStringList& errors)
+{
+    for (const QString& e : errors)
+        prompts().error(this, e);
+}
+
+void TFormMain::copySortState()
+{
+    const AccessListModel& w = FWorkspace->wiegandList();
+    const AccessListModel& wh = FWorkspace->whiteList();
+    const AccessListModel& b = FWorkspace->blackList();
+    const AccessListModel& i = FWorkspace->ignoreList();
+    const AccessListModel& h = FWorkspace->hosts();
+    FPlateSortCol = w.sortColumn();
+    FPlateSortAsc = w.sortAscending();
+    FWhiteSortCol = wh.sortColumn();
+    FWhiteSortAsc = wh.sortAscending();
+    FBlackSortCol = b.sortColumn();
+    FBlackSortAsc = b.sortAscending();
+    FIgnoreSortCol = i.sortColumn();
+    FIgnoreSortAsc = i.sortAscending();
+    FHostSortCol = h.sortColumn();
+    FHostSortAsc = h.sortAscending();
+}
+
+void TFormMain::setFileFormat(QChar delimiter, QChar quote)
+{
+    FDelimiter = delimiter;
+    FQuoteChar = quote;
+    FWorkspace->options().delimiter = delimiter;
+    FWorkspace->options().quoteChar = quote;
+}
