@@ -10,7 +10,7 @@
 FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote)
 {
     FileResult result;
-    const TextReadResult read = ReadTextFile(path);
+    TextContentResult read = ReadTextContent(path);
     if (!read.exists)
         return result;
     if (!read.ok) {
@@ -21,26 +21,40 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
     }
 
     const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
+    const qsizetype first = qMax(firstLine, 1);
     std::vector<ListEntry> rows;
-    const qsizetype first = qMax(firstLine, 1) - 1;
-    if (first < read.lines.size())
-        rows.reserve(static_cast<size_t>(read.lines.size() - first));
-    QString fields[2];
-    for (qsizetype i = first; i < read.lines.size(); ++i) {
-        const int n = ReadRecordFields(read.lines[i], delimiter, quote, fields, 2);
-        if (n == 0 || !EntryRules::IsValidPlate(fields[0]))
-            continue;
-        if (wiegand && (n < 2 || !EntryRules::IsValidWiegandNumber(fields[1])))
-            continue;
+    rows.reserve(static_cast<size_t>(read.text.count(u'\n') + 1));
+    QString lastSecond;  // equal second columns (a shared period) share one string
+    ForEachTextLine(read.text, [&](QStringView line, qsizetype number) {
+        if (number < first)
+            return;
         ListEntry e;
-        e.first = std::move(fields[0]);
-        if (n >= 2)
-            e.second = std::move(fields[1]);
+        int fields = 0;
+        bool rejected = false;
+        ReadRecordViews(line, delimiter, quote, [&](QStringView field) {
+            if (fields == 0) {
+                if (!EntryRules::IsValidPlate(field)) {
+                    rejected = true;
+                    return false;
+                }
+                e.first = field.toString();
+            } else {
+                if (wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                    rejected = true;
+                    return false;
+                }
+                if (field != lastSecond)
+                    lastSecond = field.toString();
+                e.second = lastSecond;
+            }
+            return ++fields < 2;
+        });
+        if (rejected || fields == 0 || (wiegand && fields < 2))
+            return;
         e.rowNumber = static_cast<qint32>(rows.size() + 1);
         rows.push_back(std::move(e));
-        fields[0] = QString();
-        fields[1] = QString();
-    }
+    });
+    read.text = QString();
     list.clearList();
     list.replaceAll(std::move(rows));
     return result;

@@ -37,7 +37,8 @@ void appendField(QString& out, QStringView field, char16_t delimiter, char16_t q
     out.append(QChar(quote));
 }
 
-// The record reader proper; sink(field) is called per field and returns false to stop.
+// The record reader proper; sink(field) is called per field with a view that lives until
+// the next call, and returns false to stop.
 template <typename Sink>
 void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sink)
 {
@@ -47,6 +48,7 @@ void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sin
     const QChar* p = line.data();
     const qsizetype n = line.size();
     qsizetype i = 0;
+    QString unquoted;  // a quoted field with doubled quotes, made whole
     auto skipBlanks = [&] {
         while (i < n && isBlank(p[i].unicode()))
             ++i;
@@ -54,7 +56,7 @@ void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sin
 
     skipBlanks();
     while (i < n) {
-        QString field;
+        QStringView field;
         if (p[i].unicode() == quote) {
             ++i;
             qsizetype start = i;
@@ -70,12 +72,11 @@ void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sin
                 }
                 ++i;
             }
-            QStringView raw(p + start, i - start);
+            field = QStringView(p + start, i - start);
             if (doubled) {
                 const QChar q(quote);
-                field = raw.toString().replace(QString(2, q), QString(q));
-            } else {
-                field = raw.toString();
+                unquoted = field.toString().replace(QString(2, q), QString(q));
+                field = unquoted;
             }
             if (i < n)
                 ++i; // the closing quote
@@ -83,13 +84,13 @@ void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sin
             const qsizetype start = i;
             while (i < n && p[i].unicode() != delimiter && p[i].unicode() > 32)
                 ++i;
-            field = QStringView(p + start, i - start).toString();
+            field = QStringView(p + start, i - start);
         }
-        if (!sink(std::move(field)))
+        if (!sink(field))
             return;
         skipBlanks();
         if (i < n && p[i].unicode() == delimiter) {
-            if (i == n - 1 && !sink(QString()))
+            if (i == n - 1 && !sink(QStringView()))
                 return;
             ++i;
             skipBlanks();
@@ -102,8 +103,8 @@ void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sin
 QStringList ReadRecord(QStringView line, QChar delimiter, QChar quote)
 {
     QStringList fields;
-    readFields(line, delimiter.unicode(), quote.unicode(), [&](QString&& f) {
-        fields.append(std::move(f));
+    readFields(line, delimiter.unicode(), quote.unicode(), [&](QStringView f) {
+        fields.append(f.toString());
         return true;
     });
     return fields;
@@ -114,11 +115,17 @@ int ReadRecordFields(QStringView line, QChar delimiter, QChar quote, QString* fi
     int count = 0;
     if (maxFields <= 0)
         return 0;
-    readFields(line, delimiter.unicode(), quote.unicode(), [&](QString&& f) {
-        fields[count++] = std::move(f);
+    readFields(line, delimiter.unicode(), quote.unicode(), [&](QStringView f) {
+        fields[count++] = f.toString();
         return count < maxFields;
     });
     return count;
+}
+
+void ReadRecordViews(QStringView line, QChar delimiter, QChar quote,
+                     const std::function<bool(QStringView field)>& sink)
+{
+    readFields(line, delimiter.unicode(), quote.unicode(), sink);
 }
 
 QString WriteRecord(const QStringList& fields, QChar delimiter, QChar quote)

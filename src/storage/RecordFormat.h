@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 // Splits a line into its fields. Blanks (codes 1 to 32) separate fields like the separator
 // but never make an empty field; a character 0 ends the line.
@@ -14,6 +15,11 @@ QStringList ReadRecord(QStringView line, QChar delimiter, QChar quote);
 // Reads at most maxFields fields into fields[0..] and returns how many were read; faster than
 // ReadRecord when only the first fields matter (later fields are not scanned).
 int ReadRecordFields(QStringView line, QChar delimiter, QChar quote, QString* fields, int maxFields);
+
+// Calls sink with each field in turn (a view valid during the call) until it returns false;
+// spares a copy of fields the caller only looks at.
+void ReadRecordViews(QStringView line, QChar delimiter, QChar quote,
+                     const std::function<bool(QStringView field)>& sink);
 
 // Joins fields into one line, quoting a field that holds the quote character, the separator
 // or a character with a code from 1 to 32 (quote characters doubled inside).

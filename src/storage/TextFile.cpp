@@ -55,20 +55,7 @@ QString DecodeText(const QByteArray& bytes)
 QStringList SplitTextLines(QStringView text)
 {
     QStringList lines;
-    const QChar* p = text.data();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(QString(p + start, i - start));
-        if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(QString(p + start, n - start));
+    ForEachTextLine(text, [&](QStringView line, qsizetype) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -77,9 +64,9 @@ QStringList DecodeTextLines(const QByteArray& bytes)
     return SplitTextLines(DecodeText(bytes));
 }
 
-TextReadResult ReadTextFile(const QString& path)
+TextContentResult ReadTextContent(const QString& path)
 {
-    TextReadResult result;
+    TextContentResult result;
     QFileInfo info(path);
     result.exists = info.exists();
     if (!result.exists)
@@ -94,8 +81,20 @@ TextReadResult ReadTextFile(const QString& path)
         result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return result;
     }
-    result.lines = DecodeTextLines(bytes);
+    result.text = DecodeText(bytes);
     result.ok = true;
+    return result;
+}
+
+TextReadResult ReadTextFile(const QString& path)
+{
+    TextContentResult content = ReadTextContent(path);
+    TextReadResult result;
+    result.exists = content.exists;
+    result.ok = content.ok;
+    result.error = std::move(content.error);
+    if (content.ok)
+        result.lines = SplitTextLines(content.text);
     return result;
 }
 

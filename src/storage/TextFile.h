@@ -20,6 +20,37 @@ struct TextReadResult {
 
 TextReadResult ReadTextFile(const QString& path);
 
+// The same as one decoded text, for readers that walk the lines without keeping them.
+struct TextContentResult {
+    bool exists = false;
+    bool ok = false;
+    QString error;
+    QString text;
+};
+TextContentResult ReadTextContent(const QString& path);
+
+// Calls f(QStringView line, qsizetype number) for each line of text, numbered from 1, by the
+// rules of SplitTextLines.
+template <typename F>
+void ForEachTextLine(QStringView text, F&& f)
+{
+    const QChar* p = text.data();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype number = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c != u'\r' && c != u'\n')
+            continue;
+        f(QStringView(p + start, i - start), ++number);
+        if (c == u'\r' && i + 1 < n && p[i + 1].unicode() == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        f(QStringView(p + start, n - start), ++number);
+}
+
 // Bytes of a whole file to text: UTF-8 (EF BB BF), UTF-16 LE (FF FE) or BE (FE FF) by their
 // mark, Windows-1252 otherwise. A character 0 ends the text.
 QString DecodeText(const QByteArray& bytes);

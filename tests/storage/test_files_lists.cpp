@@ -64,6 +64,14 @@ TEST_F(ListFiles, PlateListsTakeTheSecondFieldAsValidity)
                                          "5|GH78|" + kValidity, "6|AB12CD|12a", "7|IJ90|7", "8|AB12CD|123456"}));
 }
 
+TEST_F(ListFiles, QuotedAndRepeatedSecondColumnsReadWhole)
+{
+    AccessListModel list(Kind::Plate);
+    const QString p = file("q.lst", "KL12;\"a\"\"b\"\r\nMN34;\"a\"\"b\"\r\n\"O\"\"P\";x\r\nQR56;x\r\nST78\r\n");
+    ASSERT_TRUE(LoadListFile(list, p, 1, u';', u'"').ok);
+    EXPECT_EQ(rowsOf(list), (QStringList{"1|KL12|a\"b", "2|MN34|a\"b", "3|O\"P|x", "4|QR56|x", "5|ST78|"}));
+}
+
 TEST_F(ListFiles, FirstLineCountsEveryLine)
 {
     const QString p = file("p.lst", "A1;x\r\n\r\nB2;y\r\nC3\r\n");
