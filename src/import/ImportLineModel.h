@@ -1,9 +1,13 @@
 #pragma once
-// The lines of the file being imported, as a read-only list model: the view asks only for
-// the rows it shows, so a file of a million lines opens at once.
+// The lines of the file being imported, as a read-only list model over the file's decoded
+// text: lines are cut out only when the view asks for the rows it shows, so a file of a
+// million lines opens at once.
 
 #include <QAbstractListModel>
-#include <QStringList>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
 
 class ImportLineModel : public QAbstractListModel
 {
@@ -11,14 +15,21 @@ class ImportLineModel : public QAbstractListModel
 public:
     explicit ImportLineModel(QObject* parent = nullptr);
 
-    // Replaces the lines in one reset.
-    void setLines(QStringList lines);
-    const QStringList& lines() const { return m_lines; }
+    // Replaces the text in one reset; lines end at CR LF, CR or LF as in every list file.
+    void setText(QString text);
+    qsizetype lineCount() const { return static_cast<qsizetype>(m_lines.size()); }
+    // Line i (from 0); valid until the next setText.
+    QStringView line(qsizetype i) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QStringList m_lines;
+    struct Span {
+        qsizetype start;
+        qsizetype length;
+    };
+    QString m_text;
+    std::vector<Span> m_lines;
 };

@@ -44,17 +44,26 @@ std::optional<QChar> QuoteAt(int index)
 std::vector<ImportPreviewRow> BuildImportPreview(const QStringList& lines, int firstLine,
                                                  QChar delimiter, QChar quote, int rows)
 {
+    return BuildImportPreview(
+        lines.size(), [&lines](qsizetype i) { return QStringView(lines[i]); }, firstLine,
+        delimiter, quote, rows);
+}
+
+std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt,
+                                                 int firstLine, QChar delimiter, QChar quote,
+                                                 int rows)
+{
     std::vector<ImportPreviewRow> out(static_cast<size_t>(qMax(rows, 0)));
     const qint64 first = qMax(firstLine, 1);
     QString fields[2];
     for (int r = 0; r < rows; ++r) {
         const qint64 n = first + r;
-        if (n > lines.size())
+        if (n > lineCount)
             break;
         ImportPreviewRow& row = out[static_cast<size_t>(r)];
         row.lineNumber = static_cast<int>(n);
         // The same reader, with the same field limit, as the import itself.
-        const int count = ReadRecordFields(lines[n - 1], delimiter, quote, fields, 2);
+        const int count = ReadRecordFields(lineAt(n - 1), delimiter, quote, fields, 2);
         if (count >= 1)
             row.first = std::move(fields[0]);
         if (count >= 2)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -45,4 +46,10 @@ struct ImportPreviewRow {
 // Always returns `rows` rows; those past the end of the file are empty.
 std::vector<ImportPreviewRow> BuildImportPreview(const QStringList& lines, int firstLine,
                                                  QChar delimiter, QChar quote,
+                                                 int rows = kImportPreviewRows);
+
+// The same over lines that are cut out on demand: lineAt(i) gives line i (from 0).
+using ImportLineSource = std::function<QStringView(qsizetype index)>;
+std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt,
+                                                 int firstLine, QChar delimiter, QChar quote,
                                                  int rows = kImportPreviewRows);

@@ -238,8 +238,9 @@ QChar TFormImport::PreviewQuote() const
 
 void TFormImport::UpdateGrid()
 {
-    const auto rows = BuildImportPreview(FLines->lines(), EditRow1->value(), PreviewDelimiter(),
-                                         PreviewQuote(), SG1->rowCount());
+    const auto rows = BuildImportPreview(
+        FLines->lineCount(), [this](qsizetype i) { return FLines->line(i); }, EditRow1->value(),
+        PreviewDelimiter(), PreviewQuote(), SG1->rowCount());
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const ImportPreviewRow& row = rows[static_cast<size_t>(r)];
         SG1->item(r, 0)->setText(row.lineNumber > 0 ? QString::number(row.lineNumber) : QString());
@@ -275,7 +276,8 @@ bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine, Q
         form.EditQuote->setCurrentIndex(ImportChoices::QuoteIndex(quote));
     }
 
-    TextReadResult read = ReadTextFile(fileName);
+    // Read as every list file is read, but kept as one text: the lines are cut out on demand.
+    TextContentResult read = ReadTextContent(fileName);
     if (!read.exists || !read.ok) {
         if (error) {
             *error = !read.error.isEmpty()
@@ -284,7 +286,7 @@ bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine, Q
         }
         return false;
     }
-    form.FLines->setLines(std::move(read.lines));
+    form.FLines->setText(std::move(read.text));
     form.UpdateGrid();
 
     const int result = form.execHook ? form.execHook(form) : form.exec();
