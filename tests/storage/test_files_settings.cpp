@@ -155,6 +155,7 @@ TEST_F(SettingsFile, DeviceListRoundTripWithPasswords)
         {"192.168.1.10", "admin", "p@ss;w\"ord=1"},
         {"cam-gate.local:8080", QString::fromUtf16(u"\u00E9va"), QString::fromUtf16(u"jelsz\u00F3 \u20AC")},
         {"10.0.0.3", "op", "[not a section]"},
+        {"10.0.0.4", "op", QString::fromUtf16(u"\u0151r \u4E2D")},  // outside Windows-1252
     };
     for (const THostInfo& h : devices)
         AddOrUpdateHost(hosts, h);
@@ -167,8 +168,8 @@ TEST_F(SettingsFile, DeviceListRoundTripWithPasswords)
     ASSERT_TRUE(s.result.ok);
     EXPECT_EQ(s.options.delimiter, u'\t');
     EXPECT_FALSE(s.options.always);
-    ASSERT_EQ(s.hosts.size(), 3u);
-    for (size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(s.hosts.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(s.hosts[i].hostname, devices[i].hostname);
         EXPECT_EQ(s.hosts[i].username, devices[i].username);
         EXPECT_TRUE(s.hosts[i].password == devices[i].password) << "password " << i << " differs";
