@@ -36,13 +36,13 @@ bool StateLock::tryLock()
         QString app;
         if (m_lock->getLockInfo(&pid, &host, &app)) {
             m_message = QStringLiteral("The KOVA List state folder is in use by %1 (process %2 on %3). "
-                                       "Close it and try again. (Lock file: %4)")
+                                       "Close that program, or let it finish, and try again. (Lock file: %4)")
                             .arg(app.isEmpty() ? QStringLiteral("another copy of KOVA List") : app)
                             .arg(pid)
                             .arg(host.isEmpty() ? QStringLiteral("this computer") : host, m_path);
         } else {
             m_message = QStringLiteral("The KOVA List state folder is in use by another copy of KOVA List. "
-                                       "Close it and try again. (Lock file: %1)")
+                                       "Close that program, or let it finish, and try again. (Lock file: %1)")
                             .arg(m_path);
         }
         break;

@@ -14,6 +14,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--hold-state-lock") == 0) {
         QCoreApplication app(argc, argv);
+        // As the window names itself: the lock must still know this process for a live one.
+        QCoreApplication::setApplicationName(QStringLiteral("KOVA List"));
         StateLock lock(QString::fromLocal8Bit(argv[2]));
         if (!lock.tryLock()) {
             std::fprintf(stdout, "refused\n");
