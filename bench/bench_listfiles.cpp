@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 
@@ -44,19 +45,30 @@ void BM_LoadListFile(benchmark::State& state)
             return;
         }
     }
-    AccessListModel list(kind);
+    // range(1) = 1: start-up, the list is empty; 0: "Open" over a full list, whose old rows
+    // are released inside the timing.
+    const bool fresh = state.range(1) != 0;
+    auto list = std::make_unique<AccessListModel>(kind);
     for (auto _ : state) {
-        const FileResult r = LoadListFile(list, path, 1, u';', u'"');
+        if (fresh) {
+            state.PauseTiming();
+            list = std::make_unique<AccessListModel>(kind);
+            state.ResumeTiming();
+        }
+        const FileResult r = LoadListFile(*list, path, 1, u';', u'"');
         benchmark::DoNotOptimize(r.ok);
     }
-    if (list.count() != kLines)
+    if (list->count() != kLines)
         state.SkipWithError("not every line was read");
-    state.counters["lines"] = list.count();
+    state.counters["lines"] = list->count();
     state.counters["MB"] = double(QFile(path).size()) / 1e6;
 }
 BENCHMARK(BM_LoadListFile)
-    ->Arg(int(AccessListModel::Kind::Wiegand))
-    ->Arg(int(AccessListModel::Kind::Plate))
+    ->ArgNames({"kind", "empty"})
+    ->Args({int(AccessListModel::Kind::Wiegand), 1})
+    ->Args({int(AccessListModel::Kind::Plate), 1})
+    ->Args({int(AccessListModel::Kind::Wiegand), 0})
+    ->Args({int(AccessListModel::Kind::Plate), 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
@@ -75,6 +87,7 @@ void BM_SaveListFile(benchmark::State& state)
     state.counters["MB"] = double(QFile(path).size()) / 1e6;
 }
 BENCHMARK(BM_SaveListFile)
+    ->ArgName("kind")
     ->Arg(int(AccessListModel::Kind::Wiegand))
     ->Arg(int(AccessListModel::Kind::Plate))
     ->Unit(benchmark::kMillisecond)

@@ -2,6 +2,7 @@
 
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
+#include "storage/Cp1252.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
@@ -10,7 +11,7 @@
 FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote)
 {
     FileResult result;
-    TextContentResult read = ReadTextContent(path);
+    FileBytesResult read = ReadFileBytes(path);
     if (!read.exists)
         return result;
     if (!read.ok) {
@@ -23,9 +24,9 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
     const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
     const qsizetype first = qMax(firstLine, 1);
     std::vector<ListEntry> rows;
-    rows.reserve(static_cast<size_t>(read.text.count(u'\n') + 1));
+    rows.reserve(static_cast<size_t>(read.bytes.count('\n') + 1));
     QString lastSecond;  // equal second columns (a shared period) share one string
-    ForEachTextLine(read.text, [&](QStringView line, qsizetype number) {
+    ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
         if (number < first)
             return;
         ListEntry e;
@@ -54,20 +55,118 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
         e.rowNumber = static_cast<qint32>(rows.size() + 1);
         rows.push_back(std::move(e));
     });
-    read.text = QString();
+    read.bytes = QByteArray();
     list.clearList();
     list.replaceAll(std::move(rows));
     return result;
 }
+
+namespace {
+
+// Writes records straight into Windows-1252 bytes; gives up (false) at the first character
+// the code page lacks, and the caller then writes the whole file as UTF-8.
+class Cp1252RecordWriter
+{
+public:
+    explicit Cp1252RecordWriter(qsizetype expected) { m_buf.resize(qMax<qsizetype>(expected, 64)); }
+
+    bool field(QStringView f, char16_t delimiter, char16_t quote)
+    {
+        bool quoted = false;
+        for (QChar ch : f) {
+            const char16_t c = ch.unicode();
+            if (c <= 255 && (c == quote || c == delimiter || (c >= 1 && c <= 32))) {
+                quoted = true;
+                break;
+            }
+        }
+        char* out = reserve(2 * f.size() + 2);
+        qsizetype k = 0;
+        const char q = quoted ? toByte(quote) : 0;
+        if (quoted && q == 0 && quote != 0)
+            return false;
+        if (quoted)
+            out[k++] = q;
+        for (QChar ch : f) {
+            const char16_t c = ch.unicode();
+            char b;
+            if (c < 0x80) {
+                b = char(c);
+            } else {
+                b = toByte(c);
+                if (b == 0)
+                    return false;
+            }
+            out[k++] = b;
+            if (quoted && c == quote)
+                out[k++] = b;
+        }
+        if (quoted)
+            out[k++] = q;
+        m_pos += k;
+        return true;
+    }
+
+    bool put(char16_t c)
+    {
+        const char b = c < 0x80 ? char(c) : toByte(c);
+        if (b == 0 && c != 0)
+            return false;
+        *reserve(1) = b;
+        ++m_pos;
+        return true;
+    }
+
+    QByteArray take()
+    {
+        m_buf.truncate(m_pos);
+        return std::move(m_buf);
+    }
+
+private:
+    char* reserve(qsizetype n)
+    {
+        if (m_pos + n > m_buf.size())
+            m_buf.resize(qMax(m_buf.size() * 2, m_pos + n));
+        return m_buf.data() + m_pos;
+    }
+
+    // The byte of a character outside ASCII, or 0 when Windows-1252 has none.
+    static char toByte(char16_t c)
+    {
+        bool lossless = false;
+        const QChar ch(c);
+        const QByteArray b = ToCp1252(QStringView(&ch, 1), &lossless);
+        return lossless && b.size() == 1 ? b[0] : char(0);
+    }
+
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
 
 QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote)
 {
     const std::vector<ListEntry>& rows = list.entries();
     qsizetype total = 0;
     for (const ListEntry& e : rows)
-        total += e.first.size() + e.second.size() + 5;
+        total += e.first.size() + e.second.size() + 3;
+
+    Cp1252RecordWriter writer(total + total / 8);
+    bool fits = true;
+    for (const ListEntry& e : rows) {
+        fits = writer.field(e.first, delimiter.unicode(), quote.unicode()) && writer.put(delimiter.unicode())
+               && writer.field(e.second, delimiter.unicode(), quote.unicode()) && writer.put(u'\r')
+               && writer.put(u'\n');
+        if (!fits)
+            break;
+    }
+    if (fits)
+        return writer.take();
+
     QString text;
-    text.reserve(total);
+    text.reserve(total + 2 * qsizetype(rows.size()));
     for (const ListEntry& e : rows) {
         AppendRecord2(text, e.first, e.second, delimiter, quote);
         text.append(QLatin1String("\r\n"));

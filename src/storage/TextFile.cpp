@@ -64,9 +64,9 @@ QStringList DecodeTextLines(const QByteArray& bytes)
     return SplitTextLines(DecodeText(bytes));
 }
 
-TextContentResult ReadTextContent(const QString& path)
+FileBytesResult ReadFileBytes(const QString& path)
 {
-    TextContentResult result;
+    FileBytesResult result;
     QFileInfo info(path);
     result.exists = info.exists();
     if (!result.exists)
@@ -76,14 +76,53 @@ TextContentResult ReadTextContent(const QString& path)
         result.error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
         return result;
     }
-    const QByteArray bytes = file.readAll();
+    result.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
+        result.bytes.clear();
         result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
         return result;
     }
-    result.text = DecodeText(bytes);
     result.ok = true;
     return result;
+}
+
+TextContentResult ReadTextContent(const QString& path)
+{
+    FileBytesResult read = ReadFileBytes(path);
+    TextContentResult result;
+    result.exists = read.exists;
+    result.ok = read.ok;
+    result.error = std::move(read.error);
+    if (read.ok)
+        result.text = DecodeText(read.bytes);
+    return result;
+}
+
+void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringView line, qsizetype number)>& f)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const QString text = DecodeText(bytes);
+        ForEachTextLine(text, f);
+        return;
+    }
+    // Single-byte text: the line ends are the same bytes, so split first and decode line by line.
+    const char* p = bytes.constData();
+    qsizetype n = bytes.indexOf('\0');
+    if (n < 0)
+        n = bytes.size();
+    qsizetype start = 0;
+    qsizetype number = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        f(FromCp1252(QByteArrayView(p + start, i - start)), ++number);
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        f(FromCp1252(QByteArrayView(p + start, n - start)), ++number);
 }
 
 TextReadResult ReadTextFile(const QString& path)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 class QSaveFile;
 
@@ -19,6 +20,19 @@ struct TextReadResult {
 };
 
 TextReadResult ReadTextFile(const QString& path);
+
+// The raw bytes of a file, with the same reporting.
+struct FileBytesResult {
+    bool exists = false;
+    bool ok = false;
+    QString error;
+    QByteArray bytes;
+};
+FileBytesResult ReadFileBytes(const QString& path);
+
+// Calls f(line, number) for each line of a file's bytes (numbered from 1), decoded and split
+// as DecodeTextLines does, without holding the whole decoded text at once.
+void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringView line, qsizetype number)>& f);
 
 // The same as one decoded text, for readers that walk the lines without keeping them.
 struct TextContentResult {

@@ -2,6 +2,8 @@
 
 #include "lists/AccessListModel.h"
 #include "files_test_util.h"
+#include "storage/RecordFormat.h"
+#include "storage/TextFile.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -164,6 +166,33 @@ TEST_F(ListFiles, SaveWritesOneRecordPerLineInRowOrder)
     AccessListModel empty(Kind::Plate);
     ASSERT_TRUE(SaveListFile(empty, p, u';', u'"').ok);
     EXPECT_EQ(readBytes(p), QByteArray());
+}
+
+TEST(ListFileBytes, SameBytesAsTheRecordAndTextRules)
+{
+    const QStringList values = {"AB12CD", "", "AB 12", "A\"B", "A;B", "x\ty", kValidity,
+                                QString::fromUtf16(u"\u00C1\u20AC\u0160"), "'", ",", "\u00A7"};
+    const QString outside = QString::fromUtf16(u"\u0150");
+    const std::pair<char16_t, char16_t> formats[] = {{';', '"'}, {',', '\''}, {'\t', '"'}, {u'\u00A7', u'\u00B4'},
+                                                     {u'\u2022', '"'}, {';', u'\u0150'}};
+    for (const auto& [delimiter, quote] : formats) {
+        for (bool withOutside : {false, true}) {
+            AccessListModel list(Kind::Plate);
+            QStringList lines;
+            for (const QString& a : values) {
+                for (const QString& b : values) {
+                    list.append(a, b);
+                    lines.append(WriteRecord({a, b}, QChar(delimiter), QChar(quote)));
+                }
+            }
+            if (withOutside) {
+                list.append("X", outside);
+                lines.append(WriteRecord({"X", outside}, QChar(delimiter), QChar(quote)));
+            }
+            EXPECT_EQ(show(EncodeListFile(list, QChar(delimiter), QChar(quote))), show(EncodeTextLines(lines)))
+                << int(delimiter) << " " << int(quote) << " " << withOutside;
+        }
+    }
 }
 
 TEST_F(ListFiles, PlatesOutside1252AreSavedAsUtf8WithMark)
