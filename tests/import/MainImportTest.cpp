@@ -1,0 +1,186 @@
+// The window's Import command: the dialog it opens, what it does on OK and on Cancel.
+#include "app/MainWindowFixture.h"
+#include "import/UImport.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QSpinBox>
+#include <QTabWidget>
+
+namespace {
+
+class MainImport : public MainWindowTest
+{
+protected:
+    TFormMain& openWithDialog()
+    {
+        TFormMain& w = open();
+        w.setImportDialog(&dialog);
+        return w;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = home.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+
+    void showPage(TFormMain& w, int page)
+    {
+        w.PageControlPlateList->setCurrentIndex(page);
+        w.UpdateUI();
+    }
+
+    TFormImport dialog;
+    int shown = 0;
+};
+
+} // namespace
+
+TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
+{
+    TFormMain& w = openWithDialog();
+    showPage(w, 1);
+    list(1).append(QStringLiteral("OLD1"), QString());
+    const QString path = writeFile("white.txt", "Plate,Validity\r\nAB1,\r\nCD2\r\n\"EF,3\",x\r\n");
+    w.openFileHook = [&] { return path; };
+    dialog.execHook = [&](TFormImport& f) {
+        ++shown;
+        EXPECT_EQ(f.Cell(2, 0), "validity");
+        EXPECT_EQ(f.EditRow1->value(), 1);
+        EXPECT_EQ(f.EditDelim->currentIndex(), 0);
+        f.EditDelim->setCurrentIndex(1);
+        f.EditRow1->setValue(2);
+        EXPECT_EQ(f.Cell(1, 3), "EF,3");
+        return int(QDialog::Accepted);
+    };
+    w.mnuFileImport->trigger();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(list(1).count(), 3);
+    EXPECT_EQ(list(1).entry(0).first, "AB1");
+    EXPECT_EQ(list(1).entry(1).first, "CD2");
+    EXPECT_EQ(list(1).entry(1).second, QString());
+    EXPECT_EQ(list(1).entry(2).first, "EF,3");
+    EXPECT_EQ(list(1).entry(2).second, "x");
+    EXPECT_EQ(list(0).count(), 0);  // the other lists are untouched
+    EXPECT_EQ(w.workspace().options().delimiter, QChar(u','));
+    EXPECT_EQ(w.workspace().options().quoteChar, QChar(u'"'));
+    EXPECT_TRUE(prompts.shown.empty());
+
+    // "Save as ..." now writes "," between the fields, and so do the files at exit.
+    const QString saved = home.filePath("saved.txt");
+    w.saveFileHook = [&] { return saved; };
+    w.mnuFileSaveClick();
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",x\r\n"));
+    w.FormDestroy();
+    QFile state(stateFolder() + "KOVA_List.lst_white");
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_EQ(state.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",x\r\n"));
+}
+
+TEST_F(MainImport, CancelledImportChangesNothing)
+{
+    TFormMain& w = openWithDialog();
+    list(0).append(QStringLiteral("KEEP1"), QStringLiteral("12"));
+    const QString path = writeFile("plates.txt", "AB1,11\r\n");
+    w.openFileHook = [&] { return path; };
+    dialog.execHook = [&](TFormImport& f) {
+        ++shown;
+        EXPECT_EQ(f.Cell(2, 0), "wiegand id-number");
+        f.EditDelim->setCurrentIndex(1);
+        f.EditQuote->setCurrentIndex(1);
+        return int(QDialog::Rejected);
+    };
+    w.mnuFileImportClick();
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(list(0).count(), 1);
+    EXPECT_EQ(list(0).entry(0).first, "KEEP1");
+    EXPECT_EQ(w.workspace().options().delimiter, QChar(u';'));
+    EXPECT_EQ(w.workspace().options().quoteChar, QChar(u'"'));
+}
+
+TEST_F(MainImport, CancelledFileChoiceOpensNoDialog)
+{
+    TFormMain& w = openWithDialog();
+    w.openFileHook = [] { return QString(); };
+    dialog.execHook = [&](TFormImport&) {
+        ++shown;
+        return int(QDialog::Accepted);
+    };
+    w.mnuFileImportClick();
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(MainImport, EveryImportStartsAtLineOne)
+{
+    TFormMain& w = openWithDialog();
+    const QString path = writeFile("wieg.txt", "Plate;Number\r\nAB1;11\r\nCD2;22\r\n");
+    w.openFileHook = [&] { return path; };
+    dialog.execHook = [&](TFormImport& f) {
+        f.EditRow1->setValue(2);
+        return int(QDialog::Accepted);
+    };
+    w.mnuFileImportClick();
+    ASSERT_EQ(list(0).count(), 2);
+    dialog.execHook = [&](TFormImport& f) {
+        EXPECT_EQ(f.EditRow1->value(), 1);
+        return int(QDialog::Rejected);
+    };
+    w.mnuFileImportClick();
+}
+
+TEST_F(MainImport, PlatesOnlyFileLeavesTheWiegandListEmpty)
+{
+    TFormMain& w = openWithDialog();
+    list(0).append(QStringLiteral("OLD1"), QStringLiteral("1"));
+    const QString path = writeFile("only.txt", "AB1\r\nCD2\r\n");
+    w.openFileHook = [&] { return path; };
+    dialog.execHook = [](TFormImport&) { return int(QDialog::Accepted); };
+    w.mnuFileImportClick();
+    EXPECT_EQ(list(0).count(), 0);
+
+    showPage(w, 3);
+    w.mnuFileImportClick();
+    ASSERT_EQ(list(3).count(), 2);
+    EXPECT_EQ(list(3).entry(0).second, QString());
+}
+
+TEST_F(MainImport, UnreadableFileIsReportedAndTheListKept)
+{
+    TFormMain& w = openWithDialog();
+    list(0).append(QStringLiteral("KEEP1"), QStringLiteral("12"));
+    w.openFileHook = [&] { return home.path(); };  // a folder: there, but not readable as a file
+    dialog.execHook = [&](TFormImport&) {
+        ++shown;
+        return int(QDialog::Accepted);
+    };
+    w.mnuFileImportClick();
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, "error");
+    EXPECT_EQ(list(0).count(), 1);
+}
+
+TEST_F(MainImport, WindowWithoutAHandedInDialogMakesItsOwn)
+{
+    TFormMain& w = open();
+    const QString path = writeFile("x.txt", "AB1;11\r\n");
+    w.openFileHook = [&] { return path; };
+    // The dialog is made on first use; find it and answer it as the user would.
+    QMetaObject::invokeMethod(
+        &w,
+        [&w] {
+            auto* d = w.findChild<TFormImport*>();
+            if (d)
+                d->reject();
+        },
+        Qt::QueuedConnection);
+    w.mnuFileImportClick();
+    EXPECT_NE(w.findChild<TFormImport*>(), nullptr);
+    EXPECT_EQ(list(0).count(), 0);
+}
