@@ -467,11 +467,14 @@ int runReceive(Context& c)
     }
 
     int status = allArrived ? ExitOk : ExitFailed;
-    if (anyArrived && saveState(workspace, c.out) != ExitOk)
+    bool saved = true;
+    if (anyArrived && saveState(workspace, c.out) != ExitOk) {
         status = ExitFailed;
+        saved = false;
+    }
     if (c.out.json())
-        c.out.object({{"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok}});
-    else if (received.ok)
+        c.out.object({{"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok && saved}});
+    else if (received.ok && saved)
         c.out.result(QStringLiteral("Done"));
     return status;
 }
@@ -551,7 +554,7 @@ int runImport(Context& c)
     if (c.out.json()) {
         c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
                       {"taken", taken}, {"skipped", skipped}, {"saved", status == ExitOk}});
-    } else {
+    } else if (status == ExitOk) {
         c.out.result(QStringLiteral("Imported %1 into the %2: %3 lines taken, %4 skipped")
                          .arg(file, QLatin1String(kListTitles[page]))
                          .arg(taken)
