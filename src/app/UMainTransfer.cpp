@@ -1,24 +1,127 @@
-// Send and receive of the four lists (device transfer commands of the main window).
+// Send and receive of the four lists (device transfer commands of the main window). The requests
+// run on a worker thread behind a modal progress box; the boxes they raise are shown here.
 #include "app/UMain.h"
+
+#include "app/TransferDialog.h"
+#include "app/UserPrompts.h"
+#include "device/DeviceTransfer.h"
+#include "device/HttpClient.h"
+#include "lists/AccessListModel.h"
+#include "lists/HostInfo.h"
+
+#include <QApplication>
+
+namespace {
+
+// The hourglass for the life of a scope, restored on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
 
 void TFormMain::btnSendClick()
 {
-    // Not wired to the devices yet.
+    SendAllResult result;
+    {
+        WaitCursor wait;
+        AccessListModel& hosts = hostModel();
+        ResetHostMarks(hosts);
+        const std::vector<int> rows = hosts.selectedRows();
+        std::vector<THostInfo> devices;
+        devices.reserve(rows.size());
+        for (const int row : rows)
+            devices.push_back(HostAt(hosts, row));
+        if (devices.empty())
+            return;
+
+        // The lists as they stand now; the window stays blocked behind the progress box anyway.
+        DeviceListSnapshot lists;
+        for (int page = 0; page < kDevicePageCount; ++page)
+            lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
+        if (!IdHTTP1)
+            IdHTTP1 = std::make_shared<HttpClient>();
+        HttpClient& http = *IdHTTP1;
+
+        TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
+        dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+                   [&](const TransferEvents& events) {
+                       DeviceTransfer transfer(http, events);
+                       result = transfer.SendToAll(devices, lists);
+                   });
+        for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
+            hosts.setMark(rows[i], result.devices[i].mark());
+    }
+
+    const SendSummary summary = ComposeSendSummary(result);
+    if (!summary.show)
+        return;
+    if (summary.isError)
+        prompts().error(this, summary.text);
+    else
+        prompts().information(this, summary.text);
 }
 
 void TFormMain::btnReceiveClick()
 {
-    // Not wired to the devices yet.
+    bool done = false;
+    {
+        WaitCursor wait;
+        const int row = hostModel().firstSelected();
+        if (row < 0)
+            return;
+        done = ReceiveFromDevice(HostAt(hostModel(), row));
+    }
+    if (done)
+        prompts().information(this, QStringLiteral("Done"));
 }
 
 bool TFormMain::SendToDevice(const THostInfo& host)
 {
-    Q_UNUSED(host);
-    return false;
+    DeviceListSnapshot lists;
+    for (int page = 0; page < kDevicePageCount; ++page)
+        lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
+    if (!IdHTTP1)
+        IdHTTP1 = std::make_shared<HttpClient>();
+    HttpClient& http = *IdHTTP1;
+
+    bool ok = false;
+    TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
+    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+               [&](const TransferEvents& events) {
+                   DeviceTransfer transfer(http, events);
+                   ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
+               });
+    return ok;
 }
 
 bool TFormMain::ReceiveFromDevice(const THostInfo& host)
 {
-    Q_UNUSED(host);
-    return false;
+    if (!IdHTTP1)
+        IdHTTP1 = std::make_shared<HttpClient>();
+    HttpClient& http = *IdHTTP1;
+
+    ReceiveResult result;
+    TransferDialog dialog(this, QStringLiteral("Receive all (from device to PC)"));
+    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+               [&](const TransferEvents& events) {
+                   DeviceTransfer transfer(http, events);
+                   result = transfer.ReceiveFromDevice(host);
+               });
+
+    // Only the lists that arrived in full replace the PC's; the others stay as they were.
+    for (int page = 0; page < kDevicePageCount; ++page) {
+        auto& arrived = result.lists[static_cast<size_t>(page)];
+        if (!arrived)
+            continue;
+        AccessListModel* list = GetListByPage(page);
+        ClearList(list);
+        list->replaceAll(std::move(*arrived));
+    }
+    return result.ok;
 }

@@ -1,0 +1,188 @@
+// Send and receive from the main window against emulated cameras on loopback.
+
+#include "DeviceEmulator.h"
+#include "MainWindowFixture.h"
+#include "app/TransferDialog.h"
+
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+namespace {
+
+// A loopback port that is bound but not listening: connections to it are refused.
+class DeadPort
+{
+public:
+    DeadPort()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        socklen_t len = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+    }
+    ~DeadPort() { ::close(m_fd); }
+    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+class TransferWindowTest : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        EmulatorConfig c;
+        c.username = "admin";
+        c.password = "pw";
+        camera.setConfig(c);
+        ASSERT_TRUE(camera.start());
+    }
+    QString cameraHost() const { return QString::fromStdString(camera.hostText()); }
+
+    DeviceEmulator camera;
+};
+
+TEST_F(TransferWindowTest, SendMarksTheUnreachableDeviceAndSummarises)
+{
+    DeadPort dead;
+    TFormMain& w = open();
+    w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    addHost(dead.host());
+    addHost(cameraHost());
+    ASSERT_EQ(hosts().selectedCount(), 2);
+
+    w.btnSendClick();
+
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].kind, "error");
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Error: %1 - failed to login admin").arg(dead.host()));
+    EXPECT_EQ(prompts.shown[1].kind, "error");
+    EXPECT_EQ(prompts.shown[1].text,
+              QStringLiteral("Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r")
+                  .arg(dead.host(), cameraHost()));
+    EXPECT_EQ(hosts().mark(0), 1);
+    EXPECT_EQ(hosts().mark(1), 0);
+    EXPECT_EQ(camera.list("wiegandlist.txt"), "AB12$7\r\n");
+    EXPECT_EQ(camera.list("white.txt"), "WH1\r\n");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(TransferWindowTest, SendToAllServedDevicesIsAnInformation)
+{
+    open();
+    addHost(cameraHost());
+    form->btnSendClick();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, "information");
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("All lists successfully sent to :\r\r+ %1\r").arg(cameraHost()));
+    EXPECT_EQ(hosts().mark(0), 0);
+}
+
+TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
+{
+    TFormMain& w = open();
+    w.AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
+    w.AddOrUpdatePlate(&list(3), QStringLiteral("OLDIGN"), QString(), false);
+    camera.setList("wiegandlist.txt", "AB12$5\r\n");
+    camera.setList("white.txt", "WH1\r\nWH2;20231220-20231221;00:00-23:59(1111111)\r\n");
+    camera.setList("ignore.txt", "IG1\r\n");
+    addHost(cameraHost());
+
+    struct Case { const char* failing; bool done; };
+    for (const Case c : {Case{"wiegandlist.txt", true}, Case{"ignore.txt", false}}) {
+        EmulatorConfig cfg = camera.config();
+        cfg.failDownload = c.failing;
+        camera.setConfig(cfg);
+        prompts.shown.clear();
+        w.btnReceiveClick();
+        ASSERT_GE(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Error: %1 - failed to get %2").arg(cameraHost(), QLatin1String(c.failing)));
+        ASSERT_EQ(prompts.shown.size(), c.done ? 2u : 1u) << c.failing;
+        if (c.done) {
+            EXPECT_EQ(prompts.shown[1].kind, "information");
+            EXPECT_EQ(prompts.shown[1].text, "Done");
+        }
+    }
+    // First round kept the old Wiegand list; the second received it and kept the old ignore list,
+    // which the first round had replaced.
+    ASSERT_EQ(list(0).count(), 1);
+    EXPECT_EQ(list(0).cell(0, 1), "AB12");
+    ASSERT_EQ(list(1).count(), 2);
+    EXPECT_EQ(list(1).cell(1, 2), "20231220-20231221;00:00-23:59(1111111)");
+    EXPECT_EQ(list(2).count(), 0);
+    ASSERT_EQ(list(3).count(), 1);
+    EXPECT_EQ(list(3).cell(0, 1), "IG1");
+}
+
+TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)
+{
+    TFormMain& w = open();
+    w.AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
+    EmulatorConfig cfg = camera.config();
+    cfg.version = "4.3.1";
+    camera.setConfig(cfg);
+    camera.setList("wiegandlist.txt", "NEW$2\r\n");
+    addHost(cameraHost());
+    w.btnReceiveClick();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(cameraHost()));
+    ASSERT_EQ(list(0).count(), 1);
+    EXPECT_EQ(list(0).cell(0, 1), "OLD");
+}
+
+TEST(TransferDialogTest, ErrorsAreShownOnTheWindowThreadWhileTheWorkerWaits)
+{
+    TransferDialog dialog(nullptr, QStringLiteral("Send"));
+    std::vector<QString> shown;
+    std::vector<QString> order;
+    const auto guiThread = QThread::currentThread();
+    dialog.run(
+        [&](const QString& m) {
+            EXPECT_EQ(QThread::currentThread(), guiThread);
+            shown.push_back(m);
+            order.push_back(QStringLiteral("box ") + m);
+        },
+        [&](const TransferEvents& events) {
+            EXPECT_NE(QThread::currentThread(), guiThread);
+            events.error(QStringLiteral("one"));
+            order.push_back(QStringLiteral("after one"));
+            events.error(QStringLiteral("two"));
+        });
+    EXPECT_EQ(shown, (std::vector<QString>{"one", "two"}));
+    EXPECT_EQ(order, (std::vector<QString>{"box one", "after one", "box two"}));
+}
+
+TEST(TransferDialogTest, CancelButtonRaisesTheFlagAndTheBoxWaitsForTheWorker)
+{
+    TransferDialog dialog(nullptr, QStringLiteral("Send"));
+    bool workerSawCancel = false;
+    QTimer::singleShot(0, &dialog, [&] { dialog.btnCancel->click(); });
+    dialog.run([](const QString&) {},
+               [&](const TransferEvents& events) {
+                   while (!events.cancel->load())
+                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                   workerSawCancel = true;
+               });
+    EXPECT_TRUE(workerSawCancel);
+    EXPECT_TRUE(dialog.cancelRequested());
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
