@@ -85,8 +85,8 @@ QByteArray EncodeText(QStringView text);
 bool WriteTextFile(const QString& path, const QStringList& lines, QString* error,
                    QFileDevice::Permissions perms = {});
 
-// Writes bytes through an opened-for-nothing QSaveFile bound to the target path, so a failing
-// device can stand in for a real one. Nothing is replaced unless every byte was written.
+// Writes bytes through a QSaveFile (not yet open) named after the target, so a failing device
+// can stand in for a real one. Nothing is replaced unless every byte was written.
 bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error,
                      QFileDevice::Permissions perms = {});
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error,

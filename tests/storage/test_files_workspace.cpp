@@ -142,6 +142,27 @@ TEST_F(WorkspaceTest, FailingStepsDoNotSkipTheOthers)
     EXPECT_EQ(readBytes(ws.lstFileNameIgnore()), "IG;\r\n");
 }
 
+TEST_F(WorkspaceTest, FileUnreadableAtStartIsKeptBeforeItIsReplaced)
+{
+    Workspace ws(m_dir.path());
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("KOVA_List.lst_black"));
+    ASSERT_EQ(ws.load().size(), 1);
+    ws.blackList().append("NEW", "");
+
+    // By exit the file has become readable: what it holds is kept under another name first.
+    ASSERT_TRUE(QDir(m_dir.path()).rmdir("KOVA_List.lst_black"));
+    ASSERT_TRUE(writeBytes(ws.lstFileNameBlack(), "OLD1;\r\nOLD2;\r\n"));
+    EXPECT_TRUE(ws.save().isEmpty());
+    EXPECT_EQ(readBytes(ws.lstFileNameBlack()), "NEW;\r\n");
+    const QStringList kept = QDir(m_dir.path()).entryList({"KOVA_List.lst_black.unreadable-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(readBytes(path(kept[0])), "OLD1;\r\nOLD2;\r\n");
+
+    // Saved once, the file is an ordinary one again.
+    EXPECT_TRUE(ws.save().isEmpty());
+    EXPECT_EQ(QDir(m_dir.path()).entryList({"*.unreadable-*"}, QDir::Files).size(), 1);
+}
+
 TEST_F(WorkspaceTest, SaveFailuresAreEachReported)
 {
     Workspace ws(m_dir.path());
