@@ -1,42 +1,17 @@
 // The window's Import command: the dialog it opens, what it does on OK and on Cancel.
-#include "app/MainWindowFixture.h"
-#include "import/UImport.h"
+#include "MainImportFixture.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QSpinBox>
 #include <QTabWidget>
 
 namespace {
 
-class MainImport : public MainWindowTest
+void showPage(TFormMain& w, int page)
 {
-protected:
-    TFormMain& openWithDialog()
-    {
-        TFormMain& w = open();
-        w.setImportDialog(&dialog);
-        return w;
-    }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = home.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
-    }
-
-    void showPage(TFormMain& w, int page)
-    {
-        w.PageControlPlateList->setCurrentIndex(page);
-        w.UpdateUI();
-    }
-
-    TFormImport dialog;
-    int shown = 0;
-};
+    w.PageControlPlateList->setCurrentIndex(page);
+    w.UpdateUI();
+}
 
 } // namespace
 
