@@ -9,6 +9,11 @@ DeviceTransfer::DeviceTransfer(HttpClient& http, TransferEvents events)
     m_http.setAbortFlag(m_events.cancel);
 }
 
+DeviceTransfer::~DeviceTransfer()
+{
+    m_http.setAbortFlag(nullptr);
+}
+
 void DeviceTransfer::fail(const HttpResponse& response, const QString& message)
 {
     // A request ended by Cancel is no failure the operator needs to be told about.

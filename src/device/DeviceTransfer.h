@@ -73,6 +73,10 @@ class DeviceTransfer
 {
 public:
     explicit DeviceTransfer(HttpClient& http, TransferEvents events = {});
+    // The client outlives this object; it must not keep pointing at the events' cancel flag.
+    ~DeviceTransfer();
+    DeviceTransfer(const DeviceTransfer&) = delete;
+    DeviceTransfer& operator=(const DeviceTransfer&) = delete;
 
     bool DeviceLogin(const THostInfo& device);
     bool CheckDeviceVersion(const THostInfo& device);
