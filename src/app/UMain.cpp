@@ -309,7 +309,8 @@ QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, cons
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setAllColumnsShowFocus(true);
+    // Rows are painted whole by the window's drawing handler, without a style focus frame.
+    view->setAllColumnsShowFocus(false);
     view->setSortingEnabled(false);
     QHeaderView* header = view->header();
     header->setStretchLastSection(false);

@@ -1,0 +1,160 @@
+#include "MainWindowFixture.h"
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QUrl>
+
+TEST_F(MainWindowTest, AddingCam1UpdatesCam1)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"), QStringLiteral("olduser"), QStringLiteral("oldpw"));
+    w.EditHost->setText(QStringLiteral("CAM1"));
+    w.EditUsername->setText(QStringLiteral("newuser"));
+    w.EditPassword->setText(QStringLiteral("newpw"));
+    w.btnHostAdd->click();
+    ASSERT_EQ(hosts().count(), 1);
+    EXPECT_EQ(hosts().cell(0, 0), QStringLiteral("cam1"));
+    EXPECT_EQ(hosts().cell(0, 1), QStringLiteral("newuser"));
+    EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
+    EXPECT_TRUE(w.EditHost->text().isEmpty());
+    EXPECT_TRUE(w.EditUsername->text().isEmpty());
+    EXPECT_TRUE(w.EditPassword->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, AddingANewDeviceKeepsTheOthersSelected)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"));
+    addHost(QStringLiteral("cam2"));
+    w.EditHost->setText(QStringLiteral("cam3"));
+    w.EditUsername->setText(QStringLiteral("admin"));
+    w.EditPassword->setText(QStringLiteral("secret"));
+    w.btnHostAddClick();
+    EXPECT_EQ(hosts().count(), 3);
+    EXPECT_EQ(hosts().selectedCount(), 3);
+    EXPECT_EQ(w.HostList1->selectionModel()->selectedRows().size(), 3);
+}
+
+TEST_F(MainWindowTest, AddingWithAnEmptyPasswordOnlyClearsTheMarks)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"));
+    addHost(QStringLiteral("cam2"));
+    hosts().setMark(0, 1);
+    hosts().setMark(1, 1);
+    w.EditHost->setText(QStringLiteral("cam3"));
+    w.EditUsername->setText(QStringLiteral("admin"));
+    w.btnHostAddClick();
+    EXPECT_EQ(hosts().count(), 2);
+    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam3"));
+    EXPECT_EQ(w.EditUsername->text(), QStringLiteral("admin"));
+    EXPECT_EQ(hosts().mark(0), 0);
+    EXPECT_EQ(hosts().mark(1), 0);
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"), QStringLiteral("u1"), QStringLiteral("pw1"));
+    addHost(QStringLiteral("cam2"), QStringLiteral("u2"), QStringLiteral("pw2"));
+    hosts().deselectAll();
+    hosts().setMark(0, 1);
+    hosts().setMark(1, 1);
+
+    w.mnuHostSelectAllClick();
+    EXPECT_EQ(hosts().selectedCount(), 2);
+    EXPECT_EQ(hosts().mark(0), 1);
+    EXPECT_EQ(hosts().mark(1), 1);
+
+    // A click on cam2 deselects cam1 and keeps cam2: both rows changed... cam1 only.
+    w.HostList1->selectionModel()->select(hosts().index(1, 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(hosts().mark(0), 0);
+    EXPECT_EQ(hosts().mark(1), 1);
+    EXPECT_EQ(hosts().selectedCount(), 1);
+    // The edits show the row that changed, never its password.
+    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam1"));
+    EXPECT_EQ(w.EditUsername->text(), QStringLiteral("u1"));
+    EXPECT_TRUE(w.EditPassword->text().isEmpty());
+
+    w.HostList1->selectionModel()->select(hosts().index(1, 0),
+                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    EXPECT_EQ(hosts().mark(1), 0);
+    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam2"));
+}
+
+TEST_F(MainWindowTest, DeleteAllDevicesAsksFirst)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"));
+    w.UpdateUI();
+    prompts.answer = false;
+    w.mnuHostClear->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Clear ANPR KOVA device list ?"));
+    EXPECT_EQ(hosts().count(), 1);
+    prompts.answer = true;
+    w.popHostClear->trigger();
+    EXPECT_EQ(hosts().count(), 0);
+    EXPECT_FALSE(w.mnuHostClear->isEnabled());
+}
+
+TEST_F(MainWindowTest, OpenInBrowserUsesTheStoredHostText)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("192.168.1.20:8080"));
+    w.UpdateUI();
+    ASSERT_TRUE(w.mnuHostBrowse->isEnabled());
+    QUrl opened;
+    w.openUrlHook = [&](const QUrl& url) { opened = url; };
+    w.mnuHostBrowse->trigger();
+    EXPECT_EQ(opened.toString(), QStringLiteral("http://192.168.1.20:8080"));
+}
+
+TEST_F(MainWindowTest, ASelectedFailedDeviceIsDrawnRedOnlyWhileSelected)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"));
+    addHost(QStringLiteral("cam2"));
+    hosts().deselectAll();
+    hosts().setSelected(0, true);
+    hosts().setSelected(1, true);
+    hosts().setSelected(1, false);
+    hosts().setMark(0, 1);
+    hosts().setMark(1, 1);
+    w.show();
+    w.activateWindow();
+    w.HostList1->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.HostList1->hasFocus());
+
+    const QImage image = w.HostList1->viewport()->grab().toImage();
+    const QRect first = w.HostList1->visualRect(hosts().index(0, 0));
+    const QRect second = w.HostList1->visualRect(hosts().index(1, 0));
+    // Right of the host name text, inside the host name column.
+    const int x = first.right() - 4;
+    ASSERT_GT(x, 100);
+    EXPECT_EQ(QColor(image.pixel(x, first.center().y())), QColor(255, 100, 100));
+    EXPECT_EQ(QColor(image.pixel(x, second.center().y())), w.HostList1->palette().color(QPalette::Base));
+
+    hosts().setMark(0, 0);
+    const QImage green = w.HostList1->viewport()->grab().toImage();
+    EXPECT_EQ(QColor(green.pixel(x, first.center().y())), QColor(100, 255, 100));
+}
+
+TEST_F(MainWindowTest, ThePasswordIsNeverShown)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"), QStringLiteral("admin"), QStringLiteral("s3cret"));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NE(hosts().data(hosts().index(0, c)).toString(), QStringLiteral("s3cret"));
+    EXPECT_EQ(hosts().data(hosts().index(0, 2)).toString(), QStringLiteral("************"));
+    hosts().deselectAll();
+    hosts().setSelected(0, true);
+    EXPECT_TRUE(w.EditPassword->text().isEmpty());
+    EXPECT_EQ(w.EditPassword->echoMode(), QLineEdit::Password);
+}

@@ -1,0 +1,284 @@
+#include "MainWindowFixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimeEdit>
+#include <QTreeView>
+
+namespace {
+const QString kPeriod = QStringLiteral("20231220-20231221;00:00-23:59(1111111)");
+}
+
+TEST_F(MainWindowTest, PlatesAreUpperCasedWhenAskedAndKeptUntrimmed)
+{
+    struct Case {
+        const char* typed;
+        bool uppercase;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"ab 12", true, "AB 12"},
+        {"ab 12", false, "ab 12"},
+        {" ab12 ", true, " AB12 "},
+        {"äb12", true, "ÄB12"},
+    };
+    TFormMain& w = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        list(0).clearList();
+        w.chkUppercase->setChecked(c.uppercase);
+        w.EditPlate->setText(QString::fromUtf8(c.typed));
+        w.EditNumber->setText(QStringLiteral("5"));
+        w.btnAdd->click();
+        ASSERT_EQ(list(0).count(), 1);
+        EXPECT_EQ(list(0).cell(0, 1), QString::fromUtf8(c.stored));
+    }
+}
+
+TEST_F(MainWindowTest, WiegandEditorAddsThenUpdatesTheSamePlate)
+{
+    TFormMain& w = open();
+    AccessListModel& plates = list(0);
+    auto add = [&](const char* plate, const char* number) {
+        w.EditPlate->setText(QString::fromLatin1(plate));
+        w.EditNumber->setText(QString::fromLatin1(number));
+        w.btnAddClick();
+    };
+    add("XY99", "1");
+    add("AB12", "5");
+    ASSERT_EQ(plates.count(), 2);
+    add("AB12", "5");
+    EXPECT_EQ(plates.count(), 2);
+    add("AB12", "7");
+    ASSERT_EQ(plates.count(), 2);
+    EXPECT_EQ(plates.cell(1, 2), QStringLiteral("7"));
+    EXPECT_EQ(plates.cell(1, 0), QStringLiteral("2"));
+    EXPECT_TRUE(plates.isSelected(1));
+    EXPECT_TRUE(w.EditPlate->text().isEmpty());
+    EXPECT_TRUE(w.EditNumber->text().isEmpty());
+}
+
+TEST_F(MainWindowTest, RejectedEntriesAddNothingAndKeepTheText)
+{
+    TFormMain& w = open();
+    w.EditPlate->setText(QStringLiteral("AB12"));
+    w.EditNumber->setText(QStringLiteral("12a"));
+    w.btnAddClick();
+    EXPECT_EQ(list(0).count(), 0);
+    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("AB12"));
+    EXPECT_EQ(w.EditNumber->text(), QStringLiteral("12a"));
+
+    w.EditPlate->setText(QStringLiteral("--"));
+    w.EditNumber->setText(QStringLiteral("5"));
+    w.btnAddClick();
+    EXPECT_EQ(list(0).count(), 0);
+    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("--"));
+}
+
+TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
+{
+    TFormMain& w = open();
+    w.PageControlPlateList->setCurrentIndex(1);
+    AccessListModel& white = list(1);
+
+    w.chkAlways->setChecked(true);
+    w.EditPlate2->setText(QStringLiteral("AB12"));
+    w.btnAdd2Click();
+    ASSERT_EQ(white.count(), 1);
+    EXPECT_TRUE(white.cell(0, 2).isEmpty());
+    EXPECT_EQ(white.data(white.index(0, 2)).toString(), QStringLiteral("always"));
+    EXPECT_TRUE(w.EditPlate2->text().isEmpty());
+
+    w.chkAlways->setChecked(false);
+    w.EditDate1->setDate(QDate(2023, 12, 20));
+    w.EditDate2->setDate(QDate(2023, 12, 21));
+    w.EditTime1->setTime(QTime(0, 0));
+    w.EditTime2->setTime(QTime(23, 59, 59));
+    w.EditPlate2->setText(QStringLiteral("AB12"));
+    w.btnAdd2Click();
+    ASSERT_EQ(white.count(), 1);
+    EXPECT_EQ(white.cell(0, 2), kPeriod);
+    EXPECT_EQ(white.data(white.index(0, 2)).toString(), QStringLiteral("User defined"));
+    // Selecting the updated row put its values into the editor; the plate edit is emptied after.
+    EXPECT_TRUE(w.EditPlate2->text().isEmpty());
+
+    w.chkAlways->setChecked(false);
+    w.EditPlate2->setText(QStringLiteral("CD34"));
+    w.btnAdd2Click();
+    EXPECT_EQ(white.count(), 2);
+    EXPECT_EQ(list(2).count(), 0);
+}
+
+TEST_F(MainWindowTest, APeriodEndingBeforeItStartsIsStoredAsGiven)
+{
+    TFormMain& w = open();
+    w.PageControlPlateList->setCurrentIndex(2);
+    w.chkAlways->setChecked(false);
+    w.EditDate1->setDate(QDate(2024, 3, 10));
+    w.EditDate2->setDate(QDate(2024, 3, 1));
+    w.EditTime1->setTime(QTime(18, 30));
+    w.EditTime2->setTime(QTime(6, 5));
+    w.EditPlate2->setText(QStringLiteral("AB12"));
+    w.btnAdd2Click();
+    ASSERT_EQ(list(2).count(), 1);
+    EXPECT_EQ(list(2).cell(0, 2), QStringLiteral("20240310-20240301;18:30-06:05(1111111)"));
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainWindowTest, SelectingARowReadsItBackIntoTheEditor)
+{
+    TFormMain& w = open();
+    w.show();
+    w.PageControlPlateList->setCurrentIndex(1);
+    AccessListModel& white = list(1);
+    white.append(QStringLiteral("AB12"), kPeriod);
+    white.append(QStringLiteral("CD34"), QString());
+    white.append(QStringLiteral("EF56"), QStringLiteral("garbage"));
+    w.chkAlways->setChecked(true);
+
+    w.WhiteList1->selectionModel()->select(white.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("AB12"));
+    EXPECT_FALSE(w.chkAlways->isChecked());
+    EXPECT_TRUE(w.PanelDateTime->isVisible());
+    EXPECT_EQ(w.EditDate1->date(), QDate(2023, 12, 20));
+    EXPECT_EQ(w.EditDate2->date(), QDate(2023, 12, 21));
+    EXPECT_EQ(w.EditTime1->time(), QTime(0, 0));
+    EXPECT_EQ(w.EditTime2->time(), QTime(23, 59));
+
+    // An empty validity checks "always enabled", hides the period and leaves the pickers.
+    w.WhiteList1->selectionModel()->select(white.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("CD34"));
+    EXPECT_TRUE(w.chkAlways->isChecked());
+    EXPECT_FALSE(w.PanelDateTime->isVisible());
+    EXPECT_EQ(w.EditDate1->date(), QDate(2023, 12, 20));
+    EXPECT_EQ(w.EditTime2->time(), QTime(23, 59));
+
+    // Text that is no period leaves the pickers as they were.
+    w.WhiteList1->selectionModel()->select(white.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_FALSE(w.chkAlways->isChecked());
+    EXPECT_EQ(w.EditDate2->date(), QDate(2023, 12, 21));
+    EXPECT_EQ(white.selectedCount(), 1);
+}
+
+TEST_F(MainWindowTest, DeleteDuplicatesKeepsTheFirstOfEachPlate)
+{
+    TFormMain& w = open();
+    AccessListModel& plates = list(0);
+    for (const char* p : {"AB12", "CD34", "AB12", "ab12"})
+        plates.append(QString::fromLatin1(p), QStringLiteral("1"));
+    w.UpdateUI();
+    w.mnuPlateDeleteDuplicates->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Deleted 1 plates"));
+    ASSERT_EQ(plates.count(), 3);
+    EXPECT_EQ(plates.cell(0, 0), QStringLiteral("1"));
+    EXPECT_EQ(plates.cell(1, 0), QStringLiteral("2"));
+    EXPECT_EQ(plates.cell(2, 0), QStringLiteral("4"));
+    EXPECT_EQ(plates.cell(2, 1), QStringLiteral("ab12"));
+
+    w.popPlateDeleteDuplicates->trigger();
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[1].text, QStringLiteral("No duplicates found"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, BulkCommandsChangeOnlyTheActiveList)
+{
+    TFormMain& w = open();
+    list(0).append(QStringLiteral("ab12cd"), QStringLiteral("1"));
+    list(1).append(QStringLiteral("ab 12"), QString());
+    w.PageControlPlateList->setCurrentIndex(1);
+    w.mnuPlateInsertSpaces->trigger();
+    w.mnuPlateUppercase->trigger();
+    EXPECT_EQ(list(1).cell(0, 1), QStringLiteral("AB 12"));
+    w.mnuPlateRemoveSpaces->trigger();
+    EXPECT_EQ(list(1).cell(0, 1), QStringLiteral("AB12"));
+    EXPECT_EQ(list(0).cell(0, 1), QStringLiteral("ab12cd"));
+    w.PageControlPlateList->setCurrentIndex(0);
+    w.popPlateInsertSpaces->trigger();
+    EXPECT_EQ(list(0).cell(0, 1), QStringLiteral("ab 12 cd"));
+}
+
+TEST_F(MainWindowTest, FirstClickOnTheRowNumberColumnSortsDescending)
+{
+    TFormMain& w = open();
+    AccessListModel& plates = list(0);
+    for (const char* p : {"BB", "aa", "CC"})
+        plates.append(QString::fromLatin1(p), QStringLiteral("1"));
+    emit w.PlateList1->header()->sectionClicked(0);
+    EXPECT_EQ(plates.cell(0, 0), QStringLiteral("3"));
+    EXPECT_EQ(plates.cell(2, 0), QStringLiteral("1"));
+    emit w.PlateList1->header()->sectionClicked(0);
+    EXPECT_EQ(plates.cell(0, 0), QStringLiteral("1"));
+    // A new column sorts ascending; letter case of a to z does not count.
+    emit w.PlateList1->header()->sectionClicked(1);
+    EXPECT_EQ(plates.cell(0, 1), QStringLiteral("aa"));
+    EXPECT_EQ(plates.cell(2, 1), QStringLiteral("CC"));
+}
+
+TEST_F(MainWindowTest, SortingKeepsTheSelectionOnItsRows)
+{
+    TFormMain& w = open();
+    AccessListModel& plates = list(0);
+    for (const char* p : {"BB", "AA", "CC"})
+        plates.append(QString::fromLatin1(p), QStringLiteral("1"));
+    plates.setSelected(0, true);  // BB
+    emit w.PlateList1->header()->sectionClicked(1);
+    ASSERT_EQ(plates.cell(1, 1), QStringLiteral("BB"));
+    EXPECT_TRUE(plates.isSelected(1));
+    const QModelIndexList rows = w.PlateList1->selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].row(), 1);
+}
+
+TEST_F(MainWindowTest, EnterInAnEditPressesTheShownAddButton)
+{
+    TFormMain& w = open();
+    w.EditPlate->setText(QStringLiteral("AB12"));
+    w.EditNumber->setText(QStringLiteral("5"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.EditNumber, &enter);
+    ASSERT_EQ(list(0).count(), 1);
+
+    // Enter in the device editor presses the plate editor's button too.
+    w.PageControlPlateList->setCurrentIndex(3);
+    w.chkAlways->setChecked(true);
+    w.EditPlate2->setText(QStringLiteral("CD34"));
+    QKeyEvent enter2(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+    QCoreApplication::sendEvent(w.EditHost, &enter2);
+    EXPECT_EQ(list(3).count(), 1);
+    EXPECT_EQ(hosts().count(), 0);
+}
+
+TEST_F(MainWindowTest, SaveAsAndOpenUseTheChosenFile)
+{
+    TFormMain& w = open();
+    list(0).append(QStringLiteral("AB12"), QStringLiteral("5"));
+    list(0).append(QStringLiteral("CD34"), QStringLiteral("6"));
+    w.UpdateUI();
+    const QString path = home.path() + QStringLiteral("/out.txt");
+    w.saveFileHook = [&] { return path; };
+    w.mnuFileSave->trigger();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("File saved ") + path);
+
+    w.PageControlPlateList->setCurrentIndex(2);
+    w.openFileHook = [&] { return path; };
+    w.mnuFileOpen->trigger();
+    ASSERT_EQ(list(2).count(), 2);
+    EXPECT_EQ(list(2).cell(1, 1), QStringLiteral("CD34"));
+    EXPECT_TRUE(w.mnuPlateClearList->isEnabled());
+
+    // Cancelled dialogs do nothing.
+    w.openFileHook = [] { return QString(); };
+    w.mnuFileOpen->trigger();
+    EXPECT_EQ(list(2).count(), 2);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+}
