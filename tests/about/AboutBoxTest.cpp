@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -125,6 +126,13 @@ struct ClickCase {
     const char* control;
     bool closes;
 };
+
+// Test names and listings show the case by name, never its raw bytes (which may hold logins).
+[[maybe_unused]] void PrintTo(const ClickCase& c, std::ostream* os)
+{
+    *os << c.control;
+}
+
 
 class AboutClick : public AboutBox, public ::testing::WithParamInterface<ClickCase>
 {

@@ -70,6 +70,13 @@ struct UsageCase {
     const char* errorPart;  // part of the message on standard error; empty: not checked
 };
 
+// Test names and listings show the case by name, never its raw bytes (which may hold logins).
+[[maybe_unused]] void PrintTo(const UsageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase>
 {
 };

@@ -20,6 +20,13 @@ struct ImportCase {
     const char* stateSuffix;
 };
 
+// Test names and listings show the case by name, never its raw bytes (which may hold logins).
+[[maybe_unused]] void PrintTo(const ImportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class CliImportTest : public CliTest, public ::testing::WithParamInterface<ImportCase>
 {
 };

@@ -43,6 +43,13 @@ struct CheckCase {
     const char* message;  // on standard error; empty: none at all
 };
 
+// Test names and listings show the case by name, never its raw bytes (which may hold logins).
+[[maybe_unused]] void PrintTo(const CheckCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class CliCheckTest : public CliTest, public ::testing::WithParamInterface<CheckCase>
 {
 };

@@ -5,6 +5,7 @@
 #include "device/DeviceTransfer.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <QRegularExpression>
 
@@ -190,6 +191,13 @@ struct ReceiveCase {
     const char* plate;
     const char* second;
 };
+
+// Test names and listings show the case by name, never its raw bytes (which may hold logins).
+[[maybe_unused]] void PrintTo(const ReceiveCase& c, std::ostream* os)
+{
+    *os << "page " << c.page << " line \"" << c.line << "\"";
+}
+
 
 class ReceiveLines : public ::testing::TestWithParam<ReceiveCase> {};
 

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <memory>
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -203,6 +204,13 @@ struct SortCase {
     QStringList seconds;
     QStringList expectedColumn; // the sorted column after one ascending sort
 };
+
+// Test names and listings show the case by name, never its raw bytes (which may hold logins).
+[[maybe_unused]] void PrintTo(const SortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class SortTest : public ::testing::TestWithParam<SortCase> {};
 
