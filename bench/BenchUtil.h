@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <malloc.h>
 #include <random>
 #include <unistd.h>
 
@@ -16,6 +17,14 @@ inline long residentBytes()
         std::fclose(f);
     }
     return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Bytes the heap has handed out and not taken back; unlike the resident size it does not depend
+// on what earlier benchmarks in the same process freed.
+inline long heapBytes()
+{
+    const struct mallinfo2 mi = mallinfo2();
+    return long(mi.uordblks + mi.hblkhd);
 }
 
 // Plates of 7 to 10 characters of letters and digits; id-numbers of 6 to 8 digits.

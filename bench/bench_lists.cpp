@@ -44,11 +44,13 @@ void BM_AppendOneByOne(benchmark::State& state)
     const auto input = appendInput();
     for (auto _ : state) {
         const long before = residentBytes();
+        const long heapBefore = heapBytes();
         AccessListModel m(AccessListModel::Kind::Wiegand);
         for (const auto& [plate, number] : input)
             m.addOrUpdate(QString::fromLatin1(plate), QString::fromLatin1(number), false);
         state.PauseTiming();
         state.counters["extra_resident_MB"] = double(residentBytes() - before) / 1e6;
+        state.counters["extra_heap_MB"] = double(heapBytes() - heapBefore) / 1e6;
         state.ResumeTiming();
     }
 }
@@ -60,6 +62,7 @@ void BM_AppendBatch(benchmark::State& state)
     const auto input = appendInput();
     for (auto _ : state) {
         const long before = residentBytes();
+        const long heapBefore = heapBytes();
         AccessListModel m(AccessListModel::Kind::Wiegand);
         std::vector<ListEntry> rows;
         rows.reserve(input.size());
@@ -72,6 +75,7 @@ void BM_AppendBatch(benchmark::State& state)
         m.appendAll(std::move(rows));
         state.PauseTiming();
         state.counters["extra_resident_MB"] = double(residentBytes() - before) / 1e6;
+        state.counters["extra_heap_MB"] = double(heapBytes() - heapBefore) / 1e6;
         state.ResumeTiming();
     }
 }
