@@ -24,10 +24,11 @@ private:
 };
 } // namespace
 
-ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model)
+ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model, bool perRowEvents)
     : QObject(view)
     , m_view(view)
     , m_model(model)
+    , m_perRowEvents(perRowEvents)
 {
     view->setModel(model);
     connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -46,12 +47,20 @@ void ListViewBinder::onViewSelectionChanged(const QItemSelection& selected, cons
     Guard guard(m_updating);
     // Deselections first: after a plain click the row that became selected is the last one
     // reported, so the editor ends with its values.
-    for (const QItemSelectionRange& range : deselected)
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            m_model->setSelected(row, false);
-    for (const QItemSelectionRange& range : selected)
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            m_model->setSelected(row, true);
+    const auto apply = [this](const QItemSelection& ranges, bool state) {
+        for (const QItemSelectionRange& range : ranges) {
+            if (m_perRowEvents) {
+                for (int row = range.top(); row <= range.bottom(); ++row)
+                    m_model->setSelected(row, state);
+                continue;
+            }
+            const int last = m_model->setRowsSelected(range.top(), range.bottom(), state);
+            if (last >= 0)
+                emit rangeSelectionChanged(last, state);
+        }
+    };
+    apply(deselected, false);
+    apply(selected, true);
 }
 
 void ListViewBinder::onRowSelectionChanged(int row, bool selected)

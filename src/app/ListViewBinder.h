@@ -14,14 +14,21 @@ class ListViewBinder : public QObject
 {
     Q_OBJECT
 public:
-    // Becomes a child of the view.
-    ListViewBinder(QTreeView* view, AccessListModel* model);
+    // Becomes a child of the view. perRowEvents: every row a click changes raises the model's
+    // rowSelectionChanged (the device list, whose rows carry marks); otherwise a range changes
+    // in one pass and rangeSelectionChanged names the last row it changed, so selecting a
+    // million rows stays quick.
+    ListViewBinder(QTreeView* view, AccessListModel* model, bool perRowEvents);
 
     QTreeView* view() const { return m_view; }
     AccessListModel* model() const { return m_model; }
 
     // Rebuilds the view's selection from the flags, as runs of rows.
     void syncFromModel();
+
+signals:
+    // A range of rows changed state through the view; lastChanged is the last row that did.
+    void rangeSelectionChanged(int lastChanged, bool selected);
 
 private:
     void onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
@@ -31,5 +38,6 @@ private:
 
     QTreeView* m_view;
     AccessListModel* m_model;
+    bool m_perRowEvents;
     bool m_updating = false;
 };

@@ -15,8 +15,12 @@ public:
     }
 
 protected:
-    QSize tabSizeHint(int) const override { return m_size; }
-    QSize minimumTabSizeHint(int) const override { return m_size; }
+    // The given size, unless the caption would not fit in it with the font in use.
+    QSize tabSizeHint(int index) const override
+    {
+        return QSize(qMax(m_size.width(), QTabBar::tabSizeHint(index).width()), m_size.height());
+    }
+    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
 
 private:
     QSize m_size;

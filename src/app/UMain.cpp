@@ -319,7 +319,11 @@ QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, cons
     header->setMinimumSectionSize(0);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setItemDelegate(new ListRowDelegate(this, view));
-    FBinders.push_back(new ListViewBinder(view, model));
+    auto* binder = new ListViewBinder(view, model, model->kind() == AccessListModel::Kind::Host);
+    FBinders.push_back(binder);
+    // Clicks on plate rows fill the editor from the last row whose state changed.
+    connect(binder, &ListViewBinder::rangeSelectionChanged, this,
+            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
 
     auto* layout = new QVBoxLayout(page);
     const QMargins m = page->contentsMargins();

@@ -185,6 +185,24 @@ void AccessListModel::setSelected(int row, bool selected)
     emit rowSelectionChanged(row, selected);
 }
 
+int AccessListModel::setRowsSelected(int first, int last, bool selected)
+{
+    first = std::max(first, 0);
+    last = std::min(last, count() - 1);
+    int changed = -1;
+    for (int row = first; row <= last; ++row) {
+        ListEntry& e = m_rows[static_cast<size_t>(row)];
+        if (e.selected != selected) {
+            e.selected = selected;
+            changed = row;
+            m_selectedCount += selected ? 1 : -1;
+        }
+    }
+    if (changed >= 0)
+        emit dataChanged(index(first, 0), index(last, 2), {Qt::BackgroundRole});
+    return changed;
+}
+
 int AccessListModel::firstSelected() const
 {
     if (m_selectedCount == 0)

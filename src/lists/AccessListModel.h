@@ -58,6 +58,9 @@ public:
     int selectedCount() const { return m_selectedCount; }
     int firstSelected() const;
     std::vector<int> selectedRows() const;
+    // Sets rows first..last to one state in one pass, without per-row notifications (one
+    // dataChanged); for range selections in a view. Returns the last row whose state changed, or -1.
+    int setRowsSelected(int first, int last, bool selected);
     // Selects every row without per-row notifications (emits selectionReset).
     void selectAll();
     // Deselects every row; emits selectionReset. Returns the last row that was selected, or -1.

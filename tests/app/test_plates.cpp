@@ -282,3 +282,26 @@ TEST_F(MainWindowTest, SaveAsAndOpenUseTheChosenFile)
     EXPECT_EQ(list(2).count(), 2);
     EXPECT_EQ(prompts.shown.size(), 1u);
 }
+
+TEST_F(MainWindowTest, ClickingAnotherRowLeavesTheEditorWithTheNewRow)
+{
+    TFormMain& w = open();
+    AccessListModel& plates = list(0);
+    for (int i = 0; i < 5; ++i)
+        plates.append(QStringLiteral("P%1").arg(i), QStringLiteral("%1").arg(i + 1));
+    auto click = [&](int row) {
+        w.PlateList1->selectionModel()->select(plates.index(row, 0),
+                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    click(3);
+    click(1);
+    EXPECT_EQ(plates.selectedRows(), std::vector<int>{1});
+    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("P1"));
+    EXPECT_EQ(w.EditNumber->text(), QStringLiteral("2"));
+
+    // A range (Shift+click) selects every row in it; the editor shows its last row.
+    w.PlateList1->selectionModel()->select(QItemSelection(plates.index(1, 0), plates.index(4, 2)),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    EXPECT_EQ(plates.selectedCount(), 4);
+    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("P4"));
+}
