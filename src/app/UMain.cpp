@@ -9,6 +9,7 @@
 #include "app/PageControl.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
+#include "storage/StateLock.h"
 #include "storage/UTools.h"
 #include "storage/Workspace.h"
 
@@ -107,7 +108,15 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     }
     if (productName.isEmpty())
         productName = Workspace::ProductName();
-    FWorkspace = std::make_unique<Workspace>(GetAppDataFolder(QStringLiteral("TAVIR"), productName, true));
+    const QString folder = GetAppDataFolder(QStringLiteral("TAVIR"), productName, true);
+    FWorkspace = std::make_unique<Workspace>(folder);
+    // One copy at a time writes the state folder; a second one only shows what is there.
+    FStateLock = std::make_unique<StateLock>(folder);
+    if (!FStateLock->tryLock()) {
+        FStateReadOnly = true;
+        FStartErrors.append(FStateLock->message()
+                            + QStringLiteral("\nThis window will not save its lists and devices when it closes."));
+    }
 
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),

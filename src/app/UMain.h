@@ -21,6 +21,7 @@ class TVersionInfo;
 class TFormImport;
 class TFormAbout;
 class HttpClient;
+class StateLock;
 
 class QAction;
 class QCheckBox;
@@ -58,6 +59,9 @@ public:
     void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
 
     Workspace& workspace() const { return *FWorkspace; }
+    // False when another copy of the program (or the command-line program) held the state
+    // folder at start-up; this window then never writes the state files.
+    bool ownsState() const { return !FStateReadOnly; }
     AccessListModel& hostModel() const;
     // The view that shows a list (one of the four access lists or the device list), or nullptr.
     QTreeView* viewOf(const AccessListModel* list) const;
@@ -300,6 +304,8 @@ private:
 
     // Owned parts --------------------------------------------------------------------------------
     std::unique_ptr<Workspace> FWorkspace;
+    std::unique_ptr<StateLock> FStateLock;
+    bool FStateReadOnly = false;
     std::vector<ListViewBinder*> FBinders;   // children of their views
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;

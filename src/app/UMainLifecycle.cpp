@@ -5,6 +5,7 @@
 #include "about/UVersionInfo.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
+#include "storage/StateLock.h"
 #include "storage/Workspace.h"
 
 #include <QApplication>
@@ -117,6 +118,8 @@ void TFormMain::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
+    if (FStateReadOnly)
+        return;
     // The separator and quote are in the options already (setFileFormat).
     TOptions& options = FWorkspace->options();
     options.uppercase = chkUppercase->isChecked();
@@ -124,6 +127,7 @@ void TFormMain::FormDestroy()
     options.always = chkAlways->isChecked();
     // Every save is attempted; each failure is shown.
     showErrors(FWorkspace->save());
+    FStateLock->unlock();
 }
 
 void TFormMain::mnuExitClick()

@@ -197,3 +197,13 @@ TEST_F(MainWindowTest, NewAnsweredNoKeepsTheListAndYesEmptiesOnlyTheActiveOne)
     EXPECT_EQ(list(0).count(), 1);
     EXPECT_FALSE(w.mnuPlateClearList->isEnabled());
 }
+
+TEST_F(MainWindowTest, OpeningTheFileMenuOnlyRefreshes)
+{
+    TFormMain& w = open();
+    list(0).append(QStringLiteral("AA11"), QStringLiteral("1"));
+    ASSERT_FALSE(w.mnuPlateClearList->isEnabled());
+    emit w.mnuFile->aboutToShow();
+    EXPECT_TRUE(w.mnuPlateClearList->isEnabled());
+    EXPECT_EQ(list(0).count(), 1);
+}

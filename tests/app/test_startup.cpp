@@ -107,3 +107,22 @@ TEST_F(MainWindowTest, AListThatCannotBeReadIsReportedAndTheOthersStillLoad)
     // Steps after the failing one ran: page choice and refresh.
     EXPECT_EQ(w.PageControlPlateList->currentWidget(), w.tsBlackList);
 }
+
+TEST_F(MainWindowTest, ASecondCopySaysSoAndNeverWritesTheState)
+{
+    open();
+    RecordingPrompts secondPrompts;
+    auto second = std::make_unique<TFormMain>(&secondPrompts);
+    ASSERT_EQ(secondPrompts.shown.size(), 1u);
+    EXPECT_EQ(secondPrompts.shown[0].kind, QStringLiteral("error"));
+    EXPECT_FALSE(second->ownsState());
+    EXPECT_TRUE(form->ownsState());
+    second->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    second->close();
+    second.reset();
+    EXPECT_FALSE(QFileInfo::exists(stateFolder() + QStringLiteral("KOVA_List.lst")));
+
+    form->close();
+    EXPECT_TRUE(QFileInfo::exists(stateFolder() + QStringLiteral("KOVA_List.lst")));
+    EXPECT_TRUE(prompts.shown.empty());
+}
