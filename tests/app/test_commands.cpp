@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
+#include <QTest>
 
 namespace {
 void keyRelease(QWidget* w, int key)
@@ -205,5 +206,45 @@ TEST_F(MainWindowTest, OpeningTheFileMenuOnlyRefreshes)
     ASSERT_FALSE(w.mnuPlateClearList->isEnabled());
     emit w.mnuFile->aboutToShow();
     EXPECT_TRUE(w.mnuPlateClearList->isEnabled());
+    EXPECT_EQ(list(0).count(), 1);
+}
+
+TEST_F(MainWindowTest, CtrlASelectsAllDevicesEvenFromAnEdit)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"));
+    addHost(QStringLiteral("cam2"));
+    hosts().deselectAll();
+    hosts().setSelected(0, true);
+    w.show();
+    w.activateWindow();
+    w.EditPlate->setFocus();
+    w.EditPlate->setText(QStringLiteral("AB12"));
+    QApplication::processEvents();
+    ASSERT_TRUE(w.EditPlate->hasFocus());
+    QTest::keyClick(w.EditPlate, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(hosts().selectedCount(), 2);
+    EXPECT_FALSE(w.EditPlate->hasSelectedText());
+}
+
+TEST_F(MainWindowTest, EnterOnAButtonPressesThatButton)
+{
+    TFormMain& w = open();
+    w.show();
+    w.activateWindow();
+    w.EditPlate->setText(QStringLiteral("AB12"));
+    w.EditNumber->setText(QStringLiteral("5"));
+    w.EditHost->setText(QStringLiteral("cam1"));
+    w.EditUsername->setText(QStringLiteral("admin"));
+    w.EditPassword->setText(QStringLiteral("pw"));
+    w.btnHostAdd->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.btnHostAdd->hasFocus());
+    QTest::keyClick(w.btnHostAdd, Qt::Key_Return);
+    EXPECT_EQ(hosts().count(), 1);
+    EXPECT_EQ(list(0).count(), 0);
+
+    // Anywhere else, Enter presses the shown plate editor's button.
+    QTest::keyClick(w.EditHost, Qt::Key_Return);
     EXPECT_EQ(list(0).count(), 1);
 }
