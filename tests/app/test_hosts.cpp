@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <QTest>
 #include <QUrl>
 
 TEST_F(MainWindowTest, AddingCam1UpdatesCam1)
@@ -157,4 +158,30 @@ TEST_F(MainWindowTest, ThePasswordIsNeverShown)
     hosts().setSelected(0, true);
     EXPECT_TRUE(w.EditPassword->text().isEmpty());
     EXPECT_EQ(w.EditPassword->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(MainWindowTest, AClickIntoEmptySpaceOfTheDeviceListSelectsAllAgain)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"));
+    addHost(QStringLiteral("cam2"));
+    hosts().deselectAll();
+    hosts().setSelected(0, true);
+    hosts().setMark(1, 1);
+    w.show();
+    QApplication::processEvents();
+    const QPoint empty(20, w.HostList1->viewport()->height() - 10);
+    ASSERT_FALSE(w.HostList1->indexAt(empty).isValid());
+    QTest::mouseClick(w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    EXPECT_EQ(hosts().selectedCount(), 2);
+    EXPECT_TRUE(w.EditHost->text().isEmpty());
+    EXPECT_EQ(hosts().mark(1), 1);  // cam2's own selection never changed
+
+    // A click on a selected row keeps only that row; the edits show the row whose state
+    // changed, the one that was deselected.
+    QTest::mouseClick(w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      w.HostList1->visualRect(hosts().index(1, 0)).center());
+    EXPECT_EQ(hosts().selectedRows(), std::vector<int>{1});
+    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam1"));
+    EXPECT_TRUE(w.btnReceive->isEnabled());
 }
