@@ -17,10 +17,8 @@
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
@@ -57,20 +55,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& caption)
 {
     auto* label = named(new QLabel(caption, parent), name);
     return label;
-}
-
-QAction* makeItem(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QAction* makeSeparator(QMenu* menu, const char* name)
-{
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QLatin1String(name));
-    return action;
 }
 
 QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode)
@@ -190,6 +174,9 @@ void TFormMain::createLayout()
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(true);
     setStatusBar(StatusBar1);
+
+    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
 
     placePanels();
 }
@@ -418,77 +405,6 @@ void TFormMain::placePanels()
     PanelRight->setGeometry(FLeftWidth + kCenterWidth, 0, FRightWidth, h);
 }
 
-void TFormMain::createMenus()
-{
-    MainMenu1 = named(menuBar(), "MainMenu1");
-
-    mnuFile = named(MainMenu1->addMenu(QStringLiteral("File")), "mnuFile");
-    mnuFileNew = makeItem(mnuFile, "mnuFileNew", QStringLiteral("New"));
-    N1 = makeSeparator(mnuFile, "N1");
-    mnuFileOpen = makeItem(mnuFile, "mnuFileOpen", QStringLiteral("Open"));
-    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuFileSave = makeItem(mnuFile, "mnuFileSave", QStringLiteral("Save as ..."));
-    mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    N2 = makeSeparator(mnuFile, "N2");
-    mnuFileImport = makeItem(mnuFile, "mnuFileImport", QStringLiteral("Import"));
-    N3 = makeSeparator(mnuFile, "N3");
-    mnuExit = makeItem(mnuFile, "mnuExit", QStringLiteral("E&xit"));
-    // The File menu's own shortcut only refreshes the command states.
-    FFileMenuShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    FFileMenuShortcut->setObjectName(QStringLiteral("mnuFileShortcut"));
-
-    mnuTransfer = named(MainMenu1->addMenu(QStringLiteral("Transfer")), "mnuTransfer");
-    mnuSend = makeItem(mnuTransfer, "mnuSend", QStringLiteral("Send all (from PC to device)"));
-    N4 = makeSeparator(mnuTransfer, "N4");
-    mnuReceive = makeItem(mnuTransfer, "mnuReceive", QStringLiteral("Receive all (from device to PC)"));
-
-    mnuPlate = named(MainMenu1->addMenu(QStringLiteral("Plates")), "mnuPlate");
-    mnuPlateDeleteSelection = makeItem(mnuPlate, "mnuPlateDeleteSelection", QStringLiteral("Delete selected"));
-    mnuPlateDeleteDuplicates = makeItem(mnuPlate, "mnuPlateDeleteDuplicates", QStringLiteral("Delete duplicates"));
-    mnuPlateClearList = makeItem(mnuPlate, "mnuPlateClearList", QStringLiteral("Delete all"));
-    N7 = makeSeparator(mnuPlate, "N7");
-    mnuPlateRemoveSpaces = makeItem(mnuPlate, "mnuPlateRemoveSpaces", QStringLiteral("Remove spaces"));
-    mnuPlateInsertSpaces = makeItem(mnuPlate, "mnuPlateInsertSpaces", QStringLiteral("Insert spaces"));
-    N11 = makeSeparator(mnuPlate, "N11");
-    mnuPlateUppercase = makeItem(mnuPlate, "mnuPlateUppercase", QStringLiteral("To upper case"));
-
-    mnuHost = named(MainMenu1->addMenu(QStringLiteral("Devices")), "mnuHost");
-    mnuHostBrowse = makeItem(mnuHost, "mnuHostBrowse", QStringLiteral("Open in browser"));
-    N9 = makeSeparator(mnuHost, "N9");
-    Selectall1 = makeItem(mnuHost, "Selectall1", QStringLiteral("Select all"));
-    Selectall1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    N13 = makeSeparator(mnuHost, "N13");
-    mnuHostDeleteSelection = makeItem(mnuHost, "mnuHostDeleteSelection", QStringLiteral("Delete selected"));
-    mnuHostClear = makeItem(mnuHost, "mnuHostClear", QStringLiteral("Delete all"));
-
-    mnuHelp = named(MainMenu1->addMenu(QStringLiteral("Help")), "mnuHelp");
-    mnuAbout = makeItem(mnuHelp, "mnuAbout", QStringLiteral("About ..."));
-
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    popPlateDeleteSelection = makeItem(PopupMenu1, "popPlateDeleteSelection", QStringLiteral("Delete selected"));
-    popPlateDeleteDuplicates = makeItem(PopupMenu1, "popPlateDeleteDuplicates", QStringLiteral("Delete duplicates"));
-    popPlateClearList = makeItem(PopupMenu1, "popPlateClearList", QStringLiteral("Delete all"));
-    N5 = makeSeparator(PopupMenu1, "N5");
-    popPlateRemoveSpaces = makeItem(PopupMenu1, "popPlateRemoveSpaces", QStringLiteral("Remove spaces"));
-    popPlateInsertSpaces = makeItem(PopupMenu1, "popPlateInsertSpaces", QStringLiteral("Insert spaces"));
-    N6 = makeSeparator(PopupMenu1, "N6");
-    popPlateUppercase = makeItem(PopupMenu1, "popPlateUppercase", QStringLiteral("To upper case"));
-
-    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
-    popHostBrowse = makeItem(PopupMenu2, "popHostBrowse", QStringLiteral("Open in browser"));
-    N8 = makeSeparator(PopupMenu2, "N8");
-    popHostSelectAll = makeItem(PopupMenu2, "popHostSelectAll", QStringLiteral("Select all"));
-    // Shown in the menu; the window-wide Ctrl+A is the main menu item's, so the two never clash.
-    popHostSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    popHostSelectAll->setShortcutContext(Qt::WidgetShortcut);
-    N12 = makeSeparator(PopupMenu2, "N12");
-    popHostClear = makeItem(PopupMenu2, "popHostClear", QStringLiteral("Delete all"));
-    popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
-
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
-}
-
 void TFormMain::connectHandlers()
 {
     // Menus
@@ -564,39 +480,4 @@ void TFormMain::connectHandlers()
 
     // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
     qApp->installEventFilter(this);
-}
-
-bool TFormMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == centralWidget() && event->type() == QEvent::Resize) {
-        FormResize();
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
-        return QMainWindow::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
-        return QMainWindow::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // An edit would keep Ctrl+A for itself; the window's "Select all" has it first.
-        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier)
-            return true;
-        return QMainWindow::eventFilter(watched, event);
-    }
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
-        return pressDefaultButton(watched);
-    return QMainWindow::eventFilter(watched, event);
-}
-
-bool TFormMain::pressDefaultButton(QObject* receiver)
-{
-    if (qobject_cast<QAbstractButton*>(receiver))
-        return false;
-    QPushButton* button = PageControlEditPlate->currentWidget() == tsEditPlateWieg ? btnAdd : btnAdd2;
-    if (!button->isEnabled())
-        return false;
-    button->click();
-    return true;
 }
