@@ -207,6 +207,19 @@ TEST_F(MainWindowTest, OpeningTheFileMenuOnlyRefreshes)
     emit w.mnuFile->aboutToShow();
     EXPECT_TRUE(w.mnuPlateClearList->isEnabled());
     EXPECT_EQ(list(0).count(), 1);
+
+    // Ctrl+N is the File menu's shortcut: a refresh, not "New".
+    list(0).append(QStringLiteral("BB22"), QStringLiteral("2"));
+    list(0).setSelected(1, true);
+    w.show();
+    w.activateWindow();
+    w.EditPlate->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(w.mnuPlateDeleteSelection->isEnabled());
+    QTest::keyClick(w.EditPlate, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(w.mnuPlateDeleteSelection->isEnabled());
+    EXPECT_EQ(list(0).count(), 2);
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 TEST_F(MainWindowTest, CtrlASelectsAllDevicesEvenFromAnEdit)
