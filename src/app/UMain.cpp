@@ -480,4 +480,6 @@ void TFormMain::connectHandlers()
 
     // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
     qApp->installEventFilter(this);
+    // A program ended without closing its window (session end, quit()) still saves once.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormMain::FormDestroy);
 }
