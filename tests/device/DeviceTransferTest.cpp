@@ -1,44 +1,17 @@
 // Send and receive against emulated cameras on loopback, reading what arrived on the wire.
 
 #include "DeviceEmulator.h"
+#include "common/DeadPort.h"
 #include "device/DeviceTransfer.h"
 
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
 const char* const kUser = "admin";
 const char* const kPassword = "pw 7&=\xC3\xA9";
-
-// A loopback port that is bound but not listening: connections to it are refused.
-class DeadPort
-{
-public:
-    DeadPort()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
-    ~DeadPort() { ::close(m_fd); }
-    QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 ListEntry entry(const char* plate, const char* second)
 {
