@@ -10,10 +10,10 @@
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
-#include "storage/TextFile.h"
 #include "storage/Workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDevice>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -523,9 +523,8 @@ int runImport(Context& c)
             return usageError(c.out, QStringLiteral("--quote must be \" or '"), command);
     }
 
-    const TextReadResult read = ReadTextFile(file);
-    if (!read.exists || !read.ok) {
-        c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, read.exists ? read.error : QStringLiteral("no such file")));
+    if (!QFileInfo::exists(file)) {
+        c.out.message(QStringLiteral("Cannot read %1: no such file").arg(file));
         return ExitUsage;
     }
 
@@ -546,9 +545,8 @@ int runImport(Context& c)
         c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, loaded.error));
         return ExitUsage;
     }
-    const int considered = static_cast<int>(qMax<qsizetype>(0, read.lines.size() - (firstLine - 1)));
     const int taken = list.count();
-    const int skipped = qMax(0, considered - taken);
+    const int skipped = static_cast<int>(loaded.linesSkipped);
 
     const int status = saveState(workspace, c.out);
     if (c.out.json()) {

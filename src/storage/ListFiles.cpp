@@ -29,6 +29,7 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
     ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
         if (number < first)
             return;
+        ++result.linesConsidered;
         ListEntry e;
         int fields = 0;
         bool rejected = false;
@@ -56,6 +57,7 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
         rows.push_back(std::move(e));
     });
     read.bytes = QByteArray();
+    result.linesSkipped = result.linesConsidered - static_cast<qsizetype>(rows.size());
     list.clearList();
     list.replaceAll(std::move(rows));
     return result;

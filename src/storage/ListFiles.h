@@ -9,6 +9,9 @@ class AccessListModel;
 struct FileResult {
     bool ok = true;
     QString error;  // the message for the operator when ok is false
+    // Loads only: the lines from the first line on, and how many of them were skipped.
+    qsizetype linesConsidered = 0;
+    qsizetype linesSkipped = 0;
 };
 
 // Replaces the list with the entries of the file from line firstLine (counted from 1) on.
