@@ -120,6 +120,9 @@ HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QBy
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, http10 ? 1L : 0L);
+    // An HTTP/1.0 connection may be closed by the device after any answer without saying so;
+    // the login (and each of its redirects) therefore never reuses one.
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, http10 ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);

@@ -423,6 +423,7 @@ TEST_F(DeviceTransferTest, FollowsFourteenRedirectsButNotFifteen)
         EXPECT_EQ(messages.size(), c.ok ? 0u : 1u) << c.hops;
         if (c.ok) {
             // The login's body and the session cookie survive the hops.
+            ASSERT_FALSE(requestsTo(emu, "PUT").empty()) << c.hops;
             EXPECT_EQ(requestsTo(emu, "PUT").back().header("Cookie").rfind("KOVASESSION=", 0), 0u);
             EXPECT_EQ(emu.list("black.txt"), "BL1\r\n");
         }
