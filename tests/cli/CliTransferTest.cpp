@@ -193,8 +193,9 @@ TEST_F(CliSendTest, ParallelSendKeepsEachDevicesRequestOrder)
         expectListsArrived(*cam);
         // Each device got a session of its own: no request came without the login's cookie.
         for (const ReceivedRequest& req : cam->requests()) {
-            if (req.path != "/login")
+            if (req.path != "/login") {
                 EXPECT_TRUE(req.hasHeader("Cookie")) << req.path;
+            }
         }
     }
     const auto objects = r.jsonLines();
