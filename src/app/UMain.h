@@ -313,6 +313,7 @@ private:
     TFormAbout* FormAbout = nullptr;
     // The one HTTP client with its cookie store, made on first use by the transfer commands.
     std::shared_ptr<HttpClient> IdHTTP1;
+    HttpClient& httpClient();
     QShortcut* FFileMenuShortcut = nullptr;
     int FLeftWidth = 350;
     int FRightWidth = 450;

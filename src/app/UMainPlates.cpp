@@ -2,6 +2,7 @@
 #include "app/UMain.h"
 
 #include "app/UserPrompts.h"
+#include "app/WaitCursor.h"
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
 #include "storage/Workspace.h"
@@ -15,18 +16,6 @@
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeView>
-
-namespace {
-// The hourglass for the life of a scope, restored on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-} // namespace
 
 bool TFormMain::AddOrUpdateWiegand(const QString& plate, const QString& number, bool update)
 {

@@ -4,26 +4,37 @@
 
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
+#include "app/WaitCursor.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
 
-#include <QApplication>
+namespace {
+
+
+} // namespace
 
 namespace {
 
-// The hourglass for the life of a scope, restored on every way out.
-class WaitCursor
+// The four lists as they stand now; the window stays blocked behind the progress box anyway.
+DeviceListSnapshot snapshotOf(const TFormMain& form)
 {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+    DeviceListSnapshot lists;
+    for (int page = 0; page < kDevicePageCount; ++page)
+        lists[static_cast<size_t>(page)] = form.GetListByPage(page)->entries();
+    return lists;
+}
 
 } // namespace
+
+HttpClient& TFormMain::httpClient()
+{
+    // One client, with its cookie store, for the rest of the window's life.
+    if (!IdHTTP1)
+        IdHTTP1 = std::make_shared<HttpClient>();
+    return *IdHTTP1;
+}
 
 void TFormMain::btnSendClick()
 {
@@ -40,13 +51,8 @@ void TFormMain::btnSendClick()
         if (devices.empty())
             return;
 
-        // The lists as they stand now; the window stays blocked behind the progress box anyway.
-        DeviceListSnapshot lists;
-        for (int page = 0; page < kDevicePageCount; ++page)
-            lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
-        if (!IdHTTP1)
-            IdHTTP1 = std::make_shared<HttpClient>();
-        HttpClient& http = *IdHTTP1;
+        const DeviceListSnapshot lists = snapshotOf(*this);
+        HttpClient& http = httpClient();
 
         TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
         dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
@@ -83,12 +89,8 @@ void TFormMain::btnReceiveClick()
 
 bool TFormMain::SendToDevice(const THostInfo& host)
 {
-    DeviceListSnapshot lists;
-    for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
-    if (!IdHTTP1)
-        IdHTTP1 = std::make_shared<HttpClient>();
-    HttpClient& http = *IdHTTP1;
+    const DeviceListSnapshot lists = snapshotOf(*this);
+    HttpClient& http = httpClient();
 
     bool ok = false;
     TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
@@ -102,9 +104,7 @@ bool TFormMain::SendToDevice(const THostInfo& host)
 
 bool TFormMain::ReceiveFromDevice(const THostInfo& host)
 {
-    if (!IdHTTP1)
-        IdHTTP1 = std::make_shared<HttpClient>();
-    HttpClient& http = *IdHTTP1;
+    HttpClient& http = httpClient();
 
     ReceiveResult result;
     TransferDialog dialog(this, QStringLiteral("Receive all (from device to PC)"));
