@@ -127,19 +127,13 @@ void AccessListModel::appendAll(std::vector<ListEntry>&& rows)
 {
     if (rows.empty())
         return;
-    beginResetModel();
-    const size_t base = m_rows.size();
-    if (base == 0) {
+    if (m_rows.empty()) {
         // Taking the vector over avoids holding two copies of a large list at once.
-        m_rows = std::move(rows);
-        for (size_t i = 0; i < m_rows.size(); ++i)
-            if (m_rows[i].rowNumber == 0 && m_rows[i].caption.isNull())
-                m_rows[i].rowNumber = static_cast<qint32>(i + 1);
-        recountSelection();
-        endResetModel();
-        emit selectionReset();
+        replaceAll(std::move(rows));
         return;
     }
+    beginResetModel();
+    const size_t base = m_rows.size();
     m_rows.reserve(base + rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         ListEntry& e = rows[i];

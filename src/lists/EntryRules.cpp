@@ -4,10 +4,7 @@
 
 namespace EntryRules {
 
-namespace {
-
-// Trim of characters whose code is 32 or less, as the entry rules define blanks.
-QStringView trimBlanks(QStringView s)
+QStringView TrimBlanks(QStringView s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -17,6 +14,8 @@ QStringView trimBlanks(QStringView s)
         --e;
     return s.mid(b, e - b);
 }
+
+namespace {
 
 int hexValue(char16_t c)
 {
@@ -33,7 +32,7 @@ int hexValue(char16_t c)
 
 bool IsValidPlate(QStringView text)
 {
-    const QStringView t = trimBlanks(text);
+    const QStringView t = TrimBlanks(text);
     for (QChar c : t) {
         if (c.unicode() >= 48 || c.unicode() == 32)
             return true;
@@ -43,7 +42,7 @@ bool IsValidPlate(QStringView text)
 
 qint64 ParseWiegandNumber(QStringView text)
 {
-    QStringView t = trimBlanks(text);
+    QStringView t = TrimBlanks(text);
     if (t.isEmpty())
         return 0;
     bool negative = false;

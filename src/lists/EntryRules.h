@@ -10,6 +10,9 @@
 
 namespace EntryRules {
 
+// Without the characters of code 32 or less (blanks and controls) at both ends.
+QStringView TrimBlanks(QStringView text);
+
 // A plate counts when something other than blanks and punctuation below '0' remains.
 bool IsValidPlate(QStringView text);
 

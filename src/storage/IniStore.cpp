@@ -1,17 +1,13 @@
 #include "storage/IniStore.h"
 
+#include "lists/EntryRules.h"
+
 namespace {
 
 // Blanks and control characters at both ends.
 QString trimmed(QStringView text)
 {
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b].unicode() <= 32)
-        ++b;
-    while (e > b && text[e - 1].unicode() <= 32)
-        --e;
-    return text.mid(b, e - b).toString();
+    return EntryRules::TrimBlanks(text).toString();
 }
 
 int hexDigit(QChar c)

@@ -1,5 +1,6 @@
 #include "storage/UCryptFile.h"
 
+#include "lists/EntryRules.h"
 #include "storage/Cp1252.h"
 #include "storage/UBase64.h"
 
@@ -14,23 +15,6 @@ void wipe(QByteArray& bytes)
 {
     if (!bytes.isEmpty())
         explicit_bzero(bytes.data(), std::size_t(bytes.size()));
-}
-
-// Blanks and control characters, as the container's text is trimmed before decoding.
-bool isBlankOrControl(QChar c)
-{
-    return c.unicode() <= 0x20;
-}
-
-QString trimBlanksAndControls(const QString& text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrControl(text[begin]))
-        ++begin;
-    while (end > begin && isBlankOrControl(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 // Lines end at CR LF, CR or LF; a break at the end does not make an empty last line,
@@ -116,7 +100,7 @@ void DecryptStrings(QStringList& lines, const TAESKey& key)
         text += lines[i];
         text += QLatin1String("\r\n");
     }
-    QByteArray buffer = DecodeBase64(ToCp1252(trimBlanksAndControls(text)));
+    QByteArray buffer = DecodeBase64(ToCp1252(EntryRules::TrimBlanks(text)));
     // A damaged text may not decode to whole blocks: its partial last block is dropped.
     buffer.truncate(buffer.size() / 16 * 16);
 
