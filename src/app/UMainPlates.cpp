@@ -179,10 +179,14 @@ void TFormMain::OnDrawItem(QTreeView* sender, QPainter* painter, const QStyleOpt
                            const QModelIndex& index) const
 {
     // The device list shows its selection only while it has the keyboard focus (an open
-    // popup menu of its own does not count as losing it).
+    // popup menu of its own does not count as losing it). A selected device whose last send
+    // failed stays red all the same: after a send the focus is on the button, and the marks
+    // are what tells the operator which cameras to look at.
     bool showSelection = true;
-    if (sender == HostList1)
-        showSelection = sender->hasFocus() || (QApplication::activePopupWidget() && focusWidget() == sender);
+    if (sender == HostList1) {
+        showSelection = sender->hasFocus() || (QApplication::activePopupWidget() && focusWidget() == sender)
+            || hostModel().mark(index.row()) == 1;
+    }
 
     QColor background = option.palette.color(QPalette::Base);
     const QVariant brush = index.data(Qt::BackgroundRole);

@@ -147,6 +147,30 @@ TEST_F(MainWindowTest, ASelectedFailedDeviceIsDrawnRedOnlyWhileSelected)
     EXPECT_EQ(QColor(green.pixel(x, first.center().y())), QColor(100, 255, 100));
 }
 
+TEST_F(MainWindowTest, FailedDevicesStayRedWhenTheDeviceListLosesTheFocus)
+{
+    // After a send the focus is on the send button: the failed selected device must still show.
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"));
+    addHost(QStringLiteral("cam2"));
+    hosts().selectAll();
+    hosts().setMark(0, 1);
+    hosts().setMark(1, 0);
+    w.show();
+    w.activateWindow();
+    w.EditPlate->setFocus();
+    QApplication::processEvents();
+    ASSERT_FALSE(w.HostList1->hasFocus());
+
+    const QImage image = w.HostList1->viewport()->grab().toImage();
+    const QRect first = w.HostList1->visualRect(hosts().index(0, 0));
+    const QRect second = w.HostList1->visualRect(hosts().index(1, 0));
+    const int x = first.right() - 4;
+    EXPECT_EQ(QColor(image.pixel(x, first.center().y())), QColor(255, 100, 100));
+    EXPECT_EQ(QColor(image.pixel(x, second.center().y())), w.HostList1->palette().color(QPalette::Base))
+        << "an ordinary selection stays hidden without the focus";
+}
+
 TEST_F(MainWindowTest, ThePasswordIsNeverShown)
 {
     TFormMain& w = open();
