@@ -6,6 +6,7 @@
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
 #include "files_test_util.h"
+#include "common/SealedFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -16,18 +17,6 @@ using namespace filestest;
 namespace {
 
 // The lines of a sealed settings file, opened under the program's own key.
-QStringList openSealed(const QString& path)
-{
-    QStringList lines = ReadTextFile(path).lines;
-    EXPECT_FALSE(lines.isEmpty());
-    if (lines.isEmpty() || !IsSealedHeader(lines.first()))
-        return {QStringLiteral("<not sealed>")};
-    TAESKey key{};
-    DeriveFileKey(SettingsPassphrase(), key);
-    DecryptStrings(lines, key);
-    return lines;
-}
-
 class SettingsFile : public ::testing::Test
 {
 protected:

@@ -4,6 +4,7 @@
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
 #include "files_test_util.h"
+#include "common/SealedFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -13,17 +14,6 @@ using namespace filestest;
 using Kind = AccessListModel::Kind;
 
 namespace {
-
-QStringList openSealed(const QString& path)
-{
-    QStringList lines = ReadTextFile(path).lines;
-    if (lines.isEmpty() || !IsSealedHeader(lines.first()))
-        return {QStringLiteral("<not sealed>")};
-    TAESKey key{};
-    DeriveFileKey(SettingsPassphrase(), key);
-    DecryptStrings(lines, key);
-    return lines;
-}
 
 class WorkspaceTest : public ::testing::Test
 {
