@@ -129,10 +129,16 @@ BENCHMARK(BM_InsertSpaces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_RemoveSpaces(benchmark::State& state)
 {
-    runOnFreshList(state, AccessListModel::Kind::Wiegand, false, [](AccessListModel& m) {
-        m.insertSpaces();
-        m.removeSpaces();
-    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto m = makeList(AccessListModel::Kind::Wiegand, kRows);
+        m->insertSpaces(); // plates with spaces to remove
+        state.ResumeTiming();
+        m->removeSpaces();
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_RemoveSpaces)->Unit(benchmark::kMillisecond)->Iterations(3);
 
