@@ -39,6 +39,23 @@ std::vector<std::pair<QString, QString>> appendInput()
     return input;
 }
 
+// Resident memory of a fresh process around one list of 1,000,000 rows (strings included);
+// registered first, so nothing freed by an earlier benchmark is reused.
+void BM_ResidentMemoryOfOneList(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const long before = residentBytes();
+        AccessListModel m(AccessListModel::Kind::Wiegand);
+        {
+            auto input = appendInput();
+            for (auto& [plate, number] : input)
+                m.addOrUpdate(std::move(plate), std::move(number), false);
+        }
+        state.counters["extra_resident_MB"] = double(residentBytes() - before) / 1e6;
+    }
+}
+BENCHMARK(BM_ResidentMemoryOfOneList)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // One row at a time through the add rule (update off), as entries are added one by one.
 void BM_AppendOneByOne(benchmark::State& state)
 {
@@ -86,21 +103,6 @@ void BM_AppendBatch(benchmark::State& state)
 }
 BENCHMARK(BM_AppendBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Resident memory of a fresh process around one list of 1,000,000 rows (strings included).
-void BM_ResidentMemoryOfOneList(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const long before = residentBytes();
-        AccessListModel m(AccessListModel::Kind::Wiegand);
-        {
-            auto input = appendInput();
-            for (auto& [plate, number] : input)
-                m.addOrUpdate(std::move(plate), std::move(number), false);
-        }
-        state.counters["extra_resident_MB"] = double(residentBytes() - before) / 1e6;
-    }
-}
-BENCHMARK(BM_ResidentMemoryOfOneList)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 template <typename F> void runOnFreshList(benchmark::State& state, AccessListModel::Kind kind, bool dups, F&& f)
 {
