@@ -65,19 +65,7 @@ void TFormMain::FormCreate()
     chkAlways->setChecked(options.always);
     copySortState();
 
-    // Neighbours in page order are compared; later steps win and ties keep the earlier page.
-    const int wieg = FWorkspace->wiegandList().count();
-    const int white = FWorkspace->whiteList().count();
-    const int black = FWorkspace->blackList().count();
-    const int ignore = FWorkspace->ignoreList().count();
-    QWidget* page = tsWiegandList;
-    if (white > wieg)
-        page = tsWhiteList;
-    if (black > white)
-        page = tsBlackList;
-    if (ignore > black)
-        page = tsIgnoreList;
-    PageControlPlateList->setCurrentWidget(page);
+    PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
     SelectAllHosts();
     UpdateUI();

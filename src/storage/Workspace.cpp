@@ -113,3 +113,15 @@ QStringList Workspace::save()
     }
     return messages;
 }
+
+int Workspace::firstPage() const
+{
+    int page = 0;
+    if (m_white.count() > m_wiegand.count())
+        page = 1;
+    if (m_black.count() > m_white.count())
+        page = 2;
+    if (m_ignore.count() > m_black.count())
+        page = 3;
+    return page;
+}

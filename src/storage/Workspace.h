@@ -31,6 +31,10 @@ public:
     // and is left alone when that fails, so what it held is never lost.
     QStringList save();
 
+    // The list page shown first: neighbours in page order are compared, later steps win and ties
+    // keep the earlier page (a chain, not a search for the longest list).
+    int firstPage() const;
+
     // Pages 0 to 3: Wiegand match list, white, black, ignore list; nullptr otherwise.
     AccessListModel* listByPage(int page);
     const AccessListModel* listByPage(int page) const;

@@ -193,3 +193,24 @@ TEST_F(WorkspaceTest, UnopenableSealedSettingsAreKeptAndReportedOnce)
 }
 
 } // namespace
+
+TEST_F(WorkspaceTest, FirstPageIsAChainOfNeighbourComparisons)
+{
+    const struct {
+        int counts[4];
+        int page;
+    } cases[] = {
+        {{0, 5, 2, 3}, 3}, // the ignore list beats the black list, though the white list is longest
+        {{5, 3, 4, 0}, 2},
+        {{2, 2, 2, 2}, 0}, // ties keep the earlier page
+        {{0, 0, 0, 0}, 0},
+        {{1, 2, 0, 0}, 1},
+    };
+    for (const auto& c : cases) {
+        Workspace ws(m_dir.path());
+        for (int page = 0; page < 4; ++page)
+            for (int i = 0; i < c.counts[page]; ++i)
+                ws.listByPage(page)->append(QStringLiteral("P%1").arg(i), QStringLiteral("1"));
+        EXPECT_EQ(ws.firstPage(), c.page) << c.counts[0] << c.counts[1] << c.counts[2] << c.counts[3];
+    }
+}
