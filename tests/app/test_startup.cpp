@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, AWholeStartAndExitWritesBackWhatItRead)
              "[device_2]\r\nhostname=cam2\r\nusername=op\r\npassword=\r\n");
     writeRaw(base + ".lst", "AB12\t123\n\"CD 34\"\t$1F\nBAD\n");
     writeRaw(base + ".lst_white", QByteArrayLiteral("\xFF\xFE" "W\0" "1\0" "\r\0" "\n\0"));  // UTF-16 LE: "W1\r\n"
-    writeRaw(base + ".lst_black", "B\xC41\t20240101-20241231;00:00-23:59(1111111)\r");
+    writeRaw(base + ".lst_black", "B\xC4" "1\t20240101-20241231;00:00-23:59(1111111)\r");
     open();
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(form->chkAlways->isChecked());
@@ -166,7 +166,7 @@ TEST_F(MainWindowTest, AWholeStartAndExitWritesBackWhatItRead)
 
     EXPECT_EQ(readRaw(base + ".lst"), QByteArray("AB12\t123\r\n\"CD 34\"\t$1F\r\n"));
     EXPECT_EQ(readRaw(base + ".lst_white"), QByteArray("W1\t\r\n"));
-    EXPECT_EQ(readRaw(base + ".lst_black"), QByteArray("B\xC41\t20240101-20241231;00:00-23:59(1111111)\r\n"));
+    EXPECT_EQ(readRaw(base + ".lst_black"), QByteArray("B\xC4" "1\t20240101-20241231;00:00-23:59(1111111)\r\n"));
     EXPECT_EQ(readRaw(base + ".lst_ignore"), QByteArray());
     // The settings come back sealed; the device without a password is gone.
     EXPECT_EQ(openSealed(base + ".ini"),
