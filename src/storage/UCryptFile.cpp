@@ -2,6 +2,7 @@
 
 #include "lists/EntryRules.h"
 #include "storage/Cp1252.h"
+#include "storage/TextFile.h"
 #include "storage/UBase64.h"
 
 #include <QDate>
@@ -17,31 +18,12 @@ void wipe(QByteArray& bytes)
         explicit_bzero(bytes.data(), std::size_t(bytes.size()));
 }
 
-// Lines end at CR LF, CR or LF; a break at the end does not make an empty last line,
-// and the text ends at its first zero character (the cipher's padding).
+// The opened text ends at its first zero character (the cipher's padding); lines end at CR LF,
+// CR or LF as in any text file.
 QStringList splitLines(const QString& text)
 {
-    QStringList lines;
-    qsizetype end = text.indexOf(QChar(0));
-    if (end < 0)
-        end = text.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < end) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            ++i;
-            if (c == QLatin1Char('\r') && i < end && text[i] == QLatin1Char('\n'))
-                ++i;
-            start = i;
-        } else {
-            ++i;
-        }
-    }
-    if (start < end)
-        lines.append(text.mid(start, end - start));
-    return lines;
+    const qsizetype end = text.indexOf(QChar(0));
+    return SplitTextLines(end < 0 ? QStringView(text) : QStringView(text).left(end));
 }
 
 } // namespace
