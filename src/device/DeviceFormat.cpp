@@ -1,6 +1,7 @@
 #include "device/DeviceFormat.h"
 
 #include "lists/EntryRules.h"
+#include "storage/TextFile.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -183,21 +184,8 @@ QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
 
 QStringList SplitLines(QStringView text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(text.sliced(start, i - start).toString());
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.sliced(start).toString());
-    return lines;
+    // Same line ends as a text file; a body is not cut at a zero character.
+    return SplitTextLines(text);
 }
 
 QStringList DeviceLines(int page, const std::vector<ListEntry>& entries)
