@@ -493,15 +493,32 @@ int listOption(const Context& c, const QString& command)
     return page;
 }
 
+// The --list page and the one FILE that import and export take; nothing after a usage error.
+struct ListAndFile {
+    int page = -1;
+    QString file;
+};
+
+std::optional<ListAndFile> listAndFile(const Context& c, const QString& command)
+{
+    const int page = listOption(c, command);
+    if (page < 0)
+        return std::nullopt;
+    if (c.words.size() != 1) {
+        usageError(c.out, QStringLiteral("%1 needs exactly one FILE").arg(command), command);
+        return std::nullopt;
+    }
+    return ListAndFile{page, c.words.first()};
+}
+
 int runImport(Context& c)
 {
     const QString command = QStringLiteral("import");
-    const int page = listOption(c, command);
-    if (page < 0)
+    const std::optional<ListAndFile> target = listAndFile(c, command);
+    if (!target)
         return ExitUsage;
-    if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("import needs exactly one FILE"), command);
-    const QString file = c.words.first();
+    const int page = target->page;
+    const QString file = target->file;
 
     int firstLine = 1;
     if (c.args.values.contains(QStringLiteral("first-line"))) {
@@ -564,12 +581,11 @@ int runImport(Context& c)
 int runExport(Context& c)
 {
     const QString command = QStringLiteral("export");
-    const int page = listOption(c, command);
-    if (page < 0)
+    const std::optional<ListAndFile> target = listAndFile(c, command);
+    if (!target)
         return ExitUsage;
-    if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("export needs exactly one FILE"), command);
-    const QString file = c.words.first();
+    const int page = target->page;
+    const QString file = target->file;
 
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out))
