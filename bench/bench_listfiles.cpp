@@ -20,7 +20,7 @@ const QString kValidity = QStringLiteral("20240101-20241231;00:00-23:59(1111111)
 void fill(AccessListModel& list, int n)
 {
     PlateGenerator gen;
-    std::vector<ListEntry> rows;
+    ListRows rows;
     rows.reserve(size_t(n));
     const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
     for (int i = 0; i < n; ++i) {

@@ -14,7 +14,7 @@ std::unique_ptr<AccessListModel> makeList(AccessListModel::Kind kind, int rows, 
 {
     auto m = std::make_unique<AccessListModel>(kind);
     PlateGenerator gen;
-    std::vector<ListEntry> entries(static_cast<size_t>(rows));
+    ListRows entries(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         ListEntry& e = entries[size_t(i)];
         // A tenth of the plates repeat an earlier one when asked for duplicates.
@@ -85,7 +85,7 @@ void BM_AppendBatch(benchmark::State& state)
         auto input = std::make_unique<std::vector<std::pair<QString, QString>>>(appendInput());
         auto m = std::make_unique<AccessListModel>(AccessListModel::Kind::Wiegand);
         state.ResumeTiming();
-        std::vector<ListEntry> rows;
+        ListRows rows;
         rows.reserve(input->size());
         for (auto& [plate, number] : *input) {
             ListEntry e;

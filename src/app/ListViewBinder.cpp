@@ -77,7 +77,7 @@ void ListViewBinder::syncFromModel()
 {
     Guard guard(m_updating);
     QItemSelection selection;
-    const std::vector<ListEntry>& rows = m_model->entries();
+    const ListRows& rows = m_model->entries();
     const int n = static_cast<int>(rows.size());
     const int lastColumn = m_model->columnCount() - 1;
     if (m_model->selectedCount() > 0) {

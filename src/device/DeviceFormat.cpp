@@ -188,7 +188,7 @@ QStringList SplitLines(QStringView text)
     return SplitTextLines(text);
 }
 
-QStringList DeviceLines(int page, const std::vector<ListEntry>& entries)
+QStringList DeviceLines(int page, const ListRows& entries)
 {
     const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
     QStringList lines;
@@ -240,10 +240,10 @@ QStringList SplitDeviceLine(QStringView line, QChar separator)
     return fields;
 }
 
-std::vector<ListEntry> ParseDeviceLines(int page, const QStringList& lines)
+ListRows ParseDeviceLines(int page, const QStringList& lines)
 {
     const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
-    std::vector<ListEntry> entries;
+    ListRows entries;
     entries.reserve(static_cast<size_t>(lines.size()));
     for (const QString& line : lines) {
         const QStringList fields = SplitDeviceLine(line, separator);

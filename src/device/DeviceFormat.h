@@ -51,13 +51,13 @@ QString DecodeBody(const QByteArray& body, const QByteArray& contentType);
 QStringList SplitLines(QStringView text);
 
 // A page's lines on the device: plate, or plate + separator + second cell when that is not empty.
-QStringList DeviceLines(int page, const std::vector<ListEntry>& entries);
+QStringList DeviceLines(int page, const ListRows& entries);
 
 // Fields of a received line: every separator ends a field, a trailing separator adds an empty
 // field, an empty line has none; a field starting with '"' is quoted ("" stands for one quote).
 QStringList SplitDeviceLine(QStringView line, QChar separator);
 // The entries a received page yields, numbered 1, 2, ... in file order; lines that break the
 // entry rules are skipped.
-std::vector<ListEntry> ParseDeviceLines(int page, const QStringList& lines);
+ListRows ParseDeviceLines(int page, const QStringList& lines);
 
 } // namespace DeviceFormat

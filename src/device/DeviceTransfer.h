@@ -18,7 +18,7 @@
 #include <vector>
 
 // The four access lists as they stand when a send starts, by page index.
-using DeviceListSnapshot = std::array<std::vector<ListEntry>, kDevicePageCount>;
+using DeviceListSnapshot = std::array<ListRows, kDevicePageCount>;
 
 struct TransferProgress {
     enum class Step { Login, VersionCheck, Upload, Download };
@@ -43,7 +43,7 @@ struct ReceiveResult {
     bool ok = false;
     bool cancelled = false;
     // The entries of every page whose file arrived in full; the others stay as they are.
-    std::array<std::optional<std::vector<ListEntry>>, kDevicePageCount> lists;
+    std::array<std::optional<ListRows>, kDevicePageCount> lists;
 };
 
 struct DeviceOutcome {

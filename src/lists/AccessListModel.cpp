@@ -111,7 +111,7 @@ int AccessListModel::addOrUpdate(const QString& first, const QString& second, bo
     return row;
 }
 
-void AccessListModel::replaceAll(std::vector<ListEntry>&& rows)
+void AccessListModel::replaceAll(ListRows&& rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -123,7 +123,7 @@ void AccessListModel::replaceAll(std::vector<ListEntry>&& rows)
     emit selectionReset();
 }
 
-void AccessListModel::appendAll(std::vector<ListEntry>&& rows)
+void AccessListModel::appendAll(ListRows&& rows)
 {
     if (rows.empty())
         return;
@@ -149,7 +149,7 @@ void AccessListModel::appendAll(std::vector<ListEntry>&& rows)
 void AccessListModel::clearList()
 {
     beginResetModel();
-    std::vector<ListEntry>().swap(m_rows);
+    ListRows().swap(m_rows);
     m_selectedCount = 0;
     endResetModel();
     if (m_kind == Kind::Host) {
@@ -504,7 +504,7 @@ void AccessListModel::sortBy(int column, bool ascending)
             order[i] = keys[i].row;
     }
 
-    std::vector<ListEntry> sorted;
+    ListRows sorted;
     sorted.reserve(n);
     for (int i : order)
         sorted.push_back(std::move(m_rows[size_t(i)]));

@@ -22,7 +22,7 @@ public:
 
     Kind kind() const { return m_kind; }
     int count() const { return static_cast<int>(m_rows.size()); }
-    const std::vector<ListEntry>& entries() const { return m_rows; }
+    const ListRows& entries() const { return m_rows; }
     const ListEntry& entry(int row) const { return m_rows[static_cast<size_t>(row)]; }
 
     // Cell 0 is the caption (row number, or host name), cells 1 and 2 the two sub-items.
@@ -45,8 +45,8 @@ public:
     int addOrUpdate(const QString& first, const QString& second, bool update);
 
     // Bulk fill: the rows are replaced (or appended to) in one reset. Row numbers are given here.
-    void replaceAll(std::vector<ListEntry>&& rows);
-    void appendAll(std::vector<ListEntry>&& rows);
+    void replaceAll(ListRows&& rows);
+    void appendAll(ListRows&& rows);
 
     // Removes all rows and resets the sort state (access lists: column 0 ascending; devices: column -1).
     void clearList();
@@ -113,7 +113,7 @@ private:
     template <typename F> void transformPlates(F&& f);
 
     Kind m_kind;
-    std::vector<ListEntry> m_rows;
+    ListRows m_rows;
     int m_selectedCount = 0;
     int m_sortColumn = 0;
     bool m_sortAscending = true;

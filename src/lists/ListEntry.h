@@ -1,8 +1,11 @@
 #pragma once
 // One row of a list: caption, two sub-items, selection state and failure mark.
 
+#include "lists/LargeBlockAllocator.h"
+
 #include <QString>
 #include <QtGlobal>
+#include <vector>
 
 struct ListEntry {
     // Access lists keep the row number as a number (given once, never renumbered);
@@ -16,3 +19,6 @@ struct ListEntry {
 
     QString captionText() const { return caption.isNull() ? QString::number(rowNumber) : caption; }
 };
+
+// The rows of one list, contiguous.
+using ListRows = std::vector<ListEntry, LargeBlockAllocator<ListEntry>>;

@@ -23,7 +23,7 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
 
     const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
     const qsizetype first = qMax(firstLine, 1);
-    std::vector<ListEntry> rows;
+    ListRows rows;
     rows.reserve(static_cast<size_t>(read.bytes.count('\n') + 1));
     QString lastSecond;  // equal second columns (a shared period) share one string
     ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
@@ -150,7 +150,7 @@ private:
 
 QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote)
 {
-    const std::vector<ListEntry>& rows = list.entries();
+    const ListRows& rows = list.entries();
     qsizetype total = 0;
     for (const ListEntry& e : rows)
         total += e.first.size() + e.second.size() + 3;

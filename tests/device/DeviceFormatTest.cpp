@@ -13,9 +13,9 @@ using namespace DeviceFormat;
 
 namespace {
 
-std::vector<ListEntry> entries(std::initializer_list<std::pair<const char*, const char*>> rows)
+ListRows entries(std::initializer_list<std::pair<const char*, const char*>> rows)
 {
-    std::vector<ListEntry> out;
+    ListRows out;
     for (const auto& [first, second] : rows) {
         ListEntry e;
         e.first = QString::fromUtf8(first);
@@ -204,7 +204,7 @@ class ReceiveLines : public ::testing::TestWithParam<ReceiveCase> {};
 TEST_P(ReceiveLines, FollowTheEntryRules)
 {
     const ReceiveCase c = GetParam();
-    const std::vector<ListEntry> got = ParseDeviceLines(c.page, {QString::fromUtf8(c.line)});
+    const ListRows got = ParseDeviceLines(c.page, {QString::fromUtf8(c.line)});
     ASSERT_EQ(got.size(), c.kept ? 1u : 0u);
     if (c.kept) {
         EXPECT_EQ(got[0].first, QString::fromUtf8(c.plate));

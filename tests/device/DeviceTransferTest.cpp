@@ -34,7 +34,7 @@ DeviceListSnapshot sampleLists()
     return lists;
 }
 
-void expectSameEntries(const std::vector<ListEntry>& got, const std::vector<ListEntry>& want)
+void expectSameEntries(const ListRows& got, const ListRows& want)
 {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {

@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AccessListModel, RowNumbersSortAsNumbersAndTheFirstClickIsDescending)
 {
     AccessListModel m(Kind::Plate);
-    std::vector<ListEntry> rows(3);
+    ListRows rows(3);
     rows[0].first = "x";
     rows[0].rowNumber = 2;
     rows[1].first = "y";
@@ -324,6 +324,30 @@ TEST(HostInfo, AddOrUpdateHostFollowsTheDeviceRules)
     const THostInfo h = HostAt(hosts, 0);
     EXPECT_EQ(h.hostname, "cam1");
     EXPECT_EQ(h.password, "pw2");
+}
+
+} // namespace
+
+namespace {
+
+TEST(AccessListModel, LargeListsKeepTheirRowsThroughGrowthSortAndDeletion)
+{
+    // Past the size where the row vector takes large blocks (several megabytes).
+    const int n = 120000;
+    AccessListModel m(Kind::Wiegand);
+    for (int i = 0; i < n; ++i)
+        m.append(QStringLiteral("P%1").arg(i % (n / 2)), QString::number(n - i));
+    ASSERT_EQ(m.count(), n);
+    EXPECT_EQ(m.deleteDuplicates(), n / 2);
+    m.columnClicked(2); // by id-number, ascending
+    ASSERT_EQ(m.count(), n / 2);
+    EXPECT_EQ(m.cell(0, 2), QString::number(n / 2 + 1));
+    EXPECT_EQ(m.cell(n / 2 - 1, 2), QString::number(n));
+    EXPECT_EQ(m.cell(n / 2 - 1, 0), QStringLiteral("1"));
+    ListRows copy = m.entries();
+    m.clearList();
+    EXPECT_EQ(copy.size(), size_t(n / 2));
+    EXPECT_EQ(copy.front().first, QStringLiteral("P%1").arg(n / 2 - 1));
 }
 
 } // namespace
