@@ -15,10 +15,9 @@ QStringView TrimBlanks(QStringView s)
     return s.mid(b, e - b);
 }
 
-namespace {
-
-int hexValue(char16_t c)
+int HexDigitValue(QChar ch)
 {
+    const char16_t c = ch.unicode();
     if (c >= u'0' && c <= u'9')
         return c - u'0';
     if (c >= u'A' && c <= u'F')
@@ -27,8 +26,6 @@ int hexValue(char16_t c)
         return c - u'a' + 10;
     return -1;
 }
-
-} // namespace
 
 bool IsValidPlate(QStringView text)
 {
@@ -69,7 +66,7 @@ qint64 ParseWiegandNumber(QStringView text)
         quint64 value = 0;
         int digits = 0;
         for (QChar c : t) {
-            const int v = hexValue(c.unicode());
+            const int v = HexDigitValue(c);
             if (v < 0)
                 return 0;
             if (value == 0 && v == 0)

@@ -13,6 +13,9 @@ namespace EntryRules {
 // Without the characters of code 32 or less (blanks and controls) at both ends.
 QStringView TrimBlanks(QStringView text);
 
+// Value of a hexadecimal digit (0-9, A-F, a-f), or -1 for any other character.
+int HexDigitValue(QChar c);
+
 // A plate counts when something other than blanks and punctuation below '0' remains.
 bool IsValidPlate(QStringView text);
 

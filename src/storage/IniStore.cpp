@@ -10,18 +10,6 @@ QString trimmed(QStringView text)
     return EntryRules::TrimBlanks(text).toString();
 }
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 void IniStore::load(const QStringList& lines)
@@ -121,7 +109,7 @@ std::optional<int> IniStore::parseInteger(const QString& text)
         return std::nullopt;
     quint64 v = 0;
     for (QChar c : t) {
-        const int d = hexDigit(c);
+        const int d = EntryRules::HexDigitValue(c);
         if (d < 0 || d >= base)
             return std::nullopt;
         v = v * quint64(base) + quint64(d);

@@ -1,5 +1,7 @@
 #include "storage/UTools.h"
 
+#include "lists/EntryRules.h"
+
 #include "storage/BuildSettings.h"
 #include "storage/Cp1252.h"
 #include "storage/UBase64.h"
@@ -30,22 +32,6 @@ void DeriveFileKey(const QString& passphrase, TAESKey& key)
     explicit_bzero(hex.data(), size_t(hex.size()));
 }
 
-namespace {
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
-} // namespace
-
 void HexToBytes(const QString& text, std::span<std::uint8_t> dest, int& count)
 {
     QString digits = text;
@@ -53,9 +39,9 @@ void HexToBytes(const QString& text, std::span<std::uint8_t> dest, int& count)
     digits.remove(QLatin1Char(' '));
     count = 0;
     for (qsizetype i = 0; i < digits.size() && std::size_t(count) < dest.size(); i += 2) {
-        int value = hexDigit(digits[i]);
+        int value = EntryRules::HexDigitValue(digits[i]);
         if (i + 1 < digits.size()) {
-            const int low = hexDigit(digits[i + 1]);
+            const int low = EntryRules::HexDigitValue(digits[i + 1]);
             value = (value < 0 || low < 0) ? -1 : value * 16 + low;
         }
         dest[std::size_t(count)] = static_cast<std::uint8_t>(value < 0 ? 0 : value);
