@@ -135,28 +135,30 @@ void DecodeBase64Stream(QIODevice& source, QIODevice& dest)
     }
 }
 
-QByteArray EncodeBase64(const QByteArray& bytes)
+namespace {
+
+// The string wrappers run the stream routines over in-memory buffers.
+QByteArray runOnBuffers(void (*routine)(QIODevice&, QIODevice&), const QByteArray& input)
 {
-    QByteArray in = bytes;
+    QByteArray in = input;
     QBuffer source(&in);
     source.open(QIODevice::ReadOnly);
     QByteArray out;
     QBuffer dest(&out);
     dest.open(QIODevice::WriteOnly);
-    EncodeBase64Stream(source, dest);
+    routine(source, dest);
     dest.close();
     return out;
 }
 
+} // namespace
+
+QByteArray EncodeBase64(const QByteArray& bytes)
+{
+    return runOnBuffers(&EncodeBase64Stream, bytes);
+}
+
 QByteArray DecodeBase64(const QByteArray& text)
 {
-    QByteArray in = text;
-    QBuffer source(&in);
-    source.open(QIODevice::ReadOnly);
-    QByteArray out;
-    QBuffer dest(&out);
-    dest.open(QIODevice::WriteOnly);
-    DecodeBase64Stream(source, dest);
-    dest.close();
-    return out;
+    return runOnBuffers(&DecodeBase64Stream, text);
 }
