@@ -341,22 +341,38 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
     return RunOnDevices(devices, parallel, job, callbacks);
 }
 
+// What check and send share: the --parallel option, the state read in full, the devices picked.
+struct DeviceRun {
+    int parallel = 1;
+    std::unique_ptr<Workspace> workspace;
+    std::vector<THostInfo> devices;
+};
+
+std::optional<DeviceRun> openDeviceRun(Context& c, const QString& command)
+{
+    const std::optional<int> parallel = parallelOption(c);
+    if (!parallel) {
+        usageError(c.out, QStringLiteral("--parallel needs a number from 1 to %1").arg(kMaxParallel), command);
+        return std::nullopt;
+    }
+    DeviceRun run;
+    run.parallel = *parallel;
+    run.workspace = std::make_unique<Workspace>(stateFolder(c.args));
+    if (!loadState(*run.workspace, c.out) || !pickDevices(run.workspace->hosts(), c.words, run.devices, c.out))
+        return std::nullopt;
+    return run;
+}
+
 int runCheck(Context& c)
 {
     if (c.words.isEmpty())
         return usageError(c.out, QStringLiteral("check needs at least one HOST"), QStringLiteral("check"));
-    const std::optional<int> parallel = parallelOption(c);
-    if (!parallel)
-        return usageError(c.out, QStringLiteral("--parallel needs a number from 1 to %1").arg(kMaxParallel), QStringLiteral("check"));
-    Workspace workspace(stateFolder(c.args));
-    if (!loadState(workspace, c.out))
-        return ExitUsage;
-    std::vector<THostInfo> devices;
-    if (!pickDevices(workspace.hosts(), c.words, devices, c.out))
+    const std::optional<DeviceRun> run = openDeviceRun(c, QStringLiteral("check"));
+    if (!run)
         return ExitUsage;
 
     const std::vector<bool> results = serveDevices(
-        c, devices, *parallel,
+        c, run->devices, run->parallel,
         [](DeviceTransfer& t, const THostInfo& d) { return t.DeviceLogin(d) && t.CheckDeviceVersion(d); },
         QStringLiteral("ok"));
     for (bool ok : results)
@@ -367,15 +383,11 @@ int runCheck(Context& c)
 
 int runSend(Context& c)
 {
-    const std::optional<int> parallel = parallelOption(c);
-    if (!parallel)
-        return usageError(c.out, QStringLiteral("--parallel needs a number from 1 to %1").arg(kMaxParallel), QStringLiteral("send"));
-    Workspace workspace(stateFolder(c.args));
-    if (!loadState(workspace, c.out))
+    const std::optional<DeviceRun> run = openDeviceRun(c, QStringLiteral("send"));
+    if (!run)
         return ExitUsage;
-    std::vector<THostInfo> devices;
-    if (!pickDevices(workspace.hosts(), c.words, devices, c.out))
-        return ExitUsage;
+    const Workspace& workspace = *run->workspace;
+    const std::vector<THostInfo>& devices = run->devices;
     if (devices.empty()) {
         c.out.message(QStringLiteral("The device list is empty: there is nothing to send to (see '%1 devices add')").arg(kProgram));
         return ExitUsage;
@@ -386,7 +398,7 @@ int runSend(Context& c)
         lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
 
     const std::vector<bool> results = serveDevices(
-        c, devices, *parallel, [&lists](DeviceTransfer& t, const THostInfo& d) { return t.SendToDevice(d, lists); },
+        c, devices, run->parallel, [&lists](DeviceTransfer& t, const THostInfo& d) { return t.SendToDevice(d, lists); },
         QStringLiteral("sent"));
 
     // The window's summary, devices in list order; failure marks live only in the window.
