@@ -1,6 +1,6 @@
 #include "storage/TextFile.h"
 
-#include "files_test_util.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QSaveFile>

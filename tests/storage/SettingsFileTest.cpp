@@ -5,7 +5,7 @@
 #include "storage/TextFile.h"
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
-#include "files_test_util.h"
+#include "TestFiles.h"
 #include "common/SealedFile.h"
 
 #include <QDir>

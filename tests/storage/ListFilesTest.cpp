@@ -1,7 +1,7 @@
 #include "storage/ListFiles.h"
 
 #include "lists/AccessListModel.h"
-#include "files_test_util.h"
+#include "TestFiles.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 

@@ -1,0 +1,128 @@
+#pragma once
+// What the commands of kova-list-cli share: the output, the parsed words, opening the state and
+// picking devices. Each command group lives in its own file (devices, transfer, files).
+
+#include "cli/CliArgs.h"
+#include "cli/CliCommands.h"
+#include "lists/HostInfo.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+class AccessListModel;
+class StateLock;
+class Workspace;
+
+namespace KovaCli {
+
+inline const QString kProgram = QStringLiteral("kova-list-cli");
+
+// The import dialog's choices: separators ";", ",", tab, space; quotes '"' and "'".
+inline const QString kSeparators = QStringLiteral(";,\t ");
+inline const QString kQuotes = QStringLiteral("\"'");
+constexpr int kMaxFirstLine = 999999;
+constexpr int kMaxParallel = 256;
+
+inline const char* const kListNames[4] = {"wiegand", "white", "black", "ignore"};
+inline const char* const kListTitles[4] = {"Wiegand match list", "white list", "black list", "ignore list"};
+
+
+// Output lines are whole and in order even when several devices finish at once.
+class Output
+{
+public:
+    Output(CliIo& io, bool json)
+        : m_io(io)
+        , m_json(json)
+    {
+    }
+
+    bool json() const { return m_json; }
+
+    void result(const QString& text) { write(m_io.out, text); }
+    void object(const QJsonObject& object)
+    {
+        write(m_io.out, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    }
+    void message(const QString& text) { write(m_io.err, text); }
+
+private:
+    void write(std::ostream& stream, const QString& text)
+    {
+        std::lock_guard lock(m_mutex);
+        const QByteArray bytes = text.toUtf8();
+        stream.write(bytes.constData(), bytes.size());
+        if (!text.endsWith(u'\n'))
+            stream.put('\n');
+        stream.flush();
+    }
+
+    CliIo& m_io;
+    bool m_json;
+    std::mutex m_mutex;
+};
+
+struct Context {
+    CliArgs args;
+    QStringList words;  // positional words after the command's own
+    Output& out;
+    CliIo& io;
+};
+
+struct Command {
+    QString name;  // "devices add", "send", ...
+    QSet<QString> options;
+    QString usage;
+    QString help;
+    int (*run)(Context&);
+};
+
+int usageError(Output& out, const QString& text, const QString& command = {});
+QString stateFolder(const CliArgs& args);
+// The folder a changing command writes to; made private to the owner, as the default one is.
+bool ensureFolder(const QString& folder, Output& out);
+// Loads the state; anything that could not be read stops the command, so nothing incomplete is
+// sent to a device or written back over the files.
+bool loadState(Workspace& workspace, Output& out);
+int saveState(Workspace& workspace, Output& out);
+std::optional<int> parseInt(const QString& text, int min, int max);
+int listPage(const QString& name);
+std::optional<QChar> parseChoice(const QString& text, const QString& choices);
+// The named devices (host names compared ignoring letter case) in device-list order, as the
+// window serves its selected rows; all of them when no name is given. False when a name is unknown.
+bool pickDevices(const AccessListModel& hosts, const QStringList& names, std::vector<THostInfo>& devices, Output& out);
+std::optional<int> parallelOption(const Context& c);
+QString lines(QString text);
+
+// A changing command holds the lock from before it reads the state until it has written it.
+struct LockedState {
+    std::unique_ptr<StateLock> lock;
+    std::unique_ptr<Workspace> workspace;
+    int status = ExitOk;
+
+    LockedState();
+    LockedState(LockedState&&) noexcept;
+    ~LockedState();
+};
+LockedState openForChange(const Context& c);
+
+// The commands, one group per file.
+int runDevicesList(Context& c);
+int runDevicesAdd(Context& c);
+int runDevicesRemove(Context& c);
+int runCheck(Context& c);
+int runSend(Context& c);
+int runReceive(Context& c);
+int runImport(Context& c);
+int runExport(Context& c);
+
+} // namespace KovaCli

@@ -1,0 +1,156 @@
+// import, export: a list from or to a delimited text file.
+#include "cli/CliContext.h"
+
+#include "about/UVersionInfo.h"
+#include "cli/CliArgs.h"
+#include "cli/DevicePool.h"
+#include "device/DeviceFormat.h"
+#include "device/DeviceTransfer.h"
+#include "device/HttpClient.h"
+#include "lists/AccessListModel.h"
+#include "lists/HostInfo.h"
+#include "storage/ListFiles.h"
+#include "storage/StateLock.h"
+#include "storage/Workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+namespace KovaCli {
+
+namespace {
+
+int listOption(const Context& c, const QString& command)
+{
+    if (!c.args.values.contains(QStringLiteral("list"))) {
+        usageError(c.out, QStringLiteral("%1 needs --list wiegand|white|black|ignore").arg(command), command);
+        return -1;
+    }
+    const int page = listPage(c.args.value(QStringLiteral("list")));
+    if (page < 0)
+        usageError(c.out, QStringLiteral("Unknown list %1: use wiegand, white, black or ignore").arg(c.args.value(QStringLiteral("list"))), command);
+    return page;
+}
+
+// The --list page and the one FILE that import and export take; nothing after a usage error.
+struct ListAndFile {
+    int page = -1;
+    QString file;
+};
+
+std::optional<ListAndFile> listAndFile(const Context& c, const QString& command)
+{
+    const int page = listOption(c, command);
+    if (page < 0)
+        return std::nullopt;
+    if (c.words.size() != 1) {
+        usageError(c.out, QStringLiteral("%1 needs exactly one FILE").arg(command), command);
+        return std::nullopt;
+    }
+    return ListAndFile{page, c.words.first()};
+}
+
+} // namespace
+
+int runImport(Context& c)
+{
+    const QString command = QStringLiteral("import");
+    const std::optional<ListAndFile> target = listAndFile(c, command);
+    if (!target)
+        return ExitUsage;
+    const int page = target->page;
+    const QString file = target->file;
+
+    int firstLine = 1;
+    if (c.args.values.contains(QStringLiteral("first-line"))) {
+        const std::optional<int> n = parseInt(c.args.value(QStringLiteral("first-line")), 1, kMaxFirstLine);
+        if (!n)
+            return usageError(c.out, QStringLiteral("--first-line needs a number from 1 to %1").arg(kMaxFirstLine), command);
+        firstLine = *n;
+    }
+    std::optional<QChar> separator;
+    if (c.args.values.contains(QStringLiteral("separator"))) {
+        separator = parseChoice(c.args.value(QStringLiteral("separator")), kSeparators);
+        if (!separator)
+            return usageError(c.out, QStringLiteral("--separator must be ; , tab or space"), command);
+    }
+    std::optional<QChar> quote;
+    if (c.args.values.contains(QStringLiteral("quote"))) {
+        quote = parseChoice(c.args.value(QStringLiteral("quote")), kQuotes);
+        if (!quote)
+            return usageError(c.out, QStringLiteral("--quote must be \" or '"), command);
+    }
+
+    if (!QFileInfo::exists(file)) {
+        c.out.message(QStringLiteral("Cannot read %1: no such file").arg(file));
+        return ExitUsage;
+    }
+
+    LockedState s = openForChange(c);
+    if (s.status != ExitOk)
+        return s.status;
+    Workspace& workspace = *s.workspace;
+    TOptions& options = workspace.options();
+    // As after the window's Import: the separator and quote chosen become the current ones.
+    if (separator)
+        options.delimiter = *separator;
+    if (quote)
+        options.quoteChar = *quote;
+
+    AccessListModel& list = *workspace.listByPage(page);
+    const FileResult loaded = LoadListFile(list, file, firstLine, options.delimiter, options.quoteChar);
+    if (!loaded.ok) {
+        c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, loaded.error));
+        return ExitUsage;
+    }
+    const int taken = list.count();
+    const int skipped = static_cast<int>(loaded.linesSkipped);
+
+    const int status = saveState(workspace, c.out);
+    if (c.out.json()) {
+        c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
+                      {"taken", taken}, {"skipped", skipped}, {"saved", status == ExitOk}});
+    } else if (status == ExitOk) {
+        c.out.result(QStringLiteral("Imported %1 into the %2: %3 lines taken, %4 skipped")
+                         .arg(file, QLatin1String(kListTitles[page]))
+                         .arg(taken)
+                         .arg(skipped));
+    }
+    return status;
+}
+
+int runExport(Context& c)
+{
+    const QString command = QStringLiteral("export");
+    const std::optional<ListAndFile> target = listAndFile(c, command);
+    if (!target)
+        return ExitUsage;
+    const int page = target->page;
+    const QString file = target->file;
+
+    Workspace workspace(stateFolder(c.args));
+    if (!loadState(workspace, c.out))
+        return ExitUsage;
+    const AccessListModel& list = *workspace.listByPage(page);
+    const FileResult saved = SaveListFile(list, file, workspace.options().delimiter, workspace.options().quoteChar);
+    if (!saved.ok) {
+        c.out.message(saved.error);
+        return ExitFailed;
+    }
+    if (c.out.json())
+        c.out.object({{"type", "export"}, {"list", kListNames[page]}, {"file", file}, {"entries", list.count()}});
+    else
+        c.out.result(QStringLiteral("File saved %1 (%2 entries of the %3)").arg(file).arg(list.count()).arg(QLatin1String(kListTitles[page])));
+    return ExitOk;
+}
+
+} // namespace KovaCli

@@ -1,0 +1,207 @@
+// check, send, receive: the commands that talk to the devices.
+#include "cli/CliContext.h"
+
+#include "about/UVersionInfo.h"
+#include "cli/CliArgs.h"
+#include "cli/DevicePool.h"
+#include "device/DeviceFormat.h"
+#include "device/DeviceTransfer.h"
+#include "device/HttpClient.h"
+#include "lists/AccessListModel.h"
+#include "lists/HostInfo.h"
+#include "storage/ListFiles.h"
+#include "storage/StateLock.h"
+#include "storage/Workspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileDevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <vector>
+
+namespace KovaCli {
+
+namespace {
+
+// Serves the devices; prints a line per device as it finishes. Returns each device's result.
+std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices, int parallel,
+                               const std::function<bool(DeviceTransfer&, const THostInfo&)>& job,
+                               const QString& okWord)
+{
+    std::vector<QStringList> errors(devices.size());
+    DevicePoolCallbacks callbacks;
+    callbacks.message = [&](int index, const QString& message) {
+        errors[static_cast<size_t>(index)].append(message);
+        c.out.message(message);
+    };
+    callbacks.done = [&](int index, bool ok) {
+        const THostInfo& d = devices[static_cast<size_t>(index)];
+        if (c.out.json()) {
+            c.out.object({{"type", "device"},
+                          {"host", d.hostname},
+                          {"ok", ok},
+                          {"errors", QJsonArray::fromStringList(errors[static_cast<size_t>(index)])}});
+        } else {
+            c.out.result(QStringLiteral("%1: %2").arg(d.hostname, ok ? okWord : QStringLiteral("failed")));
+        }
+    };
+    return RunOnDevices(devices, parallel, job, callbacks);
+}
+
+// What check and send share: the --parallel option, the state read in full, the devices picked.
+struct DeviceRun {
+    int parallel = 1;
+    std::unique_ptr<Workspace> workspace;
+    std::vector<THostInfo> devices;
+};
+
+std::optional<DeviceRun> openDeviceRun(Context& c, const QString& command)
+{
+    const std::optional<int> parallel = parallelOption(c);
+    if (!parallel) {
+        usageError(c.out, QStringLiteral("--parallel needs a number from 1 to %1").arg(kMaxParallel), command);
+        return std::nullopt;
+    }
+    DeviceRun run;
+    run.parallel = *parallel;
+    run.workspace = std::make_unique<Workspace>(stateFolder(c.args));
+    if (!loadState(*run.workspace, c.out) || !pickDevices(run.workspace->hosts(), c.words, run.devices, c.out))
+        return std::nullopt;
+    return run;
+}
+
+} // namespace
+
+int runCheck(Context& c)
+{
+    if (c.words.isEmpty())
+        return usageError(c.out, QStringLiteral("check needs at least one HOST"), QStringLiteral("check"));
+    const std::optional<DeviceRun> run = openDeviceRun(c, QStringLiteral("check"));
+    if (!run)
+        return ExitUsage;
+
+    const std::vector<bool> results = serveDevices(
+        c, run->devices, run->parallel,
+        [](DeviceTransfer& t, const THostInfo& d) { return t.DeviceLogin(d) && t.CheckDeviceVersion(d); },
+        QStringLiteral("ok"));
+    for (bool ok : results)
+        if (!ok)
+            return ExitFailed;
+    return ExitOk;
+}
+
+int runSend(Context& c)
+{
+    const std::optional<DeviceRun> run = openDeviceRun(c, QStringLiteral("send"));
+    if (!run)
+        return ExitUsage;
+    const Workspace& workspace = *run->workspace;
+    const std::vector<THostInfo>& devices = run->devices;
+    if (devices.empty()) {
+        c.out.message(QStringLiteral("The device list is empty: there is nothing to send to (see '%1 devices add')").arg(kProgram));
+        return ExitUsage;
+    }
+
+    DeviceListSnapshot lists;
+    for (int page = 0; page < kDevicePageCount; ++page)
+        lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+
+    const std::vector<bool> results = serveDevices(
+        c, devices, run->parallel, [&lists](DeviceTransfer& t, const THostInfo& d) { return t.SendToDevice(d, lists); },
+        QStringLiteral("sent"));
+
+    // The window's summary, devices in list order; failure marks live only in the window.
+    SendAllResult all;
+    QJsonArray failed;
+    QJsonArray succeeded;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        DeviceOutcome outcome;
+        outcome.host = devices[i].hostname;
+        outcome.state = results[i] ? DeviceOutcome::State::Succeeded : DeviceOutcome::State::Failed;
+        (results[i] ? succeeded : failed).append(outcome.host);
+        all.devices.push_back(outcome);
+    }
+    const SendSummary summary = ComposeSendSummary(all);
+    if (c.out.json()) {
+        c.out.object({{"type", "summary"},
+                      {"ok", failed.isEmpty()},
+                      {"failed", failed},
+                      {"succeeded", succeeded},
+                      {"text", lines(summary.text)}});
+    } else if (summary.show) {
+        c.out.result(lines(summary.text));
+    }
+    return failed.isEmpty() ? ExitOk : ExitFailed;
+}
+
+int runReceive(Context& c)
+{
+    if (c.words.size() != 1)
+        return usageError(c.out, QStringLiteral("receive needs exactly one HOST"), QStringLiteral("receive"));
+    LockedState s = openForChange(c);
+    if (s.status != ExitOk)
+        return s.status;
+    Workspace& workspace = *s.workspace;
+    std::vector<THostInfo> devices;
+    if (!pickDevices(workspace.hosts(), c.words, devices, c.out))
+        return ExitUsage;
+    const THostInfo device = devices.front();
+
+    HttpClient http;
+    bool reachedFiles = false;
+    TransferEvents events;
+    events.error = [&](const QString& message) { c.out.message(message); };
+    events.progress = [&](const TransferProgress& p) {
+        if (p.step == TransferProgress::Step::Download)
+            reachedFiles = true;
+    };
+    DeviceTransfer transfer(http, std::move(events));
+    ReceiveResult received = transfer.ReceiveFromDevice(device);
+
+    // Each list whose file arrived replaces the PC's; the others stay as they were.
+    bool allArrived = reachedFiles;
+    bool anyArrived = false;
+    for (int page = 0; page < kDevicePageCount && reachedFiles; ++page) {
+        auto& arrived = received.lists[static_cast<size_t>(page)];
+        const QString file = QLatin1String(DeviceListFiles[static_cast<size_t>(page)]);
+        int count = 0;
+        if (arrived) {
+            AccessListModel* list = workspace.listByPage(page);
+            list->clearList();
+            list->replaceAll(std::move(*arrived));
+            count = list->count();
+            anyArrived = true;
+        } else {
+            allArrived = false;
+        }
+        if (c.out.json()) {
+            QJsonObject o{{"type", "file"}, {"host", device.hostname}, {"list", kListNames[page]}, {"file", file}, {"ok", arrived.has_value()}};
+            if (arrived)
+                o.insert(QStringLiteral("entries"), count);
+            c.out.object(o);
+        } else {
+            c.out.result(arrived ? QStringLiteral("%1: %2 %3").arg(file).arg(count).arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+                                 : QStringLiteral("%1: not received, the %2 stays as it was").arg(file, QLatin1String(kListTitles[page])));
+        }
+    }
+
+    int status = allArrived ? ExitOk : ExitFailed;
+    bool saved = true;
+    if (anyArrived && saveState(workspace, c.out) != ExitOk) {
+        status = ExitFailed;
+        saved = false;
+    }
+    if (c.out.json())
+        c.out.object({{"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok && saved}});
+    else if (received.ok && saved)
+        c.out.result(QStringLiteral("Done"));
+    return status;
+}
+
+} // namespace KovaCli

@@ -1,0 +1,150 @@
+// Sorting: keys are computed once per sort, then one stable sort and one layout change.
+#include "lists/AccessListModel.h"
+
+#include "lists/EntryRules.h"
+
+#include <algorithm>
+
+void AccessListModel::setSortState(int column, bool ascending)
+{
+    m_sortColumn = column;
+    m_sortAscending = ascending;
+}
+
+bool AccessListModel::isNumberColumn(int column) const
+{
+    switch (m_kind) {
+    case Kind::Wiegand: return column == 0 || column == 2;
+    case Kind::Plate: return column == 0;
+    case Kind::Host: return false; // host names sort as text
+    }
+    return false;
+}
+
+void AccessListModel::columnClicked(int column)
+{
+    if (column == m_sortColumn) {
+        m_sortAscending = !m_sortAscending;
+    } else {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    }
+    sortBy(m_sortColumn, m_sortAscending);
+}
+
+int AccessListModel::compareRows(int a, int b) const
+{
+    if (m_sortColumn < 0 || m_sortColumn > 2)
+        return 0;
+    int r = 0;
+    if (isNumberColumn(m_sortColumn)) {
+        const qint64 x = m_sortColumn == 0 && entry(a).caption.isNull()
+            ? entry(a).rowNumber
+            : EntryRules::ParseWiegandNumber(cell(a, m_sortColumn));
+        const qint64 y = m_sortColumn == 0 && entry(b).caption.isNull()
+            ? entry(b).rowNumber
+            : EntryRules::ParseWiegandNumber(cell(b, m_sortColumn));
+        r = x < y ? -1 : (x > y ? 1 : 0);
+    } else {
+        r = EntryRules::CompareText(cell(a, m_sortColumn), cell(b, m_sortColumn));
+    }
+    return m_sortAscending ? r : -r;
+}
+
+namespace {
+
+// Sort key of a text cell: the first eight code units, a-z folded, packed so that comparing
+// the two words compares those units in order. Only equal keys need the whole texts.
+struct TextKey {
+    quint64 hi = 0;
+    quint64 lo = 0;
+    qint32 row = 0;
+};
+
+TextKey makeTextKey(QStringView s, int row)
+{
+    TextKey k;
+    k.row = row;
+    for (qsizetype i = 0; i < 8; ++i) {
+        quint64 u = 0;
+        if (i < s.size()) {
+            u = s[i].unicode();
+            if (u >= 'a' && u <= 'z')
+                u -= 32;
+        }
+        if (i < 4)
+            k.hi = (k.hi << 16) | u;
+        else
+            k.lo = (k.lo << 16) | u;
+    }
+    return k;
+}
+
+} // namespace
+
+void AccessListModel::sortBy(int column, bool ascending)
+{
+    if (column < 0 || column > 2 || m_rows.size() < 2)
+        return;
+    emit layoutAboutToBeChanged();
+    const size_t n = m_rows.size();
+    std::vector<int> order(n);
+
+    if (isNumberColumn(column)) {
+        // Read every number once instead of in every comparison.
+        std::vector<std::pair<qint64, qint32>> keys(n);
+        for (size_t i = 0; i < n; ++i) {
+            const ListEntry& e = m_rows[i];
+            const qint64 key = (column == 0 && e.caption.isNull())
+                ? e.rowNumber
+                : EntryRules::ParseWiegandNumber(column == 0 ? e.captionText() : (column == 1 ? e.first : e.second));
+            keys[i] = {key, static_cast<qint32>(i)};
+        }
+        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first < b.first : b.first < a.first;
+        });
+        for (size_t i = 0; i < n; ++i)
+            order[i] = keys[i].second;
+    } else {
+        auto text = [&](int i) -> QStringView {
+            const ListEntry& e = m_rows[size_t(i)];
+            return column == 1 ? QStringView(e.first) : (column == 2 ? QStringView(e.second) : QStringView(e.caption));
+        };
+        std::vector<TextKey> keys(n);
+        for (size_t i = 0; i < n; ++i)
+            keys[i] = makeTextKey(text(int(i)), int(i));
+        std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) {
+            int c;
+            if (a.hi != b.hi)
+                c = a.hi < b.hi ? -1 : 1;
+            else if (a.lo != b.lo)
+                c = a.lo < b.lo ? -1 : 1;
+            else
+                c = EntryRules::CompareText(text(a.row), text(b.row));
+            return ascending ? c < 0 : c > 0;
+        });
+        for (size_t i = 0; i < n; ++i)
+            order[i] = keys[i].row;
+    }
+
+    ListRows sorted;
+    sorted.reserve(n);
+    for (int i : order)
+        sorted.push_back(std::move(m_rows[size_t(i)]));
+    m_rows.swap(sorted);
+
+    // Persistent indexes (the view's current item) follow their rows.
+    const QModelIndexList from = persistentIndexList();
+    if (!from.isEmpty()) {
+        std::vector<int> newPos(n);
+        for (size_t i = 0; i < n; ++i)
+            newPos[size_t(order[i])] = static_cast<int>(i);
+        QModelIndexList to;
+        to.reserve(from.size());
+        for (const QModelIndex& i : from)
+            to.append(index(newPos[size_t(i.row())], i.column()));
+        changePersistentIndexList(from, to);
+    }
+    emit layoutChanged();
+    emit selectionReset();
+}
