@@ -1,10 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with AddressSanitizer and UBSan, and runs every test.
+# Installs what is missing, checks the formatting, builds with AddressSanitizer and UBSan, and
+# runs every test.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/ensure-deps.sh
+format_ok=0
+./scripts/check-format.sh || format_ok=1
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVA_SANITIZE=ON -DKOVA_BUILD_TESTS=ON >/dev/null
 cmake --build build-test -j "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 cd build-test
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+status=0
+ctest --output-on-failure -j "$(nproc)" --timeout 600 || status=$?
+if [ "$format_ok" -ne 0 ]; then
+  echo "The formatting check failed (see above): scripts/check-format.sh --fix" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

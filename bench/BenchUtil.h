@@ -31,7 +31,9 @@ inline long heapBytes()
 class PlateGenerator
 {
 public:
-    explicit PlateGenerator(unsigned seed = 42) : m_rng(seed) {}
+    explicit PlateGenerator(unsigned seed = 42)
+        : m_rng(seed)
+    {}
 
     QString plate()
     {

@@ -31,7 +31,8 @@ struct Cameras {
     {
         std::ostringstream out;
         std::ostringstream err;
-        KovaCli::CliIo io{out, err, [](const QString&) { return std::optional<QString>(QString::fromLatin1(kPassword)); }};
+        KovaCli::CliIo io{
+            out, err, [](const QString&) { return std::optional<QString>(QString::fromLatin1(kPassword)); }};
         for (int i = 0; i < kCameras; ++i) {
             EmulatorConfig config;
             config.password = kPassword;
@@ -41,7 +42,7 @@ struct Cameras {
             if (!cameras.back()->start())
                 std::abort();
             run({QStringLiteral("devices"), QStringLiteral("add"), QString::fromStdString(cameras.back()->hostText()),
-                 QStringLiteral("--user"), QStringLiteral("admin")},
+                    QStringLiteral("--user"), QStringLiteral("admin")},
                 io);
         }
         // A few hundred entries in each list, as a site would have.
@@ -83,8 +84,8 @@ void BM_SendParallel(benchmark::State& state)
         KovaCli::CliIo io{out, err, {}};
         const auto start = std::chrono::steady_clock::now();
         const int code = KovaCli::RunCli({QStringLiteral("--state-dir"), c.dir.path(), QStringLiteral("send"),
-                                          QStringLiteral("--parallel"), QString::number(parallel)},
-                                         io);
+                                             QStringLiteral("--parallel"), QString::number(parallel)},
+            io);
         g_seconds[parallel] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (code != 0)
             state.SkipWithError("send failed");
@@ -94,7 +95,7 @@ void BM_SendParallel(benchmark::State& state)
 
 BENCHMARK(BM_SendParallel)->Arg(1)->Arg(16)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -103,7 +104,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_seconds.count(1) && g_seconds.count(16) && g_seconds[16] > 0)
-        std::printf("send to %d cameras (%d ms per answer): --parallel 1 %.2f s, --parallel 16 %.2f s, %.1f times faster\n",
-                    kCameras, kDelayMs, g_seconds[1], g_seconds[16], g_seconds[1] / g_seconds[16]);
+        std::printf(
+            "send to %d cameras (%d ms per answer): --parallel 1 %.2f s, --parallel 16 %.2f s, %.1f times faster\n",
+            kCameras, kDelayMs, g_seconds[1], g_seconds[16], g_seconds[1] / g_seconds[16]);
     return 0;
 }

@@ -76,7 +76,7 @@ void BM_ReadMillionLineText(benchmark::State& state)
 }
 BENCHMARK(BM_ReadMillionLineText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -101,6 +101,6 @@ void BM_ReadRecord(benchmark::State& state)
 }
 BENCHMARK(BM_ReadRecord);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -70,7 +70,7 @@ void BM_AppendOneByOne(benchmark::State& state)
         state.PauseTiming();
         input.reset();
         state.counters["list_heap_MB"] = double(heapBytes() - heapBefore) / 1e6;
-        m.reset(); // freeing the list is not part of appending
+        m.reset();  // freeing the list is not part of appending
         state.ResumeTiming();
     }
 }
@@ -103,7 +103,6 @@ void BM_AppendBatch(benchmark::State& state)
 }
 BENCHMARK(BM_AppendBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-
 template <typename F> void runOnFreshList(benchmark::State& state, AccessListModel::Kind kind, bool dups, F&& f)
 {
     for (auto _ : state) {
@@ -134,7 +133,7 @@ void BM_RemoveSpaces(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto m = makeList(AccessListModel::Kind::Wiegand, kRows);
-        m->insertSpaces(); // plates with spaces to remove
+        m->insertSpaces();  // plates with spaces to remove
         state.ResumeTiming();
         m->removeSpaces();
         state.PauseTiming();
@@ -170,6 +169,6 @@ void BM_DeleteHalfSelected(benchmark::State& state)
 }
 BENCHMARK(BM_DeleteHalfSelected)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -44,7 +44,8 @@ void BM_SendFourLists(benchmark::State& state)
         return;
     }
     const DeviceListSnapshot lists = bigLists(perList);
-    const THostInfo device{QString::fromStdString(camera.hostText()), QStringLiteral("admin"), QString::fromLatin1(kPassword)};
+    const THostInfo device{
+        QString::fromStdString(camera.hostText()), QStringLiteral("admin"), QString::fromLatin1(kPassword)};
     std::size_t bytes = 0;
     {
         HttpClient http;
@@ -64,6 +65,6 @@ void BM_SendFourLists(benchmark::State& state)
 }
 BENCHMARK(BM_SendFourLists)->Arg(250000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -45,28 +45,28 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int y,
     return l;
 }
 
-} // namespace
+}  // namespace
 
 std::function<void(const QUrl&)>& TFormAbout::OpenUrlHook()
 {
-    static std::function<void(const QUrl&)> hook = [](const QUrl& url) {
-        QDesktopServices::openUrl(url);
-    };
+    static std::function<void(const QUrl&)> hook = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     return hook;
 }
 
 std::function<void(QWidget*, const QString&)>& TFormAbout::ErrorReportHook()
 {
-    static std::function<void(QWidget*, const QString&)> hook = [](QWidget* parent,
-                                                                    const QString& text) {
+    static std::function<void(QWidget*, const QString&)> hook = [](QWidget* parent, const QString& text) {
         QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), text);
     };
     return hook;
 }
 
-TFormAbout::TFormAbout(QWidget* parent) : TFormAbout(&TVersionInfo::EmbeddedSource, parent) {}
+TFormAbout::TFormAbout(QWidget* parent)
+    : TFormAbout(&TVersionInfo::EmbeddedSource, parent)
+{}
 
-TFormAbout::TFormAbout(TVersionBlockSource source, QWidget* parent) : QDialog(parent)
+TFormAbout::TFormAbout(TVersionBlockSource source, QWidget* parent)
+    : QDialog(parent)
 {
     BuildLayout();
     FormCreate(std::move(source));
@@ -78,8 +78,7 @@ void TFormAbout::BuildLayout()
 {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QStringLiteral("About . . ."));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(400, 300);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 13));
     paintBackground(this, kWindowColor);
@@ -89,8 +88,7 @@ void TFormAbout::BuildLayout()
     Image1->setGeometry(0, 0, 400, 100);
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     const QImage logo = TransparentByCorner(MakeLogo());
-    Image1->setPixmap(QPixmap::fromImage(
-        logo.scaled(400, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Image1->setPixmap(QPixmap::fromImage(logo.scaled(400, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 
     PanelLeft = new QWidget(this);
     PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
@@ -115,22 +113,19 @@ void TFormAbout::BuildLayout()
     PanelOrange->setGeometry(0, 0, 75, 4);
     paintBackground(PanelOrange, kAccentColor);
 
-    lblFileDescription =
-        makeLabel(PanelMain, "lblFileDescription", QStringLiteral("FileDescription"), 90, 20);
+    lblFileDescription = makeLabel(PanelMain, "lblFileDescription", QStringLiteral("FileDescription"), 90, 20);
     lblFileDescription->setWordWrap(true);
     Label2 = makeLabel(PanelMain, "Label2", QString(), 110, 20);
-    lblProductVersion =
-        makeLabel(PanelMain, "lblProductVersion", QStringLiteral("ProductVersion"), 130, 20);
+    lblProductVersion = makeLabel(PanelMain, "lblProductVersion", QStringLiteral("ProductVersion"), 130, 20);
     lblCopyright = makeLabel(PanelMain, "lblCopyright", QStringLiteral("LegalCopyRight"), 150, 20);
     lblWebsite = makeLabel(PanelMain, "lblWebsite", QStringLiteral(KOVA_VB_WEBSITE), 170, 20);
     lblWebsite->setCursor(Qt::PointingHandCursor);
 
     // Clicks are handled (and kept from reaching the panel beneath) by the filter.
-    for (QWidget* w : {static_cast<QWidget*>(Image1), PanelMain,
-                       static_cast<QWidget*>(lblProductName), PanelSeparator, PanelOrange,
-                       static_cast<QWidget*>(lblFileDescription), static_cast<QWidget*>(Label2),
-                       static_cast<QWidget*>(lblProductVersion),
-                       static_cast<QWidget*>(lblCopyright), static_cast<QWidget*>(lblWebsite)})
+    for (QWidget* w : {static_cast<QWidget*>(Image1), PanelMain, static_cast<QWidget*>(lblProductName), PanelSeparator,
+             PanelOrange, static_cast<QWidget*>(lblFileDescription), static_cast<QWidget*>(Label2),
+             static_cast<QWidget*>(lblProductVersion), static_cast<QWidget*>(lblCopyright),
+             static_cast<QWidget*>(lblWebsite)})
         w->installEventFilter(this);
 }
 
@@ -187,9 +182,8 @@ void TFormAbout::FormKeyPress(QKeyEvent* event)
 {
     // Any key that gives a character closes the box; Escape and Enter count as characters.
     const int key = event->key();
-    const bool charKey = !event->text().isEmpty() || key == Qt::Key_Escape
-                         || key == Qt::Key_Return || key == Qt::Key_Enter
-                         || key == Qt::Key_Backspace;
+    const bool charKey = !event->text().isEmpty() || key == Qt::Key_Escape || key == Qt::Key_Return
+        || key == Qt::Key_Enter || key == Qt::Key_Backspace;
     if (charKey) {
         event->accept();
         CloseClick();
@@ -201,8 +195,7 @@ void TFormAbout::FormKeyPress(QKeyEvent* event)
 bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
-        && type != QEvent::MouseButtonDblClick)
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
         return QDialog::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)

@@ -5,8 +5,14 @@
 #include <QCoreApplication>
 
 const char* const TVersionInfo::kFieldNames[8] = {
-    "CompanyName",    "FileDescription",  "FileVersion", "InternalName",
-    "LegalCopyRight", "OriginalFileName", "ProductName", "ProductVersion",
+    "CompanyName",
+    "FileDescription",
+    "FileVersion",
+    "InternalName",
+    "LegalCopyRight",
+    "OriginalFileName",
+    "ProductName",
+    "ProductVersion",
 };
 
 namespace {
@@ -29,7 +35,7 @@ void parseVersion(const char* text, quint16 (&out)[4])
         out[i] = i < parts.size() ? parts[i].toUShort() : 0;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QString> TVersionBlock::queryString(const QString& path) const
 {
@@ -60,8 +66,8 @@ TVersionBlock TVersionBlock::programBlock()
     // The fixed part carries the four-part number; the string table keeps the short "1.4".
     parseVersion(KOVA_VB_FILE_VERSION, b.fixed.productVersion);
     b.fixed.fileFlags = 0;
-    b.fixed.fileOS = 4;    // 32-bit Windows
-    b.fixed.fileType = 1;  // application
+    b.fixed.fileOS = 4;                            // 32-bit Windows
+    b.fixed.fileType = 1;                          // application
     b.translations = QList<quint32>{0x04E40409u};  // language 0x0409, code page 0x04E4
     TStringTable table;
     table.name = QStringLiteral("040904E4");
@@ -80,9 +86,9 @@ TVersionBlock TVersionBlock::programBlock()
 }
 
 EVersionInfoError::EVersionInfoError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+    : std::runtime_error(message.toStdString())
+    , m_message(message)
+{}
 
 TVersionBlockRead TVersionInfo::EmbeddedSource(const QString& /*programPath*/)
 {
@@ -92,9 +98,12 @@ TVersionBlockRead TVersionInfo::EmbeddedSource(const QString& /*programPath*/)
     return r;
 }
 
-TVersionInfo::TVersionInfo() : TVersionInfo(&TVersionInfo::EmbeddedSource) {}
+TVersionInfo::TVersionInfo()
+    : TVersionInfo(&TVersionInfo::EmbeddedSource)
+{}
 
-TVersionInfo::TVersionInfo(TVersionBlockSource source) : FSource(std::move(source))
+TVersionInfo::TVersionInfo(TVersionBlockSource source)
+    : FSource(std::move(source))
 {
     FLanguageID = kDefaultLanguageID;
     OpenFile();
@@ -103,18 +112,15 @@ TVersionInfo::TVersionInfo(TVersionBlockSource source) : FSource(std::move(sourc
 void TVersionInfo::OpenFile()
 {
     Close();
-    const QString path =
-        QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
+    const QString path = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     if (!FSource)
         return;
     TVersionBlockRead read = FSource(path);
     switch (read.status) {
-    case TVersionBlockRead::Status::NoBlock:
-        return;
+    case TVersionBlockRead::Status::NoBlock: return;
     case TVersionBlockRead::Status::ReadFailed:
         throw EVersionInfoError(QStringLiteral("Cannot retrieve Version Information for ") + path);
-    case TVersionBlockRead::Status::Ok:
-        break;
+    case TVersionBlockRead::Status::Ok: break;
     }
     FInfo = std::move(read.block);
     FLang = FInfo->queryTranslation();
@@ -135,9 +141,8 @@ QString TVersionInfo::GetKey(const QString& KName) const
     if (!FInfo || !FLang || FLang->isEmpty())
         return QString();
     const quint32 entry = FLang->first();
-    const QString path = QString::asprintf("\\StringFileInfo\\%04X%04X\\", entry & 0xFFFFu,
-                                           (entry >> 16) & 0xFFFFu)
-                         + KName;
+    const QString path
+        = QString::asprintf("\\StringFileInfo\\%04X%04X\\", entry & 0xFFFFu, (entry >> 16) & 0xFFFFu) + KName;
     QString value = FInfo->queryString(path).value_or(QString());
     const qsizetype nul = value.indexOf(QChar(0));
     if (nul >= 0)

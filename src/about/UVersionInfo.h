@@ -23,7 +23,7 @@ struct TVersionBlock {
         quint32 fileType = 0;
     };
     struct TStringTable {
-        QString name;                             // e.g. "040904E4"
+        QString name;                            // e.g. "040904E4"
         QList<QPair<QString, QString>> strings;  // key, value, in block order
     };
 

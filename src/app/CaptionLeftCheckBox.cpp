@@ -5,8 +5,7 @@
 
 CaptionLeftCheckBox::CaptionLeftCheckBox(const QString& text, QWidget* parent)
     : QCheckBox(text, parent)
-{
-}
+{}
 
 void CaptionLeftCheckBox::paintEvent(QPaintEvent*)
 {
@@ -22,12 +21,13 @@ void CaptionLeftCheckBox::paintEvent(QPaintEvent*)
 
     QRect textRect = rect();
     textRect.setRight(indicator.left() - 2);
-    p.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, opt.palette,
-                   isEnabled(), text(), QPalette::WindowText);
+    p.drawItemText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, opt.palette, isEnabled(), text(),
+        QPalette::WindowText);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = p.fontMetrics().boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, text()).adjusted(-1, 0, 1, 0);
+        focus.rect
+            = p.fontMetrics().boundingRect(textRect, Qt::AlignLeft | Qt::AlignVCenter, text()).adjusted(-1, 0, 1, 0);
         p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }

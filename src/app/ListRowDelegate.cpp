@@ -8,8 +8,7 @@ ListRowDelegate::ListRowDelegate(TFormMain* form, QTreeView* view)
     : QStyledItemDelegate(view)
     , m_form(form)
     , m_view(view)
-{
-}
+{}
 
 void ListRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

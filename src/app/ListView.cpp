@@ -6,8 +6,7 @@
 
 ListView::ListView(QWidget* parent)
     : QTreeView(parent)
-{
-}
+{}
 
 void ListView::mouseReleaseEvent(QMouseEvent* event)
 {

@@ -22,7 +22,7 @@ private:
     bool& m_flag;
     bool m_old;
 };
-} // namespace
+}  // namespace
 
 ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model, bool perRowEvents)
     : QObject(view)
@@ -31,8 +31,8 @@ ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model, bool per
     , m_perRowEvents(perRowEvents)
 {
     view->setModel(model);
-    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ListViewBinder::onViewSelectionChanged);
+    connect(
+        view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListViewBinder::onViewSelectionChanged);
     connect(model, &AccessListModel::rowSelectionChanged, this, &ListViewBinder::onRowSelectionChanged);
     connect(model, &AccessListModel::selectionReset, this, &ListViewBinder::syncFromModel);
     connect(model, &AccessListModel::scrollToRowRequested, this, &ListViewBinder::onScrollRequested);

@@ -72,7 +72,7 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::Acce
     return dialog;
 }
 
-} // namespace
+}  // namespace
 
 void TFormMain::createLayout()
 {
@@ -245,7 +245,7 @@ QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, cons
     FBinders.push_back(binder);
     // Clicks on plate rows fill the editor from the last row whose state changed.
     connect(binder, &ListViewBinder::rangeSelectionChanged, this,
-            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
+        [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
 
     auto* layout = new QVBoxLayout(page);
     const QMargins m = page->contentsMargins();

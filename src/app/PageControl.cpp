@@ -25,7 +25,7 @@ protected:
 private:
     QSize m_size;
 };
-} // namespace
+}  // namespace
 
 PageControl::PageControl(QSize tabSize, QWidget* parent)
     : QTabWidget(parent)

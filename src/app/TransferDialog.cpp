@@ -59,32 +59,26 @@ void TransferDialog::showProgress(const TransferProgress& p)
         return;
     lblDevice->setText(QStringLiteral("Device %1 of %2: %3").arg(p.device).arg(p.deviceCount).arg(p.host));
     switch (p.step) {
-    case TransferProgress::Step::Login:
-        lblFile->setText(QStringLiteral("Logging in"));
-        break;
-    case TransferProgress::Step::VersionCheck:
-        lblFile->setText(QStringLiteral("Checking the software version"));
-        break;
-    case TransferProgress::Step::Upload:
-        lblFile->setText(QStringLiteral("Sending %1").arg(p.file));
-        break;
-    case TransferProgress::Step::Download:
-        lblFile->setText(QStringLiteral("Receiving %1").arg(p.file));
-        break;
+    case TransferProgress::Step::Login: lblFile->setText(QStringLiteral("Logging in")); break;
+    case TransferProgress::Step::VersionCheck: lblFile->setText(QStringLiteral("Checking the software version")); break;
+    case TransferProgress::Step::Upload: lblFile->setText(QStringLiteral("Sending %1").arg(p.file)); break;
+    case TransferProgress::Step::Download: lblFile->setText(QStringLiteral("Receiving %1").arg(p.file)); break;
     }
 }
 
-void TransferDialog::run(const std::function<void(const QString&)>& showError,
-                         const std::function<void(const TransferEvents&)>& job)
+void TransferDialog::run(
+    const std::function<void(const QString&)>& showError, const std::function<void(const TransferEvents&)>& job)
 {
     TransferEvents events;
     events.cancel = &m_cancel;
     events.progress = [this](const TransferProgress& p) {
-        QMetaObject::invokeMethod(this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
     };
     events.error = [this, &showError](const QString& message) {
         // The worker waits here until the operator has confirmed the box.
-        QMetaObject::invokeMethod(this, [&] { showError(message); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [&] { showError(message); }, Qt::BlockingQueuedConnection);
     };
 
     m_finished = false;

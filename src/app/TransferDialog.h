@@ -21,8 +21,8 @@ public:
     // Runs job on a worker thread while the dialog is shown modally and returns once it has ended.
     // The job's error messages go to showError on this (the window's) thread, and the worker waits
     // until showError returns, so each box is confirmed before the next request starts.
-    void run(const std::function<void(const QString&)>& showError,
-             const std::function<void(const TransferEvents&)>& job);
+    void run(
+        const std::function<void(const QString&)>& showError, const std::function<void(const TransferEvents&)>& job);
 
     bool cancelRequested() const { return m_cancel.load(); }
     // What Cancel does; usable from tests.

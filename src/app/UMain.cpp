@@ -32,7 +32,7 @@ namespace {
 constexpr int kClientWidth = 984;
 constexpr int kClientHeight = 741;
 
-} // namespace
+}  // namespace
 
 TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     : QMainWindow(parent)
@@ -59,13 +59,13 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     if (!FStateLock->tryLock()) {
         FStateReadOnly = true;
         FStartErrors.append(FStateLock->message()
-                            + QStringLiteral("\nThis window will not save its lists and devices when it closes."));
+            + QStringLiteral("\nThis window will not save its lists and devices when it closes."));
     }
 
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
+        QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed"),
+        QStringLiteral("DejaVu Sans")});
     font.setPixelSize(11);
     setFont(font);
 
@@ -160,14 +160,14 @@ void TFormMain::connectHandlers()
         AccessListModel* model = FWorkspace->listByPage(page);
         auto* view = static_cast<ListView*>(viewOf(model));
         connect(model, &AccessListModel::rowSelectionChanged, this,
-                [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
+            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
         connect(view, &ListView::exited, this, [this, model] { OnListExit(model); });
         connect(view, &ListView::keyReleased, this, [this, model](int key) { OnKeyUp(model, key); });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
-                [this, view](const QPoint& pos) { PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
+            [this, view](const QPoint& pos) { PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
         connect(view->header(), &QHeaderView::sectionClicked, this,
-                [this, model](int column) { DoColumnClick(model, column); });
+            [this, model](int column) { DoColumnClick(model, column); });
     }
     AccessListModel* hosts = &FWorkspace->hosts();
     auto* hostView = static_cast<ListView*>(HostList1);
@@ -177,9 +177,9 @@ void TFormMain::connectHandlers()
     connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { OnKeyUp(hosts, key); });
     hostView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hostView, &QWidget::customContextMenuRequested, this,
-            [this, hostView](const QPoint& pos) { PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
+        [this, hostView](const QPoint& pos) { PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
     connect(hostView->header(), &QHeaderView::sectionClicked, this,
-            [this, hosts](int column) { DoColumnClick(hosts, column); });
+        [this, hosts](int column) { DoColumnClick(hosts, column); });
 
     // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
     qApp->installEventFilter(this);

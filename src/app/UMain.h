@@ -115,8 +115,8 @@ public:
     // Ordering and drawing (all five lists)
     void DoColumnClick(AccessListModel* sender, int column);
     int DoCompare(AccessListModel* sender, int row1, int row2) const;
-    void OnDrawItem(QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option,
-                    const QModelIndex& index) const;
+    void OnDrawItem(
+        QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     // Devices --------------------------------------------------------------------------------------
     bool AddOrUpdateHost(THostInfo info);
@@ -306,7 +306,7 @@ private:
     std::unique_ptr<Workspace> FWorkspace;
     std::unique_ptr<StateLock> FStateLock;
     bool FStateReadOnly = false;
-    std::vector<ListViewBinder*> FBinders;   // children of their views
+    std::vector<ListViewBinder*> FBinders;  // children of their views
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;
     TFormImport* FormImport = nullptr;

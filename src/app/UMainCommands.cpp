@@ -38,8 +38,7 @@ template <typename T> T* named(T* object, const char* name)
     return object;
 }
 
-} // namespace
-
+}  // namespace
 
 AccessListModel* TFormMain::GetListByPage(int page) const
 {
@@ -95,9 +94,9 @@ void TFormMain::UpdateUI()
     const bool anyPlate = nrof_plates > 0;
     mnuPlateDeleteSelection->setEnabled(anySelectedPlate);
     popPlateDeleteSelection->setEnabled(anySelectedPlate);
-    for (QAction* a : {mnuPlateDeleteDuplicates, mnuPlateClearList, mnuPlateRemoveSpaces, mnuPlateInsertSpaces,
-                       mnuPlateUppercase, popPlateDeleteDuplicates, popPlateClearList, popPlateRemoveSpaces,
-                       popPlateInsertSpaces, popPlateUppercase})
+    for (QAction* a :
+        {mnuPlateDeleteDuplicates, mnuPlateClearList, mnuPlateRemoveSpaces, mnuPlateInsertSpaces, mnuPlateUppercase,
+            popPlateDeleteDuplicates, popPlateClearList, popPlateRemoveSpaces, popPlateInsertSpaces, popPlateUppercase})
         a->setEnabled(anyPlate);
 
     mnuHostBrowse->setEnabled(oneHost);
@@ -202,7 +201,6 @@ void TFormMain::createMenus()
     N12 = makeSeparator(PopupMenu2, "N12");
     popHostClear = makeItem(PopupMenu2, "popHostClear", QStringLiteral("Delete all"));
     popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
-
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

@@ -175,8 +175,8 @@ int TFormMain::DoCompare(AccessListModel* sender, int row1, int row2) const
     return sender ? sender->compareRows(row1, row2) : 0;
 }
 
-void TFormMain::OnDrawItem(QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option,
-                           const QModelIndex& index) const
+void TFormMain::OnDrawItem(
+    QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     // The device list shows its selection only while it has the keyboard focus (an open
     // popup menu of its own does not count as losing it). A selected device whose last send
@@ -203,7 +203,7 @@ void TFormMain::OnDrawItem(QTreeView* sender, QPainter* painter, const QStyleOpt
         painter->setPen(option.palette.color(QPalette::Text));
         painter->setFont(option.font);
         painter->drawText(r.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+            index.data(Qt::DisplayRole).toString());
     }
     painter->restore();
 }

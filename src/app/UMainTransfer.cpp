@@ -10,10 +10,7 @@
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
 
-namespace {
-
-
-} // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -26,7 +23,7 @@ DeviceListSnapshot snapshotOf(const TFormMain& form)
     return lists;
 }
 
-} // namespace
+}  // namespace
 
 HttpClient& TFormMain::httpClient()
 {
@@ -56,10 +53,10 @@ void TFormMain::btnSendClick()
 
         TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
         dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
-                   [&](const TransferEvents& events) {
-                       DeviceTransfer transfer(http, events);
-                       result = transfer.SendToAll(devices, lists);
-                   });
+            [&](const TransferEvents& events) {
+                DeviceTransfer transfer(http, events);
+                result = transfer.SendToAll(devices, lists);
+            });
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
     }
@@ -95,10 +92,10 @@ bool TFormMain::SendToDevice(const THostInfo& host)
     bool ok = false;
     TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
     dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
-               [&](const TransferEvents& events) {
-                   DeviceTransfer transfer(http, events);
-                   ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
-               });
+        [&](const TransferEvents& events) {
+            DeviceTransfer transfer(http, events);
+            ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
+        });
     return ok;
 }
 
@@ -109,10 +106,10 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
     ReceiveResult result;
     TransferDialog dialog(this, QStringLiteral("Receive all (from device to PC)"));
     dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
-               [&](const TransferEvents& events) {
-                   DeviceTransfer transfer(http, events);
-                   result = transfer.ReceiveFromDevice(host);
-               });
+        [&](const TransferEvents& events) {
+            DeviceTransfer transfer(http, events);
+            result = transfer.ReceiveFromDevice(host);
+        });
 
     // Only the lists that arrived in full replace the PC's; the others stay as they were.
     for (int page = 0; page < kDevicePageCount; ++page) {

@@ -10,7 +10,7 @@ QString boxTitle()
     const QString title = QApplication::applicationDisplayName();
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
-} // namespace
+}  // namespace
 
 UserPrompts::~UserPrompts() = default;
 

@@ -13,7 +13,7 @@ struct CliArgs {
     QSet<QString> flags;             // flag names without dashes
     QStringList given;               // every option name in the order given, for the per-command check
     bool help = false;
-    QString error;                   // set when the line cannot be taken apart
+    QString error;  // set when the line cannot be taken apart
 
     bool has(const QString& name) const { return values.contains(name) || flags.contains(name); }
     QString value(const QString& name) const { return values.value(name); }

@@ -13,59 +13,67 @@
 #include "storage/Workspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cli/CliContext.h"
 #include <memory>
 #include <mutex>
 #include <ostream>
 #include <vector>
-#include "cli/CliContext.h"
 
 namespace KovaCli {
 namespace {
 
-const QString kCommonOptions = QStringLiteral(
-    "  --state-dir DIR   folder of the settings and list files (default: the window's own)\n"
-    "  --json            results as JSON, one object per line\n"
-    "  -h, --help        this help\n");
+const QString kCommonOptions
+    = QStringLiteral("  --state-dir DIR   folder of the settings and list files (default: the window's own)\n"
+                     "  --json            results as JSON, one object per line\n"
+                     "  -h, --help        this help\n");
 
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> list{
         {QStringLiteral("devices"), {}, QStringLiteral("devices"),
-         QStringLiteral("Lists the devices: host name and user name, one device a line. Passwords are never shown.\n"),
-         &runDevicesList},
+            QStringLiteral(
+                "Lists the devices: host name and user name, one device a line. Passwords are never shown.\n"),
+            &runDevicesList},
         {QStringLiteral("devices add"), {QStringLiteral("user")}, QStringLiteral("devices add HOST --user NAME"),
-         QStringLiteral("Adds a device, or updates the user name and password of the device with the same host name\n"
-                        "(letter case ignored). The password is read from standard input, or asked for without echo\n"
-                        "when standard input is a terminal; it is never taken from the command line.\n"),
-         &runDevicesAdd},
+            QStringLiteral(
+                "Adds a device, or updates the user name and password of the device with the same host name\n"
+                "(letter case ignored). The password is read from standard input, or asked for without echo\n"
+                "when standard input is a terminal; it is never taken from the command line.\n"),
+            &runDevicesAdd},
         {QStringLiteral("devices remove"), {}, QStringLiteral("devices remove HOST"),
-         QStringLiteral("Removes a device from the device list.\n"), &runDevicesRemove},
+            QStringLiteral("Removes a device from the device list.\n"), &runDevicesRemove},
         {QStringLiteral("check"), {QStringLiteral("parallel")}, QStringLiteral("check HOST... [--parallel N]"),
-         QStringLiteral("Logs in to each device and checks its software version (at least 4.3.2).\n"
-                        "  --parallel N      serve up to N devices at once (default 1)\n"),
-         &runCheck},
+            QStringLiteral("Logs in to each device and checks its software version (at least 4.3.2).\n"
+                           "  --parallel N      serve up to N devices at once (default 1)\n"),
+            &runCheck},
         {QStringLiteral("send"), {QStringLiteral("parallel")}, QStringLiteral("send [HOST...] [--parallel N]"),
-         QStringLiteral("Sends the four lists to the named devices, or to every device, then prints the summary.\n"
-                        "  --parallel N      serve up to N devices at once (default 1)\n"),
-         &runSend},
+            QStringLiteral("Sends the four lists to the named devices, or to every device, then prints the summary.\n"
+                           "  --parallel N      serve up to N devices at once (default 1)\n"),
+            &runSend},
         {QStringLiteral("receive"), {}, QStringLiteral("receive HOST"),
-         QStringLiteral("Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
-                        "as it was.\n"),
-         &runReceive},
-        {QStringLiteral("import"), {QStringLiteral("list"), QStringLiteral("first-line"), QStringLiteral("separator"), QStringLiteral("quote")},
-         QStringLiteral("import --list wiegand|white|black|ignore FILE [--first-line N] [--separator C] [--quote C]"),
-         QStringLiteral("Replaces a list with the entries of a delimited text file, read from line N on (default 1).\n"
-                        "Lines that break the entry rules are skipped and counted. The separator (; , tab or space)\n"
-                        "and quote character (\" or ') become the current ones, as after the window's Import.\n"),
-         &runImport},
-        {QStringLiteral("export"), {QStringLiteral("list")}, QStringLiteral("export --list wiegand|white|black|ignore FILE"),
-         QStringLiteral("Writes a list to a text file with the current separator and quote character.\n"), &runExport},
+            QStringLiteral("Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
+                           "as it was.\n"),
+            &runReceive},
+        {QStringLiteral("import"),
+            {QStringLiteral("list"), QStringLiteral("first-line"), QStringLiteral("separator"),
+                QStringLiteral("quote")},
+            QStringLiteral(
+                "import --list wiegand|white|black|ignore FILE [--first-line N] [--separator C] [--quote C]"),
+            QStringLiteral(
+                "Replaces a list with the entries of a delimited text file, read from line N on (default 1).\n"
+                "Lines that break the entry rules are skipped and counted. The separator (; , tab or space)\n"
+                "and quote character (\" or ') become the current ones, as after the window's Import.\n"),
+            &runImport},
+        {QStringLiteral("export"), {QStringLiteral("list")},
+            QStringLiteral("export --list wiegand|white|black|ignore FILE"),
+            QStringLiteral("Writes a list to a text file with the current separator and quote character.\n"),
+            &runExport},
     };
     return list;
 }
@@ -84,10 +92,11 @@ QString mainHelp()
     for (const Command& cmd : commands())
         text += QStringLiteral("  %1\n").arg(cmd.usage);
     text += QStringLiteral("\nOptions:\n") + kCommonOptions
-          + QStringLiteral("  --version         the program's version\n\n"
-                           "'%1 COMMAND --help' tells more about a command.\n"
-                           "Exit status: 0 everything succeeded, 1 a device or file failed, 2 bad usage or unreadable files.\n")
-                .arg(kProgram);
+        + QStringLiteral(
+            "  --version         the program's version\n\n"
+            "'%1 COMMAND --help' tells more about a command.\n"
+            "Exit status: 0 everything succeeded, 1 a device or file failed, 2 bad usage or unreadable files.\n")
+              .arg(kProgram);
     return text;
 }
 
@@ -98,12 +107,11 @@ QString versionText()
         const QString version = info.ProductVersion();
         if (!version.isEmpty())
             return QStringLiteral("%1 %2").arg(kProgram, version);
-    } catch (const EVersionInfoError&) {
-    }
+    } catch (const EVersionInfoError&) {}
     return kProgram;
 }
 
-} // namespace
+}  // namespace
 
 int RunCli(const QStringList& args, CliIo& io)
 {
@@ -113,15 +121,16 @@ int RunCli(const QStringList& args, CliIo& io)
             break;
         if (word == QLatin1String("--password") || word.startsWith(QLatin1String("--password="))) {
             Output out(io, false);
-            out.message(QStringLiteral("A password is never taken from the command line: '%1 devices add' reads it from "
-                                       "standard input.").arg(kProgram));
+            out.message(
+                QStringLiteral("A password is never taken from the command line: '%1 devices add' reads it from "
+                               "standard input.")
+                    .arg(kProgram));
             return ExitUsage;
         }
     }
 
     static const QSet<QString> valueOptions{QStringLiteral("state-dir"), QStringLiteral("user"), QStringLiteral("list"),
-                                            QStringLiteral("first-line"), QStringLiteral("separator"),
-                                            QStringLiteral("quote"), QStringLiteral("parallel")};
+        QStringLiteral("first-line"), QStringLiteral("separator"), QStringLiteral("quote"), QStringLiteral("parallel")};
     static const QSet<QString> flagOptions{QStringLiteral("json"), QStringLiteral("version")};
     CliArgs parsed = ParseCliArgs(args, valueOptions, flagOptions);
     Output out(io, parsed.flags.contains(QStringLiteral("json")));
@@ -162,11 +171,13 @@ int RunCli(const QStringList& args, CliIo& io)
         return ExitOk;
     }
     for (const QString& option : ctx.args.given) {
-        if (option != QLatin1String("state-dir") && option != QLatin1String("json") && !command->options.contains(option))
-            return usageError(out, QStringLiteral("Option --%1 does not apply to %2").arg(option, command->name), command->name);
+        if (option != QLatin1String("state-dir") && option != QLatin1String("json")
+            && !command->options.contains(option))
+            return usageError(
+                out, QStringLiteral("Option --%1 does not apply to %2").arg(option, command->name), command->name);
     }
     ctx.words = words;
     return command->run(ctx);
 }
 
-} // namespace KovaCli
+}  // namespace KovaCli

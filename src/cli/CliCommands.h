@@ -24,4 +24,4 @@ struct CliIo {
 // args: the words after the program name.
 int RunCli(const QStringList& args, CliIo& io);
 
-} // namespace KovaCli
+}  // namespace KovaCli

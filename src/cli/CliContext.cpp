@@ -13,8 +13,8 @@
 #include "storage/Workspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -113,7 +113,8 @@ bool pickDevices(const AccessListModel& hosts, const QStringList& names, std::ve
     for (const QString& name : names) {
         const int row = hosts.findItem(name, 0);
         if (row < 0) {
-            out.message(QStringLiteral("Unknown device: %1 (not in the device list, see '%2 devices')").arg(name, kProgram));
+            out.message(
+                QStringLiteral("Unknown device: %1 (not in the device list, see '%2 devices')").arg(name, kProgram));
             known = false;
         } else {
             picked[static_cast<size_t>(row)] = true;
@@ -164,4 +165,4 @@ LockedState openForChange(const Context& c)
     return s;
 }
 
-} // namespace KovaCli
+}  // namespace KovaCli

@@ -35,7 +35,6 @@ constexpr int kMaxParallel = 256;
 inline const char* const kListNames[4] = {"wiegand", "white", "black", "ignore"};
 inline const char* const kListTitles[4] = {"Wiegand match list", "white list", "black list", "ignore list"};
 
-
 // Output lines are whole and in order even when several devices finish at once.
 class Output
 {
@@ -43,8 +42,7 @@ public:
     Output(CliIo& io, bool json)
         : m_io(io)
         , m_json(json)
-    {
-    }
+    {}
 
     bool json() const { return m_json; }
 
@@ -125,4 +123,4 @@ int runReceive(Context& c);
 int runImport(Context& c);
 int runExport(Context& c);
 
-} // namespace KovaCli
+}  // namespace KovaCli

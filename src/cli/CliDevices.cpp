@@ -14,8 +14,8 @@
 #include "storage/Workspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +30,8 @@ namespace KovaCli {
 int runDevicesList(Context& c)
 {
     if (!c.words.isEmpty())
-        return usageError(c.out, QStringLiteral("Unexpected argument %1").arg(c.words.first()), QStringLiteral("devices"));
+        return usageError(
+            c.out, QStringLiteral("Unexpected argument %1").arg(c.words.first()), QStringLiteral("devices"));
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out))
         return ExitUsage;
@@ -57,8 +58,9 @@ int runDevicesAdd(Context& c)
         return usageError(c.out, QStringLiteral("devices add needs --user NAME"), QStringLiteral("devices add"));
 
     // Asked for before the lock is taken, so a person typing holds up no other copy.
-    const std::optional<QString> password =
-        c.io.readPassword ? c.io.readPassword(QStringLiteral("Password for %1 on %2: ").arg(user, host)) : std::nullopt;
+    const std::optional<QString> password = c.io.readPassword
+        ? c.io.readPassword(QStringLiteral("Password for %1 on %2: ").arg(user, host))
+        : std::nullopt;
     if (!password) {
         c.out.message(QStringLiteral("No password could be read from standard input."));
         return ExitUsage;
@@ -81,21 +83,24 @@ int runDevicesAdd(Context& c)
     if (c.out.json())
         c.out.object({{"type", "device"}, {"host", stored}, {"user", user}, {"action", existed ? "updated" : "added"}});
     else
-        c.out.result(QStringLiteral("%1 device %2 (user %3)").arg(existed ? QStringLiteral("Updated") : QStringLiteral("Added"), stored, user));
+        c.out.result(QStringLiteral("%1 device %2 (user %3)")
+                         .arg(existed ? QStringLiteral("Updated") : QStringLiteral("Added"), stored, user));
     return ExitOk;
 }
 
 int runDevicesRemove(Context& c)
 {
     if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("devices remove needs exactly one HOST"), QStringLiteral("devices remove"));
+        return usageError(
+            c.out, QStringLiteral("devices remove needs exactly one HOST"), QStringLiteral("devices remove"));
     LockedState s = openForChange(c);
     if (s.status != ExitOk)
         return s.status;
     AccessListModel& hosts = s.workspace->hosts();
     const int row = hosts.findItem(c.words.first(), 0);
     if (row < 0) {
-        c.out.message(QStringLiteral("Unknown device: %1 (not in the device list, see '%2 devices')").arg(c.words.first(), kProgram));
+        c.out.message(QStringLiteral("Unknown device: %1 (not in the device list, see '%2 devices')")
+                          .arg(c.words.first(), kProgram));
         return ExitUsage;
     }
     const QString stored = hosts.cell(row, 0);
@@ -110,4 +115,4 @@ int runDevicesRemove(Context& c)
     return ExitOk;
 }
 
-} // namespace KovaCli
+}  // namespace KovaCli

@@ -14,8 +14,8 @@
 #include "storage/Workspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,7 +37,10 @@ int listOption(const Context& c, const QString& command)
     }
     const int page = listPage(c.args.value(QStringLiteral("list")));
     if (page < 0)
-        usageError(c.out, QStringLiteral("Unknown list %1: use wiegand, white, black or ignore").arg(c.args.value(QStringLiteral("list"))), command);
+        usageError(c.out,
+            QStringLiteral("Unknown list %1: use wiegand, white, black or ignore")
+                .arg(c.args.value(QStringLiteral("list"))),
+            command);
     return page;
 }
 
@@ -59,7 +62,7 @@ std::optional<ListAndFile> listAndFile(const Context& c, const QString& command)
     return ListAndFile{page, c.words.first()};
 }
 
-} // namespace
+}  // namespace
 
 int runImport(Context& c)
 {
@@ -74,7 +77,8 @@ int runImport(Context& c)
     if (c.args.values.contains(QStringLiteral("first-line"))) {
         const std::optional<int> n = parseInt(c.args.value(QStringLiteral("first-line")), 1, kMaxFirstLine);
         if (!n)
-            return usageError(c.out, QStringLiteral("--first-line needs a number from 1 to %1").arg(kMaxFirstLine), command);
+            return usageError(
+                c.out, QStringLiteral("--first-line needs a number from 1 to %1").arg(kMaxFirstLine), command);
         firstLine = *n;
     }
     std::optional<QChar> separator;
@@ -118,7 +122,7 @@ int runImport(Context& c)
     const int status = saveState(workspace, c.out);
     if (c.out.json()) {
         c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
-                      {"taken", taken}, {"skipped", skipped}, {"saved", status == ExitOk}});
+            {"taken", taken}, {"skipped", skipped}, {"saved", status == ExitOk}});
     } else if (status == ExitOk) {
         c.out.result(QStringLiteral("Imported %1 into the %2: %3 lines taken, %4 skipped")
                          .arg(file, QLatin1String(kListTitles[page]))
@@ -149,8 +153,11 @@ int runExport(Context& c)
     if (c.out.json())
         c.out.object({{"type", "export"}, {"list", kListNames[page]}, {"file", file}, {"entries", list.count()}});
     else
-        c.out.result(QStringLiteral("File saved %1 (%2 entries of the %3)").arg(file).arg(list.count()).arg(QLatin1String(kListTitles[page])));
+        c.out.result(QStringLiteral("File saved %1 (%2 entries of the %3)")
+                         .arg(file)
+                         .arg(list.count())
+                         .arg(QLatin1String(kListTitles[page])));
     return ExitOk;
 }
 
-} // namespace KovaCli
+}  // namespace KovaCli

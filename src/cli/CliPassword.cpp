@@ -22,7 +22,7 @@ bool readLine(std::string& line)
     return any;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<QString> ReadPasswordFromStdin(const QString& prompt)
 {

@@ -14,8 +14,8 @@
 #include "storage/Workspace.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,8 +31,7 @@ namespace {
 
 // Serves the devices; prints a line per device as it finishes. Returns each device's result.
 std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices, int parallel,
-                               const std::function<bool(DeviceTransfer&, const THostInfo&)>& job,
-                               const QString& okWord)
+    const std::function<bool(DeviceTransfer&, const THostInfo&)>& job, const QString& okWord)
 {
     std::vector<QStringList> errors(devices.size());
     DevicePoolCallbacks callbacks;
@@ -43,10 +42,8 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
     callbacks.done = [&](int index, bool ok) {
         const THostInfo& d = devices[static_cast<size_t>(index)];
         if (c.out.json()) {
-            c.out.object({{"type", "device"},
-                          {"host", d.hostname},
-                          {"ok", ok},
-                          {"errors", QJsonArray::fromStringList(errors[static_cast<size_t>(index)])}});
+            c.out.object({{"type", "device"}, {"host", d.hostname}, {"ok", ok},
+                {"errors", QJsonArray::fromStringList(errors[static_cast<size_t>(index)])}});
         } else {
             c.out.result(QStringLiteral("%1: %2").arg(d.hostname, ok ? okWord : QStringLiteral("failed")));
         }
@@ -76,7 +73,7 @@ std::optional<DeviceRun> openDeviceRun(Context& c, const QString& command)
     return run;
 }
 
-} // namespace
+}  // namespace
 
 int runCheck(Context& c)
 {
@@ -104,7 +101,8 @@ int runSend(Context& c)
     const Workspace& workspace = *run->workspace;
     const std::vector<THostInfo>& devices = run->devices;
     if (devices.empty()) {
-        c.out.message(QStringLiteral("The device list is empty: there is nothing to send to (see '%1 devices add')").arg(kProgram));
+        c.out.message(QStringLiteral("The device list is empty: there is nothing to send to (see '%1 devices add')")
+                          .arg(kProgram));
         return ExitUsage;
     }
 
@@ -129,11 +127,8 @@ int runSend(Context& c)
     }
     const SendSummary summary = ComposeSendSummary(all);
     if (c.out.json()) {
-        c.out.object({{"type", "summary"},
-                      {"ok", failed.isEmpty()},
-                      {"failed", failed},
-                      {"succeeded", succeeded},
-                      {"text", lines(summary.text)}});
+        c.out.object({{"type", "summary"}, {"ok", failed.isEmpty()}, {"failed", failed}, {"succeeded", succeeded},
+            {"text", lines(summary.text)}});
     } else if (summary.show) {
         c.out.result(lines(summary.text));
     }
@@ -181,13 +176,18 @@ int runReceive(Context& c)
             allArrived = false;
         }
         if (c.out.json()) {
-            QJsonObject o{{"type", "file"}, {"host", device.hostname}, {"list", kListNames[page]}, {"file", file}, {"ok", arrived.has_value()}};
+            QJsonObject o{{"type", "file"}, {"host", device.hostname}, {"list", kListNames[page]}, {"file", file},
+                {"ok", arrived.has_value()}};
             if (arrived)
                 o.insert(QStringLiteral("entries"), count);
             c.out.object(o);
         } else {
-            c.out.result(arrived ? QStringLiteral("%1: %2 %3").arg(file).arg(count).arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
-                                 : QStringLiteral("%1: not received, the %2 stays as it was").arg(file, QLatin1String(kListTitles[page])));
+            c.out.result(arrived ? QStringLiteral("%1: %2 %3")
+                                       .arg(file)
+                                       .arg(count)
+                                       .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+                                 : QStringLiteral("%1: not received, the %2 stays as it was")
+                                       .arg(file, QLatin1String(kListTitles[page])));
         }
     }
 
@@ -198,10 +198,11 @@ int runReceive(Context& c)
         saved = false;
     }
     if (c.out.json())
-        c.out.object({{"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok && saved}});
+        c.out.object(
+            {{"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok && saved}});
     else if (received.ok && saved)
         c.out.result(QStringLiteral("Done"));
     return status;
 }
 
-} // namespace KovaCli
+}  // namespace KovaCli

@@ -7,8 +7,8 @@
 #include <thread>
 
 std::vector<bool> RunOnDevices(const std::vector<THostInfo>& devices, int parallel,
-                               const std::function<bool(DeviceTransfer& transfer, const THostInfo& device)>& job,
-                               const DevicePoolCallbacks& callbacks)
+    const std::function<bool(DeviceTransfer& transfer, const THostInfo& device)>& job,
+    const DevicePoolCallbacks& callbacks)
 {
     std::vector<char> results(devices.size(), 0);
     std::atomic<size_t> next{0};

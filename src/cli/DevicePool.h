@@ -20,5 +20,5 @@ struct DevicePoolCallbacks {
 // Serves the devices in order of their index, at most `parallel` at once (1 or more), and
 // returns each device's result by index.
 std::vector<bool> RunOnDevices(const std::vector<THostInfo>& devices, int parallel,
-                               const std::function<bool(DeviceTransfer& transfer, const THostInfo& device)>& job,
-                               const DevicePoolCallbacks& callbacks);
+    const std::function<bool(DeviceTransfer& transfer, const THostInfo& device)>& job,
+    const DevicePoolCallbacks& callbacks);

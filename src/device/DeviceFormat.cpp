@@ -21,8 +21,8 @@ QByteArray FormUrlEncode(QStringView text)
         const auto c = static_cast<unsigned char>(ch);
         if (c == ' ') {
             out.append('+');
-        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*'
-                   || c == '-' || c == '.' || c == '_') {
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' || c == '-'
+            || c == '.' || c == '_') {
             out.append(static_cast<char>(c));
         } else {
             out.append('%').append(hex[c >> 4]).append(hex[c & 0x0F]);
@@ -106,7 +106,7 @@ QStringView partNumber(QStringView part)
     return part.sliced(start, end - start);
 }
 
-} // namespace
+}  // namespace
 
 int CompareVersions(QStringView a, QStringView b)
 {
@@ -130,7 +130,7 @@ int CompareVersions(QStringView a, QStringView b)
 bool IsVersionAccepted(QStringView version)
 {
     return !version.trimmed().isEmpty()
-           && CompareVersions(version.trimmed(), QString::fromLatin1(kMinimumDeviceVersion)) >= 0;
+        && CompareVersions(version.trimmed(), QString::fromLatin1(kMinimumDeviceVersion)) >= 0;
 }
 
 namespace {
@@ -163,7 +163,7 @@ QByteArray xmlPrologEncoding(const QByteArray& body)
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
-} // namespace
+}  // namespace
 
 QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
 {
@@ -273,4 +273,4 @@ ListRows ParseDeviceLines(int page, const QStringList& lines)
     return entries;
 }
 
-} // namespace DeviceFormat
+}  // namespace DeviceFormat

@@ -60,4 +60,4 @@ QStringList SplitDeviceLine(QStringView line, QChar separator);
 // entry rules are skipped.
 ListRows ParseDeviceLines(int page, const QStringList& lines);
 
-} // namespace DeviceFormat
+}  // namespace DeviceFormat

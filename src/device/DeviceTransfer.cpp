@@ -48,7 +48,7 @@ bool DeviceTransfer::DeviceLogin(const THostInfo& device)
     if (type.isEmpty() || type.toLower().startsWith("text/html"))
         m_http.setContentType("application/x-www-form-urlencoded");
     const HttpResponse r = m_http.postLogin(QStringLiteral("http://%1/login").arg(device.hostname).toUtf8(),
-                                            DeviceFormat::LoginBody(device.username, device.password));
+        DeviceFormat::LoginBody(device.username, device.password));
     if (r.completed && r.status == 200)
         return true;
     fail(r, QStringLiteral("Error: %1 - failed to login %2").arg(device.hostname, device.username));
@@ -59,15 +59,14 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 {
     progress(TransferProgress::Step::VersionCheck, device.hostname);
     const HttpResponse r = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8());
-    if (r.completed && r.status == 200
-        && DeviceFormat::IsVersionAccepted(DeviceFormat::StatusVersion(r.body)))
+    if (r.completed && r.status == 200 && DeviceFormat::IsVersionAccepted(DeviceFormat::StatusVersion(r.body)))
         return true;
     fail(r, QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(device.hostname));
     return false;
 }
 
-bool DeviceTransfer::DownloadList(const THostInfo& device, const QString& segment, QStringList& lines,
-                                  const QString& fileName)
+bool DeviceTransfer::DownloadList(
+    const THostInfo& device, const QString& segment, QStringList& lines, const QString& fileName)
 {
     progress(TransferProgress::Step::Download, device.hostname, fileName);
     const HttpResponse r = m_http.get(listUrl(device, segment, fileName));
@@ -79,8 +78,8 @@ bool DeviceTransfer::DownloadList(const THostInfo& device, const QString& segmen
     return false;
 }
 
-bool DeviceTransfer::UploadList(const THostInfo& device, const QString& segment, const QStringList& lines,
-                                const QString& fileName)
+bool DeviceTransfer::UploadList(
+    const THostInfo& device, const QString& segment, const QStringList& lines, const QString& fileName)
 {
     progress(TransferProgress::Step::Upload, device.hostname, fileName);
     const QByteArray boundary = DeviceFormat::MultipartBoundary(QDateTime::currentDateTime());
@@ -104,7 +103,7 @@ bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnaps
     for (int page = 0; page < kDevicePageCount; ++page) {
         const QStringList lines = DeviceFormat::DeviceLines(page, lists[static_cast<size_t>(page)]);
         if (!UploadList(device, QLatin1String(kDeviceListSegment), lines,
-                        QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
+                QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
             return false;
     }
     return true;
@@ -119,7 +118,7 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
         for (int page = 0; page < kDevicePageCount && !cancelled(); ++page) {
             QStringList lines;
             if (DownloadList(device, QLatin1String(kDeviceListSegment), lines,
-                             QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
+                    QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
                 result.lists[static_cast<size_t>(page)] = DeviceFormat::ParseDeviceLines(page, lines);
         }
         result.ok = result.lists[kDevicePageCount - 1].has_value();
@@ -140,8 +139,8 @@ SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, c
         outcome.host = devices[i].hostname;
         if (!cancelled()) {
             m_device = static_cast<int>(i + 1);
-            outcome.state = SendToDevice(devices[i], lists) ? DeviceOutcome::State::Succeeded
-                                                            : DeviceOutcome::State::Failed;
+            outcome.state
+                = SendToDevice(devices[i], lists) ? DeviceOutcome::State::Succeeded : DeviceOutcome::State::Failed;
         }
         result.devices.push_back(std::move(outcome));
     }
@@ -168,9 +167,7 @@ SendSummary ComposeSendSummary(const SendAllResult& result)
             ++attempted;
             succeeded += line;
             break;
-        case DeviceOutcome::State::NotTried:
-            notTried += line;
-            break;
+        case DeviceOutcome::State::NotTried: notTried += line; break;
         }
     }
 

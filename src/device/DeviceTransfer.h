@@ -22,11 +22,11 @@ using DeviceListSnapshot = std::array<ListRows, kDevicePageCount>;
 
 struct TransferProgress {
     enum class Step { Login, VersionCheck, Upload, Download };
-    int device = 0;       // 1-based
+    int device = 0;  // 1-based
     int deviceCount = 0;
     QString host;
     Step step = Step::Login;
-    QString file;         // the list file under way; empty for login and version check
+    QString file;  // the list file under way; empty for login and version check
 };
 
 struct TransferEvents {

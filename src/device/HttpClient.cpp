@@ -25,7 +25,7 @@ struct HeaderList {
     ~HeaderList() { curl_slist_free_all(list); }
 };
 
-} // namespace
+}  // namespace
 
 HttpClient::HttpClient()
 {

@@ -2,7 +2,9 @@
 
 #include "storage/TextFile.h"
 
-ImportLineModel::ImportLineModel(QObject* parent) : QAbstractListModel(parent) {}
+ImportLineModel::ImportLineModel(QObject* parent)
+    : QAbstractListModel(parent)
+{}
 
 void ImportLineModel::setText(QString text)
 {

@@ -7,7 +7,7 @@ namespace ImportChoices {
 QStringList DelimiterItems()
 {
     return {QStringLiteral("; <semicolon>"), QStringLiteral(", <comma>"), QStringLiteral("  <tab>"),
-            QStringLiteral("  <space>")};
+        QStringLiteral("  <space>")};
 }
 
 QStringList QuoteItems()
@@ -39,19 +39,17 @@ std::optional<QChar> QuoteAt(int index)
     return kQuotes[index];
 }
 
-} // namespace ImportChoices
+}  // namespace ImportChoices
 
-std::vector<ImportPreviewRow> BuildImportPreview(const QStringList& lines, int firstLine,
-                                                 QChar delimiter, QChar quote, int rows)
+std::vector<ImportPreviewRow> BuildImportPreview(
+    const QStringList& lines, int firstLine, QChar delimiter, QChar quote, int rows)
 {
     return BuildImportPreview(
-        lines.size(), [&lines](qsizetype i) { return QStringView(lines[i]); }, firstLine,
-        delimiter, quote, rows);
+        lines.size(), [&lines](qsizetype i) { return QStringView(lines[i]); }, firstLine, delimiter, quote, rows);
 }
 
-std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt,
-                                                 int firstLine, QChar delimiter, QChar quote,
-                                                 int rows)
+std::vector<ImportPreviewRow> BuildImportPreview(
+    qsizetype lineCount, const ImportLineSource& lineAt, int firstLine, QChar delimiter, QChar quote, int rows)
 {
     std::vector<ImportPreviewRow> out(static_cast<size_t>(qMax(rows, 0)));
     const qint64 first = qMax(firstLine, 1);

@@ -29,7 +29,7 @@ int QuoteIndex(QChar c);
 std::optional<QChar> DelimiterAt(int index);
 std::optional<QChar> QuoteAt(int index);
 
-} // namespace ImportChoices
+}  // namespace ImportChoices
 
 // Number of preview rows under the heading row.
 inline constexpr int kImportPreviewRows = 30;
@@ -44,12 +44,10 @@ struct ImportPreviewRow {
 // Up to `rows` consecutive lines from firstLine (below 1 counts as 1), split into their first
 // two fields. The entry rules are not applied: lines the import will skip are shown too.
 // Always returns `rows` rows; those past the end of the file are empty.
-std::vector<ImportPreviewRow> BuildImportPreview(const QStringList& lines, int firstLine,
-                                                 QChar delimiter, QChar quote,
-                                                 int rows = kImportPreviewRows);
+std::vector<ImportPreviewRow> BuildImportPreview(
+    const QStringList& lines, int firstLine, QChar delimiter, QChar quote, int rows = kImportPreviewRows);
 
 // The same over lines that are cut out on demand: lineAt(i) gives line i (from 0).
 using ImportLineSource = std::function<QStringView(qsizetype index)>;
-std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt,
-                                                 int firstLine, QChar delimiter, QChar quote,
-                                                 int rows = kImportPreviewRows);
+std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt, int firstLine,
+    QChar delimiter, QChar quote, int rows = kImportPreviewRows);

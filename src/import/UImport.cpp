@@ -40,9 +40,10 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x)
     return l;
 }
 
-} // namespace
+}  // namespace
 
-TFormImport::TFormImport(QWidget* parent) : QDialog(parent)
+TFormImport::TFormImport(QWidget* parent)
+    : QDialog(parent)
 {
     BuildLayout();
     FormCreate();
@@ -54,8 +55,7 @@ void TFormImport::BuildLayout()
 {
     setObjectName(QStringLiteral("FormImport"));
     setWindowTitle(QStringLiteral("Import"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     setFont(pixelFont(QStringLiteral("MS Sans Serif"), 11));
     setSizeGripEnabled(true);
 
@@ -114,8 +114,7 @@ void TFormImport::BuildLayout()
     }
     connect(LB1, &QListView::clicked, this, &TFormImport::LB1Click);
     // Keyboard moves in the list choose the first line as clicks do.
-    connect(LB1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &TFormImport::LB1Click);
+    connect(LB1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFormImport::LB1Click);
 
     SG1 = new QTableWidget(kGridRows - 1, 3, PanelMain);
     SG1->setObjectName(QStringLiteral("SG1"));
@@ -140,8 +139,8 @@ void TFormImport::BuildLayout()
     {
         // Disabled only to keep the user out; the preview must stay readable.
         QPalette pal = SG1->palette();
-        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText,
-                          QPalette::Base, QPalette::Button, QPalette::Window})
+        for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText, QPalette::Base, QPalette::Button,
+                 QPalette::Window})
             pal.setColor(QPalette::Disabled, role, pal.color(QPalette::Active, role));
         SG1->setPalette(pal);
         SG1->horizontalHeader()->setPalette(pal);
@@ -216,8 +215,7 @@ QString TFormImport::Cell(int column, int row) const
 {
     if (column < 0 || column >= SG1->columnCount() || row < 0 || row > SG1->rowCount())
         return QString();
-    const QTableWidgetItem* item =
-        row == 0 ? SG1->horizontalHeaderItem(column) : SG1->item(row - 1, column);
+    const QTableWidgetItem* item = row == 0 ? SG1->horizontalHeaderItem(column) : SG1->item(row - 1, column);
     return item ? item->text() : QString();
 }
 
@@ -239,8 +237,8 @@ QChar TFormImport::PreviewQuote() const
 void TFormImport::UpdateGrid()
 {
     const auto rows = BuildImportPreview(
-        FLines->lineCount(), [this](qsizetype i) { return FLines->line(i); }, EditRow1->value(),
-        PreviewDelimiter(), PreviewQuote(), SG1->rowCount());
+        FLines->lineCount(), [this](qsizetype i) { return FLines->line(i); }, EditRow1->value(), PreviewDelimiter(),
+        PreviewQuote(), SG1->rowCount());
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const ImportPreviewRow& row = rows[static_cast<size_t>(r)];
         SG1->item(r, 0)->setText(row.lineNumber > 0 ? QString::number(row.lineNumber) : QString());
@@ -261,11 +259,10 @@ void TFormImport::LB1Click()
         EditRow1->setValue(current.row() + 1);
 }
 
-bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine, QChar& delimiter,
-                   QChar& quote, QString* error)
+bool ExecuteImport(
+    TFormImport& form, const QString& fileName, int& firstLine, QChar& delimiter, QChar& quote, QString* error)
 {
-    form.PanelTitle->setText(QStringLiteral("Example from file: ") + fileName
-                             + QStringLiteral(" :"));
+    form.PanelTitle->setText(QStringLiteral("Example from file: ") + fileName + QStringLiteral(" :"));
     form.FOpenDelimiter = delimiter;
     form.FOpenQuote = quote;
     form.EditRow1->setValue(firstLine);
@@ -280,9 +277,7 @@ bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine, Q
     TextContentResult read = ReadTextContent(fileName);
     if (!read.exists || !read.ok) {
         if (error) {
-            *error = !read.error.isEmpty()
-                         ? read.error
-                         : QStringLiteral("Cannot open file \"%1\".").arg(fileName);
+            *error = !read.error.isEmpty() ? read.error : QStringLiteral("Cannot open file \"%1\".").arg(fileName);
         }
         return false;
     }

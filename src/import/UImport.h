@@ -57,8 +57,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine,
-                              QChar& delimiter, QChar& quote, QString* error);
+    friend bool ExecuteImport(
+        TFormImport& form, const QString& fileName, int& firstLine, QChar& delimiter, QChar& quote, QString* error);
 
     void BuildLayout();
     void FormCreate();
@@ -77,5 +77,5 @@ private:
 // Fills the dialog from the file and shows it. firstLine, delimiter and quote are read when
 // it opens and written back only on OK; returns true on OK. A file that cannot be read is
 // not shown: false, with the reason in *error (when given).
-bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine, QChar& delimiter,
-                   QChar& quote, QString* error = nullptr);
+bool ExecuteImport(TFormImport& form, const QString& fileName, int& firstLine, QChar& delimiter, QChar& quote,
+    QString* error = nullptr);

@@ -13,8 +13,7 @@ AccessListModel::AccessListModel(Kind kind, QObject* parent)
     : QAbstractTableModel(parent)
     , m_kind(kind)
     , m_sortColumn(kind == Kind::Host ? -1 : 0)
-{
-}
+{}
 
 QString AccessListModel::cell(int row, int column) const
 {
@@ -266,8 +265,8 @@ void AccessListModel::resetMarks()
 
 void AccessListModel::recountSelection()
 {
-    m_selectedCount = static_cast<int>(
-        std::count_if(m_rows.begin(), m_rows.end(), [](const ListEntry& e) { return e.selected; }));
+    m_selectedCount
+        = static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const ListEntry& e) { return e.selected; }));
 }
 
 int AccessListModel::rowCount(const QModelIndex& parent) const
@@ -297,16 +296,14 @@ QVariant AccessListModel::data(const QModelIndex& index, int role) const
         return {};
     const ListEntry& e = entry(index.row());
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+    case Qt::DisplayRole: return displayText(index.row(), index.column());
     case Qt::BackgroundRole:
         if (!e.selected)
             return {};
         if (m_kind != Kind::Host)
             return QBrush(QColor(153, 204, 255));
         return QBrush(e.mark == 1 ? QColor(255, 100, 100) : QColor(100, 255, 100));
-    default:
-        return {};
+    default: return {};
     }
 }
 

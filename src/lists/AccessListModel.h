@@ -72,12 +72,12 @@ public:
     void resetMarks();
 
     // Bulk commands, each one pass over the vector and one reset ----------------------------------
-    int deleteSelected();          // returns the number of rows removed
+    int deleteSelected();  // returns the number of rows removed
     int deleteRows(std::vector<int> rows);
-    int deleteDuplicates();        // first row of each plate (exact, case significant) survives
-    void removeSpaces();           // every ' ' removed from every plate
-    void insertSpaces();           // SpacePlate of every plate
-    void toUpperCase();            // full Unicode upper case of every plate
+    int deleteDuplicates();  // first row of each plate (exact, case significant) survives
+    void removeSpaces();     // every ' ' removed from every plate
+    void insertSpaces();     // SpacePlate of every plate
+    void toUpperCase();      // full Unicode upper case of every plate
 
     // Sorting ------------------------------------------------------------------------------------
     int sortColumn() const { return m_sortColumn; }

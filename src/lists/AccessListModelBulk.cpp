@@ -11,8 +11,8 @@ int AccessListModel::deleteSelected()
         return 0;
     beginResetModel();
     const size_t before = m_rows.size();
-    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [](const ListEntry& e) { return e.selected; }),
-                 m_rows.end());
+    m_rows.erase(
+        std::remove_if(m_rows.begin(), m_rows.end(), [](const ListEntry& e) { return e.selected; }), m_rows.end());
     m_selectedCount = 0;
     endResetModel();
     emit selectionReset();
@@ -23,8 +23,7 @@ int AccessListModel::deleteRows(std::vector<int> rows)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= count(); }),
-               rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= count(); }), rows.end());
     if (rows.empty())
         return 0;
     beginResetModel();

@@ -16,7 +16,7 @@ bool AccessListModel::isNumberColumn(int column) const
     switch (m_kind) {
     case Kind::Wiegand: return column == 0 || column == 2;
     case Kind::Plate: return column == 0;
-    case Kind::Host: return false; // host names sort as text
+    case Kind::Host: return false;  // host names sort as text
     }
     return false;
 }
@@ -80,7 +80,7 @@ TextKey makeTextKey(QStringView s, int row)
     return k;
 }
 
-} // namespace
+}  // namespace
 
 void AccessListModel::sortBy(int column, bool ascending)
 {
@@ -100,9 +100,8 @@ void AccessListModel::sortBy(int column, bool ascending)
                 : EntryRules::ParseWiegandNumber(column == 0 ? e.captionText() : (column == 1 ? e.first : e.second));
             keys[i] = {key, static_cast<qint32>(i)};
         }
-        std::stable_sort(keys.begin(), keys.end(), [ascending](const auto& a, const auto& b) {
-            return ascending ? a.first < b.first : b.first < a.first;
-        });
+        std::stable_sort(keys.begin(), keys.end(),
+            [ascending](const auto& a, const auto& b) { return ascending ? a.first < b.first : b.first < a.first; });
         for (size_t i = 0; i < n; ++i)
             order[i] = keys[i].second;
     } else {

@@ -70,7 +70,7 @@ qint64 ParseWiegandNumber(QStringView text)
             if (v < 0)
                 return 0;
             if (value == 0 && v == 0)
-                continue; // leading zeros do not count towards the sixteen
+                continue;  // leading zeros do not count towards the sixteen
             if (++digits > 16)
                 return 0;
             value = (value << 4) | static_cast<quint64>(v);
@@ -80,8 +80,8 @@ qint64 ParseWiegandNumber(QStringView text)
     }
 
     // Decimal: the magnitude may reach 2^63 only for a negative number.
-    const quint64 limit = negative ? quint64(std::numeric_limits<qint64>::max()) + 1
-                                   : quint64(std::numeric_limits<qint64>::max());
+    const quint64 limit
+        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
     quint64 value = 0;
     for (QChar c : t) {
         const char16_t u = c.unicode();
@@ -167,7 +167,7 @@ std::optional<QTime> readTime(QStringView five)
     return t;
 }
 
-} // namespace
+}  // namespace
 
 ValidityParts ParseValidity(const QString& validity)
 {
@@ -193,10 +193,8 @@ bool isLetter(char32_t c)
     case QChar::Letter_Lowercase:
     case QChar::Letter_Titlecase:
     case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-        return true;
-    default:
-        return false;
+    case QChar::Letter_Other: return true;
+    default: return false;
     }
 }
 
@@ -205,14 +203,14 @@ bool isDigit(char32_t c)
     return QChar::category(c) == QChar::Number_DecimalDigit;
 }
 
-} // namespace
+}  // namespace
 
 QString SpacePlate(const QString& text)
 {
     // Fast path: nothing to insert keeps the string shared (no allocation).
     QString result;
     const qsizetype n = text.size();
-    int prevKind = 0; // 1 letter, 2 digit
+    int prevKind = 0;  // 1 letter, 2 digit
     bool changed = false;
     qsizetype i = 0;
     while (i < n) {
@@ -262,4 +260,4 @@ QString UpperPlate(const QString& text)
     return text.toUpper();
 }
 
-} // namespace EntryRules
+}  // namespace EntryRules

@@ -47,4 +47,4 @@ int CompareText(QStringView a, QStringView b);
 // Full Unicode upper-casing of a plate.
 QString UpperPlate(const QString& text);
 
-} // namespace EntryRules
+}  // namespace EntryRules

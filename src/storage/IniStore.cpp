@@ -10,7 +10,7 @@ QString trimmed(QStringView text)
     return EntryRules::TrimBlanks(text).toString();
 }
 
-} // namespace
+}  // namespace
 
 void IniStore::load(const QStringList& lines)
 {
@@ -29,7 +29,8 @@ void IniStore::load(const QStringList& lines)
             continue;
         const qsizetype eq = line.indexOf(u'=');
         if (eq >= 0)
-            current->items.push_back(Item{trimmed(QStringView(line).left(eq)), trimmed(QStringView(line).mid(eq + 1)), true});
+            current->items.push_back(
+                Item{trimmed(QStringView(line).left(eq)), trimmed(QStringView(line).mid(eq + 1)), true});
         else
             current->items.push_back(Item{line, QString(), false});
     }

@@ -146,7 +146,7 @@ private:
     qsizetype m_pos = 0;
 };
 
-} // namespace
+}  // namespace
 
 QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote)
 {
@@ -159,8 +159,7 @@ QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar qu
     bool fits = true;
     for (const ListEntry& e : rows) {
         fits = writer.field(e.first, delimiter.unicode(), quote.unicode()) && writer.put(delimiter.unicode())
-               && writer.field(e.second, delimiter.unicode(), quote.unicode()) && writer.put(u'\r')
-               && writer.put(u'\n');
+            && writer.field(e.second, delimiter.unicode(), quote.unicode()) && writer.put(u'\r') && writer.put(u'\n');
         if (!fits)
             break;
     }

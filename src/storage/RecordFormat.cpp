@@ -39,8 +39,7 @@ void appendField(QString& out, QStringView field, char16_t delimiter, char16_t q
 
 // The record reader proper; sink(field) is called per field with a view that lives until
 // the next call, and returns false to stop.
-template <typename Sink>
-void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sink)
+template <typename Sink> void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sink)
 {
     const qsizetype zero = line.indexOf(QChar(0));
     if (zero >= 0)
@@ -79,7 +78,7 @@ void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sin
                 field = unquoted;
             }
             if (i < n)
-                ++i; // the closing quote
+                ++i;  // the closing quote
         } else {
             const qsizetype start = i;
             while (i < n && p[i].unicode() != delimiter && p[i].unicode() > 32)
@@ -98,7 +97,7 @@ void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sin
     }
 }
 
-} // namespace
+}  // namespace
 
 QStringList ReadRecord(QStringView line, QChar delimiter, QChar quote)
 {
@@ -122,8 +121,7 @@ int ReadRecordFields(QStringView line, QChar delimiter, QChar quote, QString* fi
     return count;
 }
 
-void ReadRecordViews(QStringView line, QChar delimiter, QChar quote,
-                     const std::function<bool(QStringView field)>& sink)
+void ReadRecordViews(QStringView line, QChar delimiter, QChar quote, const std::function<bool(QStringView field)>& sink)
 {
     readFields(line, delimiter.unicode(), quote.unicode(), sink);
 }

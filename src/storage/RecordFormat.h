@@ -18,8 +18,8 @@ int ReadRecordFields(QStringView line, QChar delimiter, QChar quote, QString* fi
 
 // Calls sink with each field in turn (a view valid during the call) until it returns false;
 // spares a copy of fields the caller only looks at.
-void ReadRecordViews(QStringView line, QChar delimiter, QChar quote,
-                     const std::function<bool(QStringView field)>& sink);
+void ReadRecordViews(
+    QStringView line, QChar delimiter, QChar quote, const std::function<bool(QStringView field)>& sink);
 
 // Joins fields into one line, quoting a field that holds the quote character, the separator
 // or a character with a code from 1 to 32 (quote characters doubled inside).

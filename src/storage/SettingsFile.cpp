@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <string.h> // explicit_bzero
+#include <string.h>  // explicit_bzero
 
 namespace {
 
@@ -36,7 +36,7 @@ struct FileKey {
     FileKey& operator=(const FileKey&) = delete;
 };
 
-} // namespace
+}  // namespace
 
 TOptions ReadOptions(const IniStore& store)
 {
@@ -56,8 +56,8 @@ std::vector<THostInfo> ReadHosts(const IniStore& store)
     for (int i = 1; i <= n; ++i) {
         const QString section = deviceSection(i);
         THostInfo h{store.readString(section, QStringLiteral("hostname")),
-                    store.readString(section, QStringLiteral("username")),
-                    store.readString(section, QStringLiteral("password"))};
+            store.readString(section, QStringLiteral("username")),
+            store.readString(section, QStringLiteral("password"))};
         if (!h.hostname.isEmpty() && !h.username.isEmpty() && !h.password.isEmpty())
             hosts.push_back(std::move(h));
     }
@@ -67,7 +67,7 @@ std::vector<THostInfo> ReadHosts(const IniStore& store)
 QString UnreadableCopyPath(const QString& path)
 {
     const QString base = path + QStringLiteral(".unreadable-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int i = 2; QFileInfo::exists(candidate); ++i)
         candidate = base + u'-' + QString::number(i);

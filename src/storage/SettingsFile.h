@@ -22,9 +22,9 @@ struct TOptions {
 
 struct SettingsLoad {
     FileResult result;
-    TOptions options;               // defaults for whatever the file does not give
-    std::vector<THostInfo> hosts;   // complete device sections, in file order
-    QString notice;                 // for the operator, e.g. a sealed file that did not open
+    TOptions options;              // defaults for whatever the file does not give
+    std::vector<THostInfo> hosts;  // complete device sections, in file order
+    QString notice;                // for the operator, e.g. a sealed file that did not open
 };
 
 // A missing file gives the defaults and no device. A sealed file that opens to no settings

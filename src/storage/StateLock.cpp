@@ -50,9 +50,7 @@ bool StateLock::tryLock()
     case QLockFile::PermissionError:
         m_message = QStringLiteral("The lock file %1 cannot be created: permission denied.").arg(m_path);
         break;
-    default:
-        m_message = QStringLiteral("The lock file %1 cannot be created.").arg(m_path);
-        break;
+    default: m_message = QStringLiteral("The lock file %1 cannot be created.").arg(m_path); break;
     }
     return false;
 }

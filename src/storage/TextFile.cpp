@@ -28,7 +28,7 @@ QString decodeUtf16(QByteArrayView body, bool bigEndian)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 QString DecodeText(const QByteArray& bytes)
 {
@@ -162,8 +162,7 @@ QByteArray EncodeTextLines(const QStringList& lines)
     return EncodeText(text);
 }
 
-bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error,
-                     QFileDevice::Permissions perms)
+bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms)
 {
     const QString path = file.fileName();
     // Unbuffered: a short write (disk full, size limit) shows in write()'s count instead of
@@ -198,15 +197,13 @@ bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error,
     return true;
 }
 
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error,
-                     QFileDevice::Permissions perms)
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms)
 {
     QSaveFile file(path);
     return WriteFileAtomic(file, bytes, error, perms);
 }
 
-bool WriteTextFile(const QString& path, const QStringList& lines, QString* error,
-                   QFileDevice::Permissions perms)
+bool WriteTextFile(const QString& path, const QStringList& lines, QString* error, QFileDevice::Permissions perms)
 {
     return WriteFileAtomic(path, EncodeTextLines(lines), error, perms);
 }

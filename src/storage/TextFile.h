@@ -45,8 +45,7 @@ TextContentResult ReadTextContent(const QString& path);
 
 // Calls f(QStringView line, qsizetype number) for each line of text, numbered from 1, by the
 // rules of SplitTextLines.
-template <typename F>
-void ForEachTextLine(QStringView text, F&& f)
+template <typename F> void ForEachTextLine(QStringView text, F&& f)
 {
     const QChar* p = text.data();
     const qsizetype n = text.size();
@@ -82,12 +81,9 @@ QByteArray EncodeTextLines(const QStringList& lines);
 QByteArray EncodeText(QStringView text);
 
 // perms empty: the file gets the default permissions of a new file.
-bool WriteTextFile(const QString& path, const QStringList& lines, QString* error,
-                   QFileDevice::Permissions perms = {});
+bool WriteTextFile(const QString& path, const QStringList& lines, QString* error, QFileDevice::Permissions perms = {});
 
 // Writes bytes through a QSaveFile (not yet open) named after the target, so a failing device
 // can stand in for a real one. Nothing is replaced unless every byte was written.
-bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error,
-                     QFileDevice::Permissions perms = {});
-bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error,
-                     QFileDevice::Permissions perms = {});
+bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
+bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});

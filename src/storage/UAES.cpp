@@ -1,7 +1,7 @@
 #include "storage/UAES.h"
 
 #include <cstring>
-#include <string.h> // explicit_bzero
+#include <string.h>  // explicit_bzero
 
 thread_local TAESBlock AESChainVector{};
 
@@ -50,8 +50,7 @@ constexpr Table makeSBox()
                 }
             }
         }
-        t[i] = static_cast<std::uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3)
-                                         ^ rotl8(inv, 4) ^ 0x63);
+        t[i] = static_cast<std::uint8_t>(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
     }
     return t;
 }
@@ -184,13 +183,13 @@ void invMixColumns(std::uint8_t* s)
     }
 }
 
-} // namespace
+}  // namespace
 
 void AESEncryptBlock(std::uint8_t* output, const std::uint8_t* input, TAESKey key)
 {
-    std::memmove(output, input, 16); // same block allowed
+    std::memmove(output, input, 16);  // same block allowed
     std::uint8_t* s = output;
-    std::uint8_t* k = key.data(); // the copy taken by value is the working round key
+    std::uint8_t* k = key.data();  // the copy taken by value is the working round key
     addRoundKey(s, k);
     for (int r = 0; r < 10; ++r) {
         nextRoundKey(k, r);

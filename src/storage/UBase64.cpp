@@ -13,7 +13,7 @@ constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx
 constexpr char kPad = '=';
 constexpr int kLineLength = 40;
 
-constexpr int kChunkBytes = 510; // 170 groups of three: padding can only end the input
+constexpr int kChunkBytes = 510;  // 170 groups of three: padding can only end the input
 constexpr int kChunkText = kChunkBytes / 3 * 4 + (kChunkBytes / 3 * 4 / kLineLength) * 2;
 constexpr int kBlockChars = 76;  // 19 groups of four
 constexpr int kBlockBytes = kBlockChars / 4 * 3;
@@ -71,7 +71,7 @@ int decodeBlock(const char* in, int n, std::uint8_t* out)
     return w;
 }
 
-} // namespace
+}  // namespace
 
 void EncodeBase64Stream(QIODevice& source, QIODevice& dest)
 {
@@ -126,7 +126,7 @@ void DecodeBase64Stream(QIODevice& source, QIODevice& dest)
                 break;
             filled += compact(block + filled, int(got));
             if (got < want)
-                break; // end of the source
+                break;  // end of the source
         }
         if (filled == 0)
             break;
@@ -151,7 +151,7 @@ QByteArray runOnBuffers(void (*routine)(QIODevice&, QIODevice&), const QByteArra
     return out;
 }
 
-} // namespace
+}  // namespace
 
 QByteArray EncodeBase64(const QByteArray& bytes)
 {

@@ -8,7 +8,7 @@
 #include <QDate>
 
 #include <cstring>
-#include <string.h> // explicit_bzero
+#include <string.h>  // explicit_bzero
 
 namespace {
 
@@ -26,7 +26,7 @@ QStringList splitLines(const QString& text)
     return SplitTextLines(end < 0 ? QStringView(text) : QStringView(text).left(end));
 }
 
-} // namespace
+}  // namespace
 
 QString SealedHeader()
 {

@@ -11,7 +11,7 @@
 #include <QFileDevice>
 #include <QStandardPaths>
 
-#include <string.h> // explicit_bzero
+#include <string.h>  // explicit_bzero
 
 QString SettingsPassphrase()
 {

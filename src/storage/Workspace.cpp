@@ -17,7 +17,7 @@ Workspace::Workspace(const QString& stateFolder)
     const QString base = m_folder + ProductName();
     m_iniFileName = base + QStringLiteral(".ini");
     m_lstFileNames = {base + QStringLiteral(".lst"), base + QStringLiteral(".lst_white"),
-                      base + QStringLiteral(".lst_black"), base + QStringLiteral(".lst_ignore")};
+        base + QStringLiteral(".lst_black"), base + QStringLiteral(".lst_ignore")};
 }
 
 QString Workspace::ProductName()
@@ -66,8 +66,8 @@ QStringList Workspace::load()
     m_hosts.resetMarks();
 
     for (int page = 0; page < 4; ++page) {
-        const FileResult r = LoadListFile(*listByPage(page), lstFileNameByPage(page), 1,
-                                          m_options.delimiter, m_options.quoteChar);
+        const FileResult r
+            = LoadListFile(*listByPage(page), lstFileNameByPage(page), 1, m_options.delimiter, m_options.quoteChar);
         m_lstUnreadable[static_cast<size_t>(page)] = !r.ok;
         if (!r.ok)
             messages.append(r.error);

@@ -17,11 +17,9 @@ void click(QWidget* w, QPoint at = QPoint(-1, -1))
         at = w->rect().center();
     const QPointF local(at);
     const QPointF global(w->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 
@@ -52,9 +50,7 @@ protected:
         savedUrl = TFormAbout::OpenUrlHook();
         savedError = TFormAbout::ErrorReportHook();
         TFormAbout::OpenUrlHook() = [this](const QUrl& url) { opened.append(url); };
-        TFormAbout::ErrorReportHook() = [this](QWidget*, const QString& text) {
-            errors.append(text);
-        };
+        TFormAbout::ErrorReportHook() = [this](QWidget*, const QString& text) { errors.append(text); };
     }
     void TearDown() override
     {
@@ -68,7 +64,7 @@ protected:
     QStringList errors;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AboutBox, ShowsTheVersionBlockFields)
 {
@@ -133,10 +129,8 @@ struct ClickCase {
     *os << c.control;
 }
 
-
 class AboutClick : public AboutBox, public ::testing::WithParamInterface<ClickCase>
-{
-};
+{};
 
 TEST_P(AboutClick, ClosesOnlyFromTheListedControls)
 {
@@ -152,16 +146,11 @@ TEST_P(AboutClick, ClosesOnlyFromTheListedControls)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, AboutClick,
-                         ::testing::Values(ClickCase{"Image1", true}, ClickCase{"PanelMain", true},
-                                           ClickCase{"lblProductName", true},
-                                           ClickCase{"lblFileDescription", true},
-                                           ClickCase{"Label2", true},
-                                           ClickCase{"lblProductVersion", true},
-                                           ClickCase{"lblCopyright", true},
-                                           ClickCase{"PanelLeft", false},
-                                           ClickCase{"PanelSeparator", false},
-                                           ClickCase{"PanelOrange", false}),
-                         [](const auto& info) { return std::string(info.param.control); });
+    ::testing::Values(ClickCase{"Image1", true}, ClickCase{"PanelMain", true}, ClickCase{"lblProductName", true},
+        ClickCase{"lblFileDescription", true}, ClickCase{"Label2", true}, ClickCase{"lblProductVersion", true},
+        ClickCase{"lblCopyright", true}, ClickCase{"PanelLeft", false}, ClickCase{"PanelSeparator", false},
+        ClickCase{"PanelOrange", false}),
+    [](const auto& info) { return std::string(info.param.control); });
 
 TEST_F(AboutBox, WebLinkOpensTheAddressAndStaysOpen)
 {
@@ -222,8 +211,12 @@ TEST_F(AboutBox, ProductVersionNumber)
         int number;
         const char* text;
     } cases[] = {
-        {"1.4", 14, "v1.4"},     {"1.4.0.0", 1400, "v1.4.0.0"}, {"2.10", 210, "v2.10"},
-        {"", 0, "v"},            {"1.4b", 0, "v1.4b"},          {"...", 0, "v..."},
+        {"1.4", 14, "v1.4"},
+        {"1.4.0.0", 1400, "v1.4.0.0"},
+        {"2.10", 210, "v2.10"},
+        {"", 0, "v"},
+        {"1.4b", 0, "v1.4b"},
+        {"...", 0, "v..."},
         {"99999999999", 0, "v99999999999"},
     };
     for (const Case& c : cases) {

@@ -32,16 +32,16 @@ TVersionBlock twoLanguageBlock(bool germanFirst)
     b.translations = germanFirst ? QList<quint32>{de, en} : QList<quint32>{en, de};
     b.stringTables = {
         {QStringLiteral("040904E4"),
-         {{QStringLiteral("ProductName"), QStringLiteral("English")},
-          {QStringLiteral("CompanyName"), QStringLiteral("EnCo")}}},
+            {{QStringLiteral("ProductName"), QStringLiteral("English")},
+                {QStringLiteral("CompanyName"), QStringLiteral("EnCo")}}},
         {QStringLiteral("040704B0"),
-         {{QStringLiteral("ProductName"), QStringLiteral("Deutsch")},
-          {QStringLiteral("FileDescription"), QStringLiteral("Nur deutsch")}}},
+            {{QStringLiteral("ProductName"), QStringLiteral("Deutsch")},
+                {QStringLiteral("FileDescription"), QStringLiteral("Nur deutsch")}}},
     };
     return b;
 }
 
-} // namespace
+}  // namespace
 
 TEST(VersionInfo, ProgramBlockAnswersTheEightFields)
 {
@@ -162,8 +162,8 @@ TEST(VersionInfo, UnreadableBlockRaisesErrorNamingTheProgram)
         TVersionInfo vi(statusSource(TVersionBlockRead::Status::ReadFailed));
         FAIL() << "no error raised";
     } catch (const EVersionInfoError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Cannot retrieve Version Information for ")
-                                   + QCoreApplication::applicationFilePath());
+        EXPECT_EQ(e.message(),
+            QStringLiteral("Cannot retrieve Version Information for ") + QCoreApplication::applicationFilePath());
         EXPECT_FALSE(QCoreApplication::applicationFilePath().isEmpty());
         EXPECT_STREQ(e.what(), e.message().toStdString().c_str());
     }

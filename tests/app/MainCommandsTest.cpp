@@ -8,8 +8,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeView>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 void keyRelease(QWidget* w, int key)
@@ -17,7 +17,7 @@ void keyRelease(QWidget* w, int key)
     QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
 }
-} // namespace
+}  // namespace
 
 TEST_F(MainWindowTest, ThreeDevicesWithoutSelectionAreAllSelectedByARefresh)
 {
@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, WithoutDevicesTheDeviceCommandsAreDisabled)
     TFormMain& w = open();
     w.UpdateUI();
     for (QAction* a : {w.mnuSend, w.mnuReceive, w.mnuHostBrowse, w.popHostBrowse, w.mnuHostDeleteSelection,
-                       w.popHostDeleteSelection, w.mnuHostClear, w.popHostClear})
+             w.popHostDeleteSelection, w.mnuHostClear, w.popHostClear})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_FALSE(w.btnSend->isEnabled());
     EXPECT_FALSE(w.btnReceive->isEnabled());
@@ -93,10 +93,10 @@ TEST_F(MainWindowTest, AnEmptyListDisablesTheSixPlateCommandsInBothMenus)
 {
     TFormMain& w = open();
     w.PageControlPlateList->setCurrentIndex(1);
-    for (QAction* a : {w.mnuPlateDeleteSelection, w.mnuPlateDeleteDuplicates, w.mnuPlateClearList,
-                       w.mnuPlateRemoveSpaces, w.mnuPlateInsertSpaces, w.mnuPlateUppercase,
-                       w.popPlateDeleteSelection, w.popPlateDeleteDuplicates, w.popPlateClearList,
-                       w.popPlateRemoveSpaces, w.popPlateInsertSpaces, w.popPlateUppercase})
+    for (QAction* a :
+        {w.mnuPlateDeleteSelection, w.mnuPlateDeleteDuplicates, w.mnuPlateClearList, w.mnuPlateRemoveSpaces,
+            w.mnuPlateInsertSpaces, w.mnuPlateUppercase, w.popPlateDeleteSelection, w.popPlateDeleteDuplicates,
+            w.popPlateClearList, w.popPlateRemoveSpaces, w.popPlateInsertSpaces, w.popPlateUppercase})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     EXPECT_TRUE(w.mnuFileNew->isEnabled());
 
@@ -170,12 +170,13 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder)
         return out;
     };
     EXPECT_EQ(captions(w.mnuFile), (QStringList{"New", "-", "Open", "Save as ...", "-", "Import", "-", "E&xit"}));
-    EXPECT_EQ(captions(w.mnuHost),
-              (QStringList{"Open in browser", "-", "Select all", "-", "Delete selected", "Delete all"}));
+    EXPECT_EQ(
+        captions(w.mnuHost), (QStringList{"Open in browser", "-", "Select all", "-", "Delete selected", "Delete all"}));
     EXPECT_EQ(captions(w.PopupMenu2),
-              (QStringList{"Open in browser", "-", "Select all", "-", "Delete all", "Delete selected"}));
-    EXPECT_EQ(captions(w.PopupMenu1), (QStringList{"Delete selected", "Delete duplicates", "Delete all", "-",
-                                                   "Remove spaces", "Insert spaces", "-", "To upper case"}));
+        (QStringList{"Open in browser", "-", "Select all", "-", "Delete all", "Delete selected"}));
+    EXPECT_EQ(captions(w.PopupMenu1),
+        (QStringList{"Delete selected", "Delete duplicates", "Delete all", "-", "Remove spaces", "Insert spaces", "-",
+            "To upper case"}));
     EXPECT_EQ(w.mnuFileOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(w.mnuFileSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(w.Selectall1->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));

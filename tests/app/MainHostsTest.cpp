@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeView>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 TEST_F(MainWindowTest, AddingCam1UpdatesCam1)
@@ -72,8 +72,8 @@ TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
     EXPECT_EQ(hosts().mark(1), 1);
 
     // A click on cam2 deselects cam1 and keeps cam2: both rows changed... cam1 only.
-    w.HostList1->selectionModel()->select(hosts().index(1, 0),
-                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.HostList1->selectionModel()->select(
+        hosts().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(hosts().mark(0), 0);
     EXPECT_EQ(hosts().mark(1), 1);
     EXPECT_EQ(hosts().selectedCount(), 1);
@@ -82,8 +82,8 @@ TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
     EXPECT_EQ(w.EditUsername->text(), QStringLiteral("u1"));
     EXPECT_TRUE(w.EditPassword->text().isEmpty());
 
-    w.HostList1->selectionModel()->select(hosts().index(1, 0),
-                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    w.HostList1->selectionModel()->select(
+        hosts().index(1, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     EXPECT_EQ(hosts().mark(1), 0);
     EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam2"));
 }
@@ -203,8 +203,8 @@ TEST_F(MainWindowTest, AClickIntoEmptySpaceOfTheDeviceListSelectsAllAgain)
 
     // A click on a selected row keeps only that row; the edits show the row whose state
     // changed, the one that was deselected.
-    QTest::mouseClick(w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      w.HostList1->visualRect(hosts().index(1, 0)).center());
+    QTest::mouseClick(
+        w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier, w.HostList1->visualRect(hosts().index(1, 0)).center());
     EXPECT_EQ(hosts().selectedRows(), std::vector<int>{1});
     EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam1"));
     EXPECT_TRUE(w.btnReceive->isEnabled());

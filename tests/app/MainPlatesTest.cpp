@@ -141,7 +141,8 @@ TEST_F(MainWindowTest, SelectingARowReadsItBackIntoTheEditor)
     white.append(QStringLiteral("EF56"), QStringLiteral("garbage"));
     w.chkAlways->setChecked(true);
 
-    w.WhiteList1->selectionModel()->select(white.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.WhiteList1->selectionModel()->select(
+        white.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("AB12"));
     EXPECT_FALSE(w.chkAlways->isChecked());
     EXPECT_TRUE(w.PanelDateTime->isVisible());
@@ -151,7 +152,8 @@ TEST_F(MainWindowTest, SelectingARowReadsItBackIntoTheEditor)
     EXPECT_EQ(w.EditTime2->time(), QTime(23, 59));
 
     // An empty validity checks "always enabled", hides the period and leaves the pickers.
-    w.WhiteList1->selectionModel()->select(white.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.WhiteList1->selectionModel()->select(
+        white.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("CD34"));
     EXPECT_TRUE(w.chkAlways->isChecked());
     EXPECT_FALSE(w.PanelDateTime->isVisible());
@@ -159,7 +161,8 @@ TEST_F(MainWindowTest, SelectingARowReadsItBackIntoTheEditor)
     EXPECT_EQ(w.EditTime2->time(), QTime(23, 59));
 
     // Text that is no period leaves the pickers as they were.
-    w.WhiteList1->selectionModel()->select(white.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.WhiteList1->selectionModel()->select(
+        white.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_FALSE(w.chkAlways->isChecked());
     EXPECT_EQ(w.EditDate2->date(), QDate(2023, 12, 21));
     EXPECT_EQ(white.selectedCount(), 1);
@@ -290,8 +293,8 @@ TEST_F(MainWindowTest, ClickingAnotherRowLeavesTheEditorWithTheNewRow)
     for (int i = 0; i < 5; ++i)
         plates.append(QStringLiteral("P%1").arg(i), QStringLiteral("%1").arg(i + 1));
     auto click = [&](int row) {
-        w.PlateList1->selectionModel()->select(plates.index(row, 0),
-                                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        w.PlateList1->selectionModel()->select(
+            plates.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     click(3);
     click(1);
@@ -301,7 +304,7 @@ TEST_F(MainWindowTest, ClickingAnotherRowLeavesTheEditorWithTheNewRow)
 
     // A range (Shift+click) selects every row in it; the editor shows its last row.
     w.PlateList1->selectionModel()->select(QItemSelection(plates.index(1, 0), plates.index(4, 2)),
-                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(plates.selectedCount(), 4);
     EXPECT_EQ(w.EditPlate->text(), QStringLiteral("P4"));
 }

@@ -144,7 +144,7 @@ QByteArray readRaw(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MainWindowTest, AWholeStartAndExitWritesBackWhatItRead)
 {
@@ -152,12 +152,19 @@ TEST_F(MainWindowTest, AWholeStartAndExitWritesBackWhatItRead)
     QDir().mkpath(stateFolder());
     const QString base = stateFolder() + QStringLiteral("KOVA_List");
     writeRaw(base + ".ini",
-             "; written by hand\r\n[Options]\r\ndelimiter=$9\r\nQUOTECHAR=34\r\nalways=0\r\nnrof_hosts=2\r\n"
-             "[device_1]\r\nhostname=192.168.0.10:8080\r\nusername=admin\r\npassword= p=w \r\n"
-             "[device_2]\r\nhostname=cam2\r\nusername=op\r\npassword=\r\n");
+        "; written by hand\r\n[Options]\r\ndelimiter=$9\r\nQUOTECHAR=34\r\nalways=0\r\nnrof_hosts=2\r\n"
+        "[device_1]\r\nhostname=192.168.0.10:8080\r\nusername=admin\r\npassword= p=w \r\n"
+        "[device_2]\r\nhostname=cam2\r\nusername=op\r\npassword=\r\n");
     writeRaw(base + ".lst", "AB12\t123\n\"CD 34\"\t$1F\nBAD\n");
-    writeRaw(base + ".lst_white", QByteArrayLiteral("\xFF\xFE" "W\0" "1\0" "\r\0" "\n\0"));  // UTF-16 LE: "W1\r\n"
-    writeRaw(base + ".lst_black", "B\xC4" "1\t20240101-20241231;00:00-23:59(1111111)\r");
+    writeRaw(base + ".lst_white",
+        QByteArrayLiteral("\xFF\xFE"
+                          "W\0"
+                          "1\0"
+                          "\r\0"
+                          "\n\0"));  // UTF-16 LE: "W1\r\n"
+    writeRaw(base + ".lst_black",
+        "B\xC4"
+        "1\t20240101-20241231;00:00-23:59(1111111)\r");
     open();
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(form->chkAlways->isChecked());
@@ -166,11 +173,13 @@ TEST_F(MainWindowTest, AWholeStartAndExitWritesBackWhatItRead)
 
     EXPECT_EQ(readRaw(base + ".lst"), QByteArray("AB12\t123\r\n\"CD 34\"\t$1F\r\n"));
     EXPECT_EQ(readRaw(base + ".lst_white"), QByteArray("W1\t\r\n"));
-    EXPECT_EQ(readRaw(base + ".lst_black"), QByteArray("B\xC4" "1\t20240101-20241231;00:00-23:59(1111111)\r\n"));
+    EXPECT_EQ(readRaw(base + ".lst_black"),
+        QByteArray("B\xC4"
+                   "1\t20240101-20241231;00:00-23:59(1111111)\r\n"));
     EXPECT_EQ(readRaw(base + ".lst_ignore"), QByteArray());
     // The settings come back sealed; the device without a password is gone.
     EXPECT_EQ(openSealed(base + ".ini"),
-              (QStringList{"[Options]", "delimiter=9", "QUOTECHAR=34", "always=0", "nrof_hosts=1", "uppercase=1",
-                           "uppercase2=1", "", "[device_1]", "hostname=192.168.0.10:8080", "username=admin",
-                           "password=p=w", "", "[device_2]", "hostname=cam2", "username=op", "password=", ""}));
+        (QStringList{"[Options]", "delimiter=9", "QUOTECHAR=34", "always=0", "nrof_hosts=1", "uppercase=1",
+            "uppercase2=1", "", "[device_1]", "hostname=192.168.0.10:8080", "username=admin", "password=p=w", "",
+            "[device_2]", "hostname=cam2", "username=op", "password=", ""}));
 }

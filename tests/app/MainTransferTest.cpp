@@ -1,9 +1,9 @@
 // Send and receive from the main window against emulated cameras on loopback.
 
 #include "DeviceEmulator.h"
-#include "common/DeadPort.h"
 #include "MainWindowFixture.h"
 #include "app/TransferDialog.h"
+#include "common/DeadPort.h"
 
 #include <QPushButton>
 #include <QThread>
@@ -47,8 +47,8 @@ TEST_F(TransferWindowTest, SendMarksTheUnreachableDeviceAndSummarises)
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Error: %1 - failed to login admin").arg(dead.host()));
     EXPECT_EQ(prompts.shown[1].kind, "error");
     EXPECT_EQ(prompts.shown[1].text,
-              QStringLiteral("Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r")
-                  .arg(dead.host(), cameraHost()));
+        QStringLiteral("Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r")
+            .arg(dead.host(), cameraHost()));
     EXPECT_EQ(hosts().mark(0), 1);
     EXPECT_EQ(hosts().mark(1), 0);
     EXPECT_EQ(camera.list("wiegandlist.txt"), "AB12$7\r\n");
@@ -77,7 +77,10 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
     camera.setList("ignore.txt", "IG1\r\n");
     addHost(cameraHost());
 
-    struct Case { const char* failing; bool done; };
+    struct Case {
+        const char* failing;
+        bool done;
+    };
     for (const Case c : {Case{"wiegandlist.txt", true}, Case{"ignore.txt", false}}) {
         EmulatorConfig cfg = camera.config();
         cfg.failDownload = c.failing;
@@ -85,7 +88,8 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
         prompts.shown.clear();
         w.btnReceiveClick();
         ASSERT_GE(prompts.shown.size(), 1u);
-        EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Error: %1 - failed to get %2").arg(cameraHost(), QLatin1String(c.failing)));
+        EXPECT_EQ(prompts.shown[0].text,
+            QStringLiteral("Error: %1 - failed to get %2").arg(cameraHost(), QLatin1String(c.failing)));
         ASSERT_EQ(prompts.shown.size(), c.done ? 2u : 1u) << c.failing;
         if (c.done) {
             EXPECT_EQ(prompts.shown[1].kind, "information");
@@ -115,7 +119,7 @@ TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)
     w.btnReceiveClick();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
-              QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(cameraHost()));
+        QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(cameraHost()));
     ASSERT_EQ(list(0).count(), 1);
     EXPECT_EQ(list(0).cell(0, 1), "OLD");
 }
@@ -148,14 +152,14 @@ TEST(TransferDialogTest, CancelButtonRaisesTheFlagAndTheBoxWaitsForTheWorker)
     bool workerSawCancel = false;
     QTimer::singleShot(0, &dialog, [&] { dialog.btnCancel->click(); });
     dialog.run([](const QString&) {},
-               [&](const TransferEvents& events) {
-                   while (!events.cancel->load())
-                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                   workerSawCancel = true;
-               });
+        [&](const TransferEvents& events) {
+            while (!events.cancel->load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            workerSawCancel = true;
+        });
     EXPECT_TRUE(workerSawCancel);
     EXPECT_TRUE(dialog.cancelRequested());
     EXPECT_FALSE(dialog.isVisible());
 }
 
-} // namespace
+}  // namespace

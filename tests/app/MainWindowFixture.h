@@ -63,7 +63,8 @@ protected:
         QDir().mkpath(stateFolder());
         AccessListModel list(kind);
         for (int i = 0; i < count; ++i)
-            list.append(QStringLiteral("P%1").arg(i), kind == AccessListModel::Kind::Wiegand ? QStringLiteral("%1").arg(i + 1) : QString());
+            list.append(QStringLiteral("P%1").arg(i),
+                kind == AccessListModel::Kind::Wiegand ? QStringLiteral("%1").arg(i + 1) : QString());
         ASSERT_TRUE(SaveListFile(list, stateFolder() + QStringLiteral("KOVA_List") + extension, u';', u'"').ok);
     }
 
@@ -71,7 +72,7 @@ protected:
     AccessListModel& list(int page) { return *form->GetListByPage(page); }
 
     void addHost(const QString& host, const QString& user = QStringLiteral("admin"),
-                 const QString& password = QStringLiteral("pw"))
+        const QString& password = QStringLiteral("pw"))
     {
         ASSERT_TRUE(form->AddOrUpdateHost(THostInfo{host, user, password}));
     }

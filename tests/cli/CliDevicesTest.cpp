@@ -27,9 +27,9 @@ TEST_F(CliTest, DevicesAddListsHostAndUserButNeverThePassword)
 TEST_F(CliTest, DevicesAddSameHostInOtherCaseUpdatesTheRow)
 {
     addDevice(QStringLiteral("cam1"));
-    const CliRun r = cli({QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("CAM1"), QStringLiteral("--user"),
-                          QStringLiteral("bob"), QStringLiteral("--json")},
-                         QByteArray(kTestPassword) + "\r\n");
+    const CliRun r = cli({QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("CAM1"),
+                             QStringLiteral("--user"), QStringLiteral("bob"), QStringLiteral("--json")},
+        QByteArray(kTestPassword) + "\r\n");
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.jsonLines().at(0).value(QStringLiteral("action")).toString(), QStringLiteral("updated"));
     EXPECT_EQ(cli({QStringLiteral("devices")}).outLines(), QStringList({QStringLiteral("cam1\tbob")}));
@@ -50,11 +50,11 @@ TEST_F(CliTest, DevicesRemoveDropsTheDeviceAndRefusesAnUnknownOne)
 
 TEST_F(CliTest, APasswordIsNeverTakenFromTheCommandLine)
 {
-    for (const QStringList& args : {QStringList{QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("cam1"),
-                                                QStringLiteral("--user"), QStringLiteral("admin"), QStringLiteral("--password"),
-                                                QStringLiteral("pw")},
-                                    QStringList{QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("cam1"),
-                                                QStringLiteral("--user"), QStringLiteral("admin"), QStringLiteral("--password=pw")}}) {
+    for (const QStringList& args :
+        {QStringList{QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("cam1"), QStringLiteral("--user"),
+             QStringLiteral("admin"), QStringLiteral("--password"), QStringLiteral("pw")},
+            QStringList{QStringLiteral("devices"), QStringLiteral("add"), QStringLiteral("cam1"),
+                QStringLiteral("--user"), QStringLiteral("admin"), QStringLiteral("--password=pw")}}) {
         const CliRun r = cli(args, QByteArray(kTestPassword) + '\n');
         EXPECT_EQ(r.code, 2);
         EXPECT_TRUE(r.err.contains(QLatin1String("never taken from the command line")));
@@ -76,10 +76,8 @@ struct UsageCase {
     *os << c.name;
 }
 
-
 class CliUsageTest : public CliTest, public ::testing::WithParamInterface<UsageCase>
-{
-};
+{};
 
 TEST_P(CliUsageTest, ExitStatusAndMessage)
 {
@@ -108,7 +106,8 @@ const UsageCase kUsageCases[] = {
     {"ImportUnknownList", {"import", "--list", "grey", "file.txt"}, {}, 2, "Unknown list grey"},
     {"ImportBadSeparator", {"import", "--list", "white", "--separator", "|", "file.txt"}, {}, 2, "--separator"},
     {"ImportFirstLineZero", {"import", "--list", "white", "--first-line", "0", "file.txt"}, {}, 2, "--first-line"},
-    {"ImportMissingFile", {"import", "--list", "white", "/nonexistent/plates.txt"}, {}, 2, "Cannot read /nonexistent/plates.txt"},
+    {"ImportMissingFile", {"import", "--list", "white", "/nonexistent/plates.txt"}, {}, 2,
+        "Cannot read /nonexistent/plates.txt"},
     {"ExportWithoutFile", {"export", "--list", "black"}, {}, 2, "exactly one FILE"},
     {"MainHelp", {"--help"}, {}, 0, ""},
     {"CommandHelp", {"import", "--help"}, {}, 0, ""},
@@ -116,18 +115,19 @@ const UsageCase kUsageCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliUsageTest, ::testing::ValuesIn(kUsageCases),
-                         [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, HelpOfEveryCommandGoesToStandardOutput)
 {
-    const QStringList commands[] = {{"devices"}, {"devices", "add"}, {"devices", "remove"}, {"check"},
-                                    {"send"},    {"receive"},        {"import"},            {"export"}};
+    const QStringList commands[] = {{"devices"}, {"devices", "add"}, {"devices", "remove"}, {"check"}, {"send"},
+        {"receive"}, {"import"}, {"export"}};
     for (const QStringList& command : commands) {
         const CliRun r = cli(command + QStringList{QStringLiteral("--help")});
         EXPECT_EQ(r.code, 0);
-        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: kova-list-cli ") + command.join(u' '))) << r.out.toStdString();
+        EXPECT_TRUE(r.out.startsWith(QStringLiteral("Usage: kova-list-cli ") + command.join(u' ')))
+            << r.out.toStdString();
         EXPECT_TRUE(r.err.isEmpty());
     }
 }
 
-} // namespace
+}  // namespace

@@ -26,16 +26,15 @@ struct ImportCase {
     *os << c.name;
 }
 
-
 class CliImportTest : public CliTest, public ::testing::WithParamInterface<ImportCase>
-{
-};
+{};
 
 TEST_P(CliImportTest, CountsTakenAndSkippedLinesAndReplacesTheList)
 {
     const ImportCase& c = GetParam();
     writeFile(QStringLiteral("plates.txt"), c.file);
-    QStringList args{QStringLiteral("import"), QStringLiteral("--list"), QLatin1String(c.list), path(QStringLiteral("plates.txt"))};
+    QStringList args{
+        QStringLiteral("import"), QStringLiteral("--list"), QLatin1String(c.list), path(QStringLiteral("plates.txt"))};
     args += c.options;
     const CliRun r = cli(args + QStringList{QStringLiteral("--json")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
@@ -47,25 +46,28 @@ TEST_P(CliImportTest, CountsTakenAndSkippedLinesAndReplacesTheList)
 
 const ImportCase kImportCases[] = {
     {"WiegandSkipsLinesWithoutAValidNumber", "wiegand", "AB12;100\r\nCD34\r\nEF56;0\r\n;77\r\nGH78;$FF\r\n", {}, 2, 3,
-     "AB12;100\r\nGH78;$FF\r\n", ".lst"},
+        "AB12;100\r\nGH78;$FF\r\n", ".lst"},
     {"WhiteTakesPlatesAlone", "white", "AB12\r\nCD34;\r\n\r\n", {}, 2, 1, "AB12;\r\nCD34;\r\n", ".lst_white"},
     {"FirstLineSkipsAHeading", "black", "plate,validity\r\n\"AB 12\",x\r\nCD34\r\n",
-     {"--first-line", "2", "--separator", ","}, 2, 0, "\"AB 12\",x\r\nCD34,\r\n", ".lst_black"},
+        {"--first-line", "2", "--separator", ","}, 2, 0, "\"AB 12\",x\r\nCD34,\r\n", ".lst_black"},
     {"TabSeparatorAndSingleQuote", "ignore", "'A;B'\tv1\r\nC\r\n", {"--separator", "tab", "--quote", "'"}, 2, 0,
-     "A;B\tv1\r\nC\t\r\n", ".lst_ignore"},
+        "A;B\tv1\r\nC\t\r\n", ".lst_ignore"},
     {"FirstLineBeyondTheEndEmptiesTheList", "white", "AB12\r\n", {"--first-line", "5"}, 0, 0, "", ".lst_white"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliImportTest, ::testing::ValuesIn(kImportCases),
-                         [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, ImportReportsInPlainTextAndLeavesTheOtherListsAlone)
 {
     importLists("W1;1\r\n", "WH1\r\n", "BL1\r\n", "IG1\r\n");
     writeFile(QStringLiteral("new.txt"), "N1\r\nN2\r\n-\r\n");
-    const CliRun r = cli({QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"), path(QStringLiteral("new.txt"))});
+    const CliRun r = cli(
+        {QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"), path(QStringLiteral("new.txt"))});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("Imported %1 into the white list: 2 lines taken, 1 skipped\n").arg(path(QStringLiteral("new.txt"))));
+    EXPECT_EQ(r.out,
+        QStringLiteral("Imported %1 into the white list: 2 lines taken, 1 skipped\n")
+            .arg(path(QStringLiteral("new.txt"))));
     EXPECT_EQ(stateFile(stateDir(), ".lst_white"), "N1;\r\nN2;\r\n");
     EXPECT_EQ(stateFile(stateDir(), ".lst"), "W1;1\r\n");
     EXPECT_EQ(stateFile(stateDir(), ".lst_ignore"), "IG1;\r\n");
@@ -86,16 +88,18 @@ TEST_F(CliTest, AnUnreadableImportFileChangesNothing)
 TEST_F(CliTest, ExportWritesTheListWithTheCurrentSeparator)
 {
     writeFile(QStringLiteral("in.txt"), "\"AB 12\",20240101-20241231;00:00-23:59(1111111)\r\nCD34\r\n");
-    ASSERT_EQ(cli({QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("black"), QStringLiteral("--separator"),
-                   QStringLiteral(","), path(QStringLiteral("in.txt"))})
+    ASSERT_EQ(cli({QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("black"),
+                      QStringLiteral("--separator"), QStringLiteral(","), path(QStringLiteral("in.txt"))})
                   .code,
-              0);
-    const CliRun r = cli({QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("black"), path(QStringLiteral("out.txt"))});
+        0);
+    const CliRun r = cli(
+        {QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("black"), path(QStringLiteral("out.txt"))});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(readFile(path(QStringLiteral("out.txt"))), "\"AB 12\",20240101-20241231;00:00-23:59(1111111)\r\nCD34,\r\n");
+    EXPECT_EQ(
+        readFile(path(QStringLiteral("out.txt"))), "\"AB 12\",20240101-20241231;00:00-23:59(1111111)\r\nCD34,\r\n");
 
-    const CliRun json = cli({QStringLiteral("export"), QStringLiteral("--json"), QStringLiteral("--list"), QStringLiteral("white"),
-                             path(QStringLiteral("white.txt"))});
+    const CliRun json = cli({QStringLiteral("export"), QStringLiteral("--json"), QStringLiteral("--list"),
+        QStringLiteral("white"), path(QStringLiteral("white.txt"))});
     ASSERT_EQ(json.code, 0);
     EXPECT_EQ(json.jsonLines().at(0).value(QStringLiteral("entries")).toInt(), 0);
     EXPECT_EQ(readFile(path(QStringLiteral("white.txt"))), "");
@@ -104,7 +108,7 @@ TEST_F(CliTest, ExportWritesTheListWithTheCurrentSeparator)
 TEST_F(CliTest, ExportToAnUnwritablePlaceFails)
 {
     const CliRun r = cli({QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("white"),
-                          path(QStringLiteral("no-such-folder/out.txt"))});
+        path(QStringLiteral("no-such-folder/out.txt"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(r.err.isEmpty());
 }
@@ -130,4 +134,4 @@ TEST_F(CliTest, AStateFileThatCannotBeReadStopsEveryCommand)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.txt"))));
 }
 
-} // namespace
+}  // namespace

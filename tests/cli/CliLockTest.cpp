@@ -19,7 +19,8 @@ TEST(StateLockTest, ASecondHolderIsRefusedWithTheHolderNamed)
 
     StateLock second(dir.path());
     EXPECT_FALSE(second.tryLock());
-    EXPECT_TRUE(second.message().contains(QString::number(QCoreApplication::applicationPid()))) << second.message().toStdString();
+    EXPECT_TRUE(second.message().contains(QString::number(QCoreApplication::applicationPid())))
+        << second.message().toStdString();
     EXPECT_TRUE(second.message().contains(second.lockFilePath()));
 
     first.unlock();
@@ -89,12 +90,14 @@ TEST_F(CliTest, ChangingCommandsAreRefusedWhileAnotherCopyHoldsTheLock)
     for (const QStringList& command : changing) {
         const CliRun r = cli(command, QByteArray(kTestPassword) + '\n');
         EXPECT_EQ(r.code, 1) << command.join(u' ').toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("in use by test_cli (process %1").arg(holder.pid()))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("in use by test_cli (process %1").arg(holder.pid())))
+            << r.err.toStdString();
     }
     EXPECT_EQ(cli({QStringLiteral("devices")}).outLines(), QStringList({QStringLiteral("cam1\tadmin")}));
 
     // Reading commands need no lock.
-    const CliRun list = cli({QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("white"), path(QStringLiteral("out.txt"))});
+    const CliRun list = cli(
+        {QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("white"), path(QStringLiteral("out.txt"))});
     EXPECT_EQ(list.code, 0) << list.err.toStdString();
 }
 
@@ -107,7 +110,8 @@ TEST_F(CliTest, TheLockOfAKilledCopyIsTakenOver)
     ASSERT_TRUE(QFile::exists(stateDir() + u'/' + StateLock::LockFileName()));
 
     addDevice(QStringLiteral("cam2"));
-    EXPECT_EQ(cli({QStringLiteral("devices")}).outLines(), QStringList({QStringLiteral("cam1\tadmin"), QStringLiteral("cam2\tadmin")}));
+    EXPECT_EQ(cli({QStringLiteral("devices")}).outLines(),
+        QStringList({QStringLiteral("cam1\tadmin"), QStringLiteral("cam2\tadmin")}));
     // And the program let go of it when done.
     EXPECT_FALSE(QFile::exists(stateDir() + u'/' + StateLock::LockFileName()));
 }
@@ -125,7 +129,8 @@ TEST_F(CliTest, AChangingCommandHoldsTheLockWhileItRuns)
     receive.setProcessEnvironment(env);
     std::atomic_bool arrived{false};
     cam.setRequestHook([&](const ReceivedRequest&) { arrived = true; });
-    receive.start(QStringLiteral(KOVA_CLI_PATH), {QStringLiteral("--state-dir"), stateDir(), QStringLiteral("receive"), host(cam)});
+    receive.start(QStringLiteral(KOVA_CLI_PATH),
+        {QStringLiteral("--state-dir"), stateDir(), QStringLiteral("receive"), host(cam)});
     ASSERT_TRUE(receive.waitForStarted(30000));
     while (!arrived && receive.state() == QProcess::Running)
         receive.waitForFinished(20);
@@ -139,4 +144,4 @@ TEST_F(CliTest, AChangingCommandHoldsTheLockWhileItRuns)
     cam.setRequestHook(nullptr);
 }
 
-} // namespace
+}  // namespace

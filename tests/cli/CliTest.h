@@ -83,11 +83,11 @@ protected:
 
     static QString host(const DeviceEmulator& cam) { return QString::fromStdString(cam.hostText()); }
 
-    void addDevice(const QString& host, const QString& user = QStringLiteral("admin"),
-                   const QByteArray& password = kTestPassword)
+    void addDevice(
+        const QString& host, const QString& user = QStringLiteral("admin"), const QByteArray& password = kTestPassword)
     {
-        const CliRun r = cli({QStringLiteral("devices"), QStringLiteral("add"), host, QStringLiteral("--user"), user},
-                             password + '\n');
+        const CliRun r = cli(
+            {QStringLiteral("devices"), QStringLiteral("add"), host, QStringLiteral("--user"), user}, password + '\n');
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }
 
@@ -105,13 +105,15 @@ protected:
     }
 
     // Fills the four state lists through import.
-    void importLists(const QByteArray& wiegand, const QByteArray& white, const QByteArray& black, const QByteArray& ignore)
+    void importLists(
+        const QByteArray& wiegand, const QByteArray& white, const QByteArray& black, const QByteArray& ignore)
     {
-        const std::pair<const char*, QByteArray> lists[] = {{"wiegand", wiegand}, {"white", white}, {"black", black}, {"ignore", ignore}};
+        const std::pair<const char*, QByteArray> lists[]
+            = {{"wiegand", wiegand}, {"white", white}, {"black", black}, {"ignore", ignore}};
         for (const auto& [name, bytes] : lists) {
             writeFile(QStringLiteral("in-%1.txt").arg(QLatin1String(name)), bytes);
             const CliRun r = cli({QStringLiteral("import"), QStringLiteral("--list"), QLatin1String(name),
-                                  path(QStringLiteral("in-%1.txt").arg(QLatin1String(name)))});
+                path(QStringLiteral("in-%1.txt").arg(QLatin1String(name)))});
             ASSERT_EQ(r.code, 0) << r.err.toStdString();
         }
     }

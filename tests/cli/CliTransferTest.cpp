@@ -31,8 +31,7 @@ std::vector<std::string> requestLines(const DeviceEmulator& cam)
 }
 
 const std::vector<std::string> kSendRequests{"POST /login", "GET /live/status", "PUT /access/wiegandlist.txt/file",
-                                             "PUT /access/white.txt/file", "PUT /access/black.txt/file",
-                                             "PUT /access/ignore.txt/file"};
+    "PUT /access/white.txt/file", "PUT /access/black.txt/file", "PUT /access/ignore.txt/file"};
 
 struct CheckCase {
     const char* name;
@@ -49,10 +48,8 @@ struct CheckCase {
     *os << c.name;
 }
 
-
 class CliCheckTest : public CliTest, public ::testing::WithParamInterface<CheckCase>
-{
-};
+{};
 
 TEST_P(CliCheckTest, OneLinePerDeviceAndTheWindowsMessage)
 {
@@ -85,19 +82,21 @@ EmulatorConfig withPassword(const char* password)
 
 const CheckCase kCheckCases[] = {
     {"CurrentVersion", withVersion("4.4.0"), false, 0, ": ok", ""},
-    {"OldVersion", withVersion("4.3.1"), false, 1, ": failed", "Error: %1 - KOVA software version incompatible, please update"},
+    {"OldVersion", withVersion("4.3.1"), false, 1, ": failed",
+        "Error: %1 - KOVA software version incompatible, please update"},
     {"WrongPassword", withPassword("other"), false, 1, ": failed", "Error: %1 - failed to login admin"},
     {"Unreachable", {}, true, 1, ": failed", "Error: %1 - failed to login admin"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliCheckTest, ::testing::ValuesIn(kCheckCases),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CliTest, AnUnknownHostIsBadUsageAndNoDeviceIsContacted)
 {
     DeviceEmulator& cam = camera();
     addDevice(host(cam));
-    const QStringList commands[] = {{"check", host(cam), "cam-unknown"}, {"send", "cam-unknown", host(cam)}, {"receive", "cam-unknown"}};
+    const QStringList commands[]
+        = {{"check", host(cam), "cam-unknown"}, {"send", "cam-unknown", host(cam)}, {"receive", "cam-unknown"}};
     for (const QStringList& command : commands) {
         const CliRun r = cli(command);
         EXPECT_EQ(r.code, 2) << command.first().toStdString();
@@ -112,8 +111,8 @@ protected:
     void SetUp() override
     {
         CliTest::SetUp();
-        importLists("AB12CD;123456\r\nXY99;$1F\r\n", "AB12CD;\r\n\"P 1\";\"20240101-20241231;00:00-23:59(1111111)\"\r\n",
-                    "BL4CK;\r\n", "");
+        importLists("AB12CD;123456\r\nXY99;$1F\r\n",
+            "AB12CD;\r\n\"P 1\";\"20240101-20241231;00:00-23:59(1111111)\"\r\n", "BL4CK;\r\n", "");
     }
 
     void expectListsArrived(const DeviceEmulator& cam)
@@ -138,7 +137,8 @@ TEST_F(CliSendTest, SendsTheFourListsToEveryDeviceAndPrintsTheWindowsSummary)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     expectListsArrived(a);
     expectListsArrived(b);
-    EXPECT_EQ(r.out, QStringLiteral("%1: sent\n%2: sent\nAll lists successfully sent to :\n\n+ %1\n+ %2\n").arg(host(a), host(b)));
+    EXPECT_EQ(r.out,
+        QStringLiteral("%1: sent\n%2: sent\nAll lists successfully sent to :\n\n+ %1\n+ %2\n").arg(host(a), host(b)));
     EXPECT_TRUE(r.err.isEmpty());
 }
 
@@ -154,11 +154,13 @@ TEST_F(CliSendTest, AFailedDeviceIsReportedAndTheOthersAreStillServed)
 
     const CliRun r = cli({QStringLiteral("send")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, QStringLiteral("%1: failed\n%2: failed\n%3: sent\n"
-                                    "Failed to send to:\n\n+ %1\n+ %2\n\n\nAll lists successfully sent to :\n\n+ %3\n")
-                         .arg(host(bad), host(half), host(good)));
-    EXPECT_EQ(r.err, QStringLiteral("Error: %1 - failed to login admin\nError: %2 - failed to write white.txt\n")
-                         .arg(host(bad), host(half)));
+    EXPECT_EQ(r.out,
+        QStringLiteral("%1: failed\n%2: failed\n%3: sent\n"
+                       "Failed to send to:\n\n+ %1\n+ %2\n\n\nAll lists successfully sent to :\n\n+ %3\n")
+            .arg(host(bad), host(half), host(good)));
+    EXPECT_EQ(r.err,
+        QStringLiteral("Error: %1 - failed to login admin\nError: %2 - failed to write white.txt\n")
+            .arg(host(bad), host(half)));
     // The white list stopped the send: the Wiegand list arrived, black and ignore were not sent.
     EXPECT_EQ(requestLines(half), std::vector<std::string>(kSendRequests.begin(), kSendRequests.begin() + 4));
     expectListsArrived(good);
@@ -173,7 +175,8 @@ TEST_F(CliSendTest, SendsOnlyToTheNamedDevicesInListOrder)
         addDevice(host(*cam));
     const CliRun r = cli({QStringLiteral("send"), host(c), host(a).toUpper()});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.outLines().mid(0, 2), QStringList({host(a) + QStringLiteral(": sent"), host(c) + QStringLiteral(": sent")}));
+    EXPECT_EQ(
+        r.outLines().mid(0, 2), QStringList({host(a) + QStringLiteral(": sent"), host(c) + QStringLiteral(": sent")}));
     EXPECT_TRUE(b.requests().empty());
     expectListsArrived(c);
 }
@@ -187,7 +190,8 @@ TEST_F(CliSendTest, ParallelSendKeepsEachDevicesRequestOrder)
         cams.push_back(&camera(slow));
         addDevice(host(*cams.back()));
     }
-    const CliRun r = cli({QStringLiteral("send"), QStringLiteral("--parallel"), QStringLiteral("4"), QStringLiteral("--json")});
+    const CliRun r
+        = cli({QStringLiteral("send"), QStringLiteral("--parallel"), QStringLiteral("4"), QStringLiteral("--json")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     for (DeviceEmulator* cam : cams) {
         expectListsArrived(*cam);
@@ -229,7 +233,7 @@ TEST_F(CliSendTest, JsonOutputCarriesResultsErrorsAndTheSummary)
     EXPECT_EQ(objects[0].value(QStringLiteral("host")).toString(), host(bad));
     EXPECT_FALSE(objects[0].value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(objects[0].value(QStringLiteral("errors")).toArray().at(0).toString(),
-              QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(host(bad)));
+        QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(host(bad)));
     EXPECT_TRUE(objects[1].value(QStringLiteral("ok")).toBool());
     const QJsonObject summary = objects[2];
     EXPECT_EQ(summary.value(QStringLiteral("type")).toString(), QStringLiteral("summary"));
@@ -237,7 +241,8 @@ TEST_F(CliSendTest, JsonOutputCarriesResultsErrorsAndTheSummary)
     EXPECT_EQ(summary.value(QStringLiteral("failed")).toArray(), QJsonArray({host(bad)}));
     EXPECT_EQ(summary.value(QStringLiteral("succeeded")).toArray(), QJsonArray({host(good)}));
     EXPECT_EQ(summary.value(QStringLiteral("text")).toString(),
-              QStringLiteral("Failed to send to:\n\n+ %1\n\n\nAll lists successfully sent to :\n\n+ %2\n").arg(host(bad), host(good)));
+        QStringLiteral("Failed to send to:\n\n+ %1\n\n\nAll lists successfully sent to :\n\n+ %2\n")
+            .arg(host(bad), host(good)));
 }
 
 class CliReceiveTest : public CliTest
@@ -270,9 +275,9 @@ TEST_F(CliReceiveTest, ReplacesTheFourListsByTheWindowsRules)
     addDevice(host(cam));
     const CliRun r = cli({QStringLiteral("receive"), host(cam)});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.outLines(), QStringList({QStringLiteral("wiegandlist.txt: 2 entries"), QStringLiteral("white.txt: 2 entries"),
-                                         QStringLiteral("black.txt: 2 entries"), QStringLiteral("ignore.txt: 1 entry"),
-                                         QStringLiteral("Done")}));
+    EXPECT_EQ(r.outLines(),
+        QStringList({QStringLiteral("wiegandlist.txt: 2 entries"), QStringLiteral("white.txt: 2 entries"),
+            QStringLiteral("black.txt: 2 entries"), QStringLiteral("ignore.txt: 1 entry"), QStringLiteral("Done")}));
     EXPECT_EQ(stateList(".lst"), "AB12;123\r\nCD34;77\r\n");
     EXPECT_EQ(stateList(".lst_white"), "AB12;\r\nEF56;\"a;b\"\r\n");
     EXPECT_EQ(stateList(".lst_black"), "BL1;\r\nBL2;\r\n");
@@ -314,4 +319,4 @@ TEST_F(CliReceiveTest, AFailedLoginOrVersionCheckChangesNoList)
     }
 }
 
-} // namespace
+}  // namespace

@@ -26,11 +26,14 @@ ListRows entries(std::initializer_list<std::pair<const char*, const char*>> rows
     return out;
 }
 
-} // namespace
+}  // namespace
 
 TEST(FormEncoding, FollowsTheWhatwgSerialization)
 {
-    struct Case { const char* text; const char* encoded; };
+    struct Case {
+        const char* text;
+        const char* encoded;
+    };
     const Case cases[] = {
         {"admin", "admin"},
         {"a b", "a+b"},
@@ -49,7 +52,7 @@ TEST(FormEncoding, FollowsTheWhatwgSerialization)
 TEST(FormEncoding, LoginBodyJoinsUserThenPassword)
 {
     EXPECT_EQ(LoginBody(QStringLiteral("a b"), QString::fromUtf8("x&y=\xC3\xA9")),
-              QByteArray("username=a+b&password=x%26y%3D%C3%A9"));
+        QByteArray("username=a+b&password=x%26y%3D%C3%A9"));
 }
 
 TEST(Multipart, BoundaryIsEightHyphensAndFifteenDigitsOfLocalTime)
@@ -81,22 +84,40 @@ TEST(Multipart, ListBodyByteForByteInUtf8)
                                 "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
                                 "Content-Transfer-Encoding: binary\r\n"
                                 "\r\n"
-                                "AB12$7\r\n\xC3\x81" "B 1\r\n"
+                                "AB12$7\r\n\xC3\x81"
+                                "B 1\r\n"
                                 "\r\n"
                                 "--B--\r\n";
     EXPECT_EQ(MultipartBody("B", QStringLiteral("wiegandlist.txt"),
-                            {QStringLiteral("AB12$7"), QString::fromUtf8("\xC3\x81" "B 1")}),
-              expected);
+                  {QStringLiteral("AB12$7"),
+                      QString::fromUtf8("\xC3\x81"
+                                        "B 1")}),
+        expected);
 }
 
 TEST(Version, ComparesDotSeparatedNumbers)
 {
-    struct Case { const char* version; bool accepted; };
+    struct Case {
+        const char* version;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"4.3.2", true},     {"4.3.10", true},  {"10.0.0", true}, {"4.4.0", true},
-        {"5", true},         {"4.3.2-rc1", true}, {"4.3.02", true}, {"4.10", true},
-        {"4.3.1", false},    {"4.3", false},    {"4", false},     {"3.9.9", false},
-        {"", false},         {"abc", false},    {"4.2.99", false}, {"99999999999999999999.0", true},
+        {"4.3.2", true},
+        {"4.3.10", true},
+        {"10.0.0", true},
+        {"4.4.0", true},
+        {"5", true},
+        {"4.3.2-rc1", true},
+        {"4.3.02", true},
+        {"4.10", true},
+        {"4.3.1", false},
+        {"4.3", false},
+        {"4", false},
+        {"3.9.9", false},
+        {"", false},
+        {"abc", false},
+        {"4.2.99", false},
+        {"99999999999999999999.0", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsVersionAccepted(QString::fromLatin1(c.version)), c.accepted) << c.version;
@@ -106,7 +127,10 @@ TEST(Version, ComparesDotSeparatedNumbers)
 
 TEST(Version, ReadFromTheStatusAnswer)
 {
-    struct Case { const char* body; const char* version; };
+    struct Case {
+        const char* body;
+        const char* version;
+    };
     const Case cases[] = {
         {R"({"dedized":{"lpr":"4.3.2"}})", "4.3.2"},
         {"{\"dedized\":{\"lpr\":\"4.4.0\"}}\r\n", "4.4.0"},
@@ -126,19 +150,39 @@ TEST(Version, ReadFromTheStatusAnswer)
 
 TEST(ResponseText, DecodedByDeclaredCharsetElseLatin1)
 {
-    const QByteArray utf8 = "\xC3\x89" "B12";
-    EXPECT_EQ(DecodeBody(utf8, "text/plain; charset=utf-8"), QString::fromUtf8("\xC3\x89" "B12"));
-    EXPECT_EQ(DecodeBody(utf8, "text/plain; charset=\"UTF-8\""), QString::fromUtf8("\xC3\x89" "B12"));
-    EXPECT_EQ(DecodeBody("\xC9" "B12", "text/plain"), QString::fromUtf8("\xC3\x89" "B12"));
-    EXPECT_EQ(DecodeBody("\xC9" "B12", ""), QString::fromUtf8("\xC3\x89" "B12"));
-    EXPECT_EQ(DecodeBody("\xC9" "B12", "text/plain; charset=no-such-set"), QString::fromUtf8("\xC3\x89" "B12"));
+    const QByteArray utf8 = "\xC3\x89"
+                            "B12";
+    EXPECT_EQ(DecodeBody(utf8, "text/plain; charset=utf-8"),
+        QString::fromUtf8("\xC3\x89"
+                          "B12"));
+    EXPECT_EQ(DecodeBody(utf8, "text/plain; charset=\"UTF-8\""),
+        QString::fromUtf8("\xC3\x89"
+                          "B12"));
+    EXPECT_EQ(DecodeBody("\xC9"
+                         "B12",
+                  "text/plain"),
+        QString::fromUtf8("\xC3\x89"
+                          "B12"));
+    EXPECT_EQ(DecodeBody("\xC9"
+                         "B12",
+                  ""),
+        QString::fromUtf8("\xC3\x89"
+                          "B12"));
+    EXPECT_EQ(DecodeBody("\xC9"
+                         "B12",
+                  "text/plain; charset=no-such-set"),
+        QString::fromUtf8("\xC3\x89"
+                          "B12"));
     EXPECT_EQ(DecodeBody("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\xC3\x89", "application/xml"),
-              QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\xC3\x89"));
+        QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\xC3\x89"));
 }
 
 TEST(ResponseText, SplitIntoLinesAtAnyLineEnd)
 {
-    struct Case { const char* text; QStringList lines; };
+    struct Case {
+        const char* text;
+        QStringList lines;
+    };
     const Case cases[] = {
         {"", {}},
         {"A", {"A"}},
@@ -160,14 +204,16 @@ TEST(DeviceLinesOut, PlateAloneOrWithSeparatorAndSecondCell)
     EXPECT_EQ(DeviceLines(0, wiegand), (QStringList{"AB12$123", "CD34", " x$y $0x1F"}));
     const auto white = entries({{"AB12", "20231220-20231221;00:00-23:59(1111111)"}, {"CD34", ""}});
     for (int page = 1; page < kDevicePageCount; ++page)
-        EXPECT_EQ(DeviceLines(page, white),
-                  (QStringList{"AB12;20231220-20231221;00:00-23:59(1111111)", "CD34"}));
+        EXPECT_EQ(DeviceLines(page, white), (QStringList{"AB12;20231220-20231221;00:00-23:59(1111111)", "CD34"}));
     EXPECT_TRUE(DeviceLines(2, {}).isEmpty());
 }
 
 TEST(DeviceLinesIn, FieldSplitting)
 {
-    struct Case { const char* line; QStringList fields; };
+    struct Case {
+        const char* line;
+        QStringList fields;
+    };
     const Case cases[] = {
         {"", {}},
         {"AB12", {"AB12"}},
@@ -198,8 +244,8 @@ struct ReceiveCase {
     *os << "page " << c.page << " line \"" << c.line << "\"";
 }
 
-
-class ReceiveLines : public ::testing::TestWithParam<ReceiveCase> {};
+class ReceiveLines : public ::testing::TestWithParam<ReceiveCase>
+{};
 
 TEST_P(ReceiveLines, FollowTheEntryRules)
 {
@@ -213,28 +259,18 @@ TEST_P(ReceiveLines, FollowTheEntryRules)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DeviceFiles, ReceiveLines,
-    ::testing::Values(
-        ReceiveCase{1, "AB12", true, "AB12", ""},
-        ReceiveCase{1, "AB12;X", false, "", ""},
-        ReceiveCase{1, "AB12;a;b;c", true, "AB12", "a;b"},
-        ReceiveCase{1, "", false, "", ""},
+INSTANTIATE_TEST_SUITE_P(DeviceFiles, ReceiveLines,
+    ::testing::Values(ReceiveCase{1, "AB12", true, "AB12", ""}, ReceiveCase{1, "AB12;X", false, "", ""},
+        ReceiveCase{1, "AB12;a;b;c", true, "AB12", "a;b"}, ReceiveCase{1, "", false, "", ""},
         ReceiveCase{1, "AB12;", false, "", ""},
-        ReceiveCase{2, "AB12;20231220-20231221;00:00-23:59(1111111)", true, "AB12",
-                    "20231220-20231221;00:00-23:59(1111111)"},
-        ReceiveCase{3, " ab 12 ", true, " ab 12 ", ""},
-        ReceiveCase{3, "--", false, "", ""},
-        ReceiveCase{1, "\"A;B\";x;y", true, "A;B", "x;y"},
-        ReceiveCase{0, "AB12$123", true, "AB12", "123"},
-        ReceiveCase{0, "AB12$123$9", true, "AB12", "123"},
-        ReceiveCase{0, "AB12$0", false, "", ""},
-        ReceiveCase{0, "AB12$", false, "", ""},
-        ReceiveCase{0, "AB12", false, "", ""},
-        ReceiveCase{0, "-$5", false, "", ""},
-        ReceiveCase{0, " AB12 $ 42 ", true, " AB12 ", " 42 "},
-        ReceiveCase{0, "AB12$$1F", false, "", ""},
-        ReceiveCase{0, "AB12$0x1F", true, "AB12", "0x1F"}));
+        ReceiveCase{
+            2, "AB12;20231220-20231221;00:00-23:59(1111111)", true, "AB12", "20231220-20231221;00:00-23:59(1111111)"},
+        ReceiveCase{3, " ab 12 ", true, " ab 12 ", ""}, ReceiveCase{3, "--", false, "", ""},
+        ReceiveCase{1, "\"A;B\";x;y", true, "A;B", "x;y"}, ReceiveCase{0, "AB12$123", true, "AB12", "123"},
+        ReceiveCase{0, "AB12$123$9", true, "AB12", "123"}, ReceiveCase{0, "AB12$0", false, "", ""},
+        ReceiveCase{0, "AB12$", false, "", ""}, ReceiveCase{0, "AB12", false, "", ""},
+        ReceiveCase{0, "-$5", false, "", ""}, ReceiveCase{0, " AB12 $ 42 ", true, " AB12 ", " 42 "},
+        ReceiveCase{0, "AB12$$1F", false, "", ""}, ReceiveCase{0, "AB12$0x1F", true, "AB12", "0x1F"}));
 
 TEST(DeviceLinesIn, DuplicatesStayAndRowsAreNumberedInFileOrder)
 {
@@ -258,13 +294,14 @@ TEST(SendSummaryText, FailedThenSucceededWithCarriageReturns)
     };
     const Case cases[] = {
         {{{"A", S::Failed}, {"B", S::Failed}, {"C", S::Succeeded}}, false, true, true,
-         "Failed to send to:\r\r+ A\r+ B\r\r\rAll lists successfully sent to :\r\r+ C\r"},
+            "Failed to send to:\r\r+ A\r+ B\r\r\rAll lists successfully sent to :\r\r+ C\r"},
         {{{"A", S::Succeeded}, {"B", S::Succeeded}}, false, true, false,
-         "All lists successfully sent to :\r\r+ A\r+ B\r"},
+            "All lists successfully sent to :\r\r+ A\r+ B\r"},
         {{{"A", S::Failed}}, false, true, true, "Failed to send to:\r\r+ A\r\r\r"},
         {{}, false, false, false, ""},
         {{{"A", S::Succeeded}, {"B", S::Failed}, {"C", S::NotTried}}, true, true, true,
-         "Failed to send to:\r\r+ B\r\r\rAll lists successfully sent to :\r\r+ A\r\rCancelled, not sent to:\r\r+ C\r"},
+            "Failed to send to:\r\r+ B\r\r\rAll lists successfully sent to :\r\r+ A\r\rCancelled, not sent to:\r\r+ "
+            "C\r"},
         {{{"A", S::Failed}}, true, true, true, "Failed to send to:\r\r+ A\r\r\rCancelled\r"},
     };
     for (const Case& c : cases) {

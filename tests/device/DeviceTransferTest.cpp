@@ -1,8 +1,8 @@
 // Send and receive against emulated cameras on loopback, reading what arrived on the wire.
 
+#include "device/DeviceTransfer.h"
 #include "DeviceEmulator.h"
 #include "common/DeadPort.h"
-#include "device/DeviceTransfer.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,11 @@ ListEntry entry(const char* plate, const char* second)
 DeviceListSnapshot sampleLists()
 {
     DeviceListSnapshot lists;
-    lists[0] = {entry("AB12", "123"), entry("\xC3\x81" "B 34", "0x1F"), entry("AB12", "77")};
+    lists[0] = {entry("AB12", "123"),
+        entry("\xC3\x81"
+              "B 34",
+            "0x1F"),
+        entry("AB12", "77")};
     lists[1] = {entry("WH1", ""), entry("WH2", "20231220-20231221;00:00-23:59(1111111)")};
     lists[2] = {entry("BL1", "")};
     lists[3] = {};
@@ -98,7 +102,9 @@ TEST_F(DeviceTransferTest, FullSendThenFullReceiveGivesTheSameLists)
     ASSERT_TRUE(t.SendToDevice(device(emu), lists));
     EXPECT_TRUE(messages.empty());
 
-    EXPECT_EQ(emu.list("wiegandlist.txt"), "AB12$123\r\n\xC3\x81" "B 34$0x1F\r\nAB12$77\r\n");
+    EXPECT_EQ(emu.list("wiegandlist.txt"),
+        "AB12$123\r\n\xC3\x81"
+        "B 34$0x1F\r\nAB12$77\r\n");
     EXPECT_EQ(emu.list("white.txt"), "WH1\r\nWH2;20231220-20231221;00:00-23:59(1111111)\r\n");
     EXPECT_EQ(emu.list("black.txt"), "BL1\r\n");
     EXPECT_EQ(emu.list("ignore.txt"), "");
@@ -138,7 +144,10 @@ TEST_F(DeviceTransferTest, UnreachableDeviceFailsAndTheOtherIsServed)
     DeadPort dead;
     const THostInfo unreachable{dead.host(), QStringLiteral("root"), QStringLiteral("x")};
     const QString served = QString::fromStdString(emu.hostText());
-    struct Case { bool deadFirst; const char* summary; };
+    struct Case {
+        bool deadFirst;
+        const char* summary;
+    };
     const Case cases[] = {
         {true, "Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r"},
         {false, "Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r"},
@@ -146,8 +155,8 @@ TEST_F(DeviceTransferTest, UnreachableDeviceFailsAndTheOtherIsServed)
     for (const Case& c : cases) {
         messages.clear();
         DeviceTransfer t(http, events());
-        const std::vector<THostInfo> devices =
-            c.deadFirst ? std::vector<THostInfo>{unreachable, device(emu)} : std::vector<THostInfo>{device(emu), unreachable};
+        const std::vector<THostInfo> devices = c.deadFirst ? std::vector<THostInfo>{unreachable, device(emu)}
+                                                           : std::vector<THostInfo>{device(emu), unreachable};
         const SendAllResult result = t.SendToAll(devices, sampleLists());
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - failed to login root").arg(dead.host()));
@@ -197,7 +206,7 @@ TEST_F(DeviceTransferTest, FailedVersionCheckChangesNoList)
         EXPECT_FALSE(t.SendToDevice(device(emu), sampleLists()));
         ASSERT_EQ(messages.size(), 2u) << version;
         EXPECT_EQ(messages[0],
-                  QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(device(emu).hostname));
+            QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(device(emu).hostname));
         for (const ReceivedRequest& r : emu.requests())
             EXPECT_EQ(r.path.rfind("/access/", 0), std::string::npos) << r.path;
     }
@@ -221,7 +230,11 @@ TEST_F(DeviceTransferTest, ReceiveGoesOnPastAFailedDownload)
     emu.setList("black.txt", "BL\r\n");
     emu.setList("ignore.txt", "IG\r\n");
     const THostInfo host = device(emu);
-    struct Case { const char* failing; int failingPage; bool done; };
+    struct Case {
+        const char* failing;
+        int failingPage;
+        bool done;
+    };
     const Case cases[] = {{"wiegandlist.txt", 0, true}, {"ignore.txt", 3, false}};
     for (const Case& c : cases) {
         configure([&](EmulatorConfig& cfg) { cfg.failDownload = c.failing; });
@@ -230,7 +243,8 @@ TEST_F(DeviceTransferTest, ReceiveGoesOnPastAFailedDownload)
         const ReceiveResult got = t.ReceiveFromDevice(host);
         EXPECT_EQ(got.ok, c.done) << c.failing;
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - failed to get %2").arg(host.hostname, QLatin1String(c.failing)));
+        EXPECT_EQ(
+            messages[0], QStringLiteral("Error: %1 - failed to get %2").arg(host.hostname, QLatin1String(c.failing)));
         for (int page = 0; page < kDevicePageCount; ++page)
             EXPECT_EQ(got.lists[page].has_value(), page != c.failingPage) << c.failing << page;
     }
@@ -338,24 +352,34 @@ TEST_F(DeviceTransferTest, UploadBodiesArriveByteForByte)
     const THostInfo host = device(emu);
     ASSERT_TRUE(t.DeviceLogin(host));
     ASSERT_TRUE(t.UploadList(host, QStringLiteral("access"), {}, QStringLiteral("ignore.txt")));
-    ASSERT_TRUE(t.UploadList(host, QStringLiteral("access"), {QStringLiteral("AB12"), QString::fromUtf8("\xC3\x89" "X;a;b")},
-                             QStringLiteral("black.txt")));
+    ASSERT_TRUE(t.UploadList(host, QStringLiteral("access"),
+        {QStringLiteral("AB12"),
+            QString::fromUtf8("\xC3\x89"
+                              "X;a;b")},
+        QStringLiteral("black.txt")));
     const auto puts = requestsTo(emu, "PUT");
     ASSERT_EQ(puts.size(), 2u);
     const char* values[] = {"", "AB12\r\n\xC3\x89X;a;b\r\n"};
     const char* files[] = {"ignore.txt", "black.txt"};
     for (size_t i = 0; i < 2; ++i) {
         const std::string type = puts[i].header("Content-Type");
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^multipart/form-data; boundary=(-{8}\\d{15})$"))
-                                              .match(QString::fromStdString(type));
+        const QRegularExpressionMatch m
+            = QRegularExpression(QStringLiteral("^multipart/form-data; boundary=(-{8}\\d{15})$"))
+                  .match(QString::fromStdString(type));
         ASSERT_TRUE(m.hasMatch()) << type;
         const std::string boundary = m.captured(1).toStdString();
-        const std::string expected = "--" + boundary + "\r\n"
-                                     "Content-Disposition: form-data; name=\"list\"; filename=\"" + files[i] + "\"\r\n"
-                                     "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
-                                     "Content-Transfer-Encoding: binary\r\n"
-                                     "\r\n" + values[i] + "\r\n"
-                                     "--" + boundary + "--\r\n";
+        const std::string expected = "--" + boundary
+            + "\r\n"
+              "Content-Disposition: form-data; name=\"list\"; filename=\""
+            + files[i]
+            + "\"\r\n"
+              "Content-Type: text/plain; charset=\"UTF-8\"\r\n"
+              "Content-Transfer-Encoding: binary\r\n"
+              "\r\n"
+            + values[i]
+            + "\r\n"
+              "--"
+            + boundary + "--\r\n";
         EXPECT_EQ(puts[i].body, expected);
         EXPECT_EQ(puts[i].header("Content-Length"), std::to_string(expected.size()));
         EXPECT_EQ(puts[i].version, "HTTP/1.1");
@@ -412,7 +436,10 @@ TEST_F(DeviceTransferTest, ListWithoutCharsetIsReadAsLatin1)
 
 TEST_F(DeviceTransferTest, FollowsFourteenRedirectsButNotFifteen)
 {
-    struct Case { int hops; bool ok; };
+    struct Case {
+        int hops;
+        bool ok;
+    };
     for (const Case c : {Case{1, true}, Case{14, true}, Case{15, false}}) {
         configure([&](EmulatorConfig& cfg) { cfg.redirects = c.hops; });
         emu.clearRequests();
@@ -454,8 +481,9 @@ TEST_F(DeviceTransferTest, CancelDuringAnUploadEndsTheSendQuietly)
     EXPECT_TRUE(http.contentType().isEmpty());
     const SendSummary s = ComposeSendSummary(result);
     EXPECT_TRUE(s.isError);
-    EXPECT_EQ(s.text, QStringLiteral("Failed to send to:\r\r+ %1\r\r\rCancelled, not sent to:\r\r+ %2\r")
-                          .arg(device(emu).hostname, device(second).hostname));
+    EXPECT_EQ(s.text,
+        QStringLiteral("Failed to send to:\r\r+ %1\r\r\rCancelled, not sent to:\r\r+ %2\r")
+            .arg(device(emu).hostname, device(second).hostname));
     emu.setRequestHook({});
 }
 
@@ -492,4 +520,4 @@ TEST_F(DeviceTransferTest, CancelBeforeStartTriesNoDevice)
     EXPECT_FALSE(ComposeSendSummary(result).show);
 }
 
-} // namespace
+}  // namespace

@@ -22,11 +22,9 @@ void clickAt(QWidget* w, QPoint at)
 {
     const QPointF local(at);
     const QPointF global(w->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &release);
 }
 
@@ -68,7 +66,7 @@ protected:
     int shown = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ImportDialog, OpensWithItsDesign)
 {
@@ -119,8 +117,7 @@ TEST_F(ImportDialog, ResizeSharesTheMainPanel)
 
 TEST_F(ImportDialog, HeadingLineIsSkippedByClickingLineTwo)
 {
-    const QString path =
-        writeFile("heading.txt", "Plate;Number\r\nAB123;111\r\nCD456;222\r\n");
+    const QString path = writeFile("heading.txt", "Plate;Number\r\nAB123;111\r\nCD456;222\r\n");
     form.execHook = [&](TFormImport& f) {
         ++shown;
         EXPECT_EQ(f.PanelTitle->text(), "Example from file: " + path + " :");
@@ -277,8 +274,8 @@ TEST_F(ImportDialog, UnreadableFileIsNotShown)
 
 TEST_F(ImportDialog, QuotedPlateAndUtf8Mark)
 {
-    const QString path =
-        writeFile("bom.txt", "\xEF\xBB\xBF\"\xC3\x96Z;1\";\"20240101-20241231;00:00-23:59(1111111)\"\n");
+    const QString path
+        = writeFile("bom.txt", "\xEF\xBB\xBF\"\xC3\x96Z;1\";\"20240101-20241231;00:00-23:59(1111111)\"\n");
     form.execHook = [&](TFormImport& f) {
         EXPECT_EQ(f.Cell(1, 1), QString::fromUtf8("\xC3\x96Z;1"));
         EXPECT_EQ(f.Cell(2, 1), "20240101-20241231;00:00-23:59(1111111)");

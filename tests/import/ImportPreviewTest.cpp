@@ -39,12 +39,11 @@ const QStringList kTrickyLines = {
     QStringLiteral("ZZ 1 2 3,4,5"),
 };
 
-} // namespace
+}  // namespace
 
 TEST(ImportChoices, TablesFollowTheItemOrder)
 {
-    EXPECT_EQ(ImportChoices::DelimiterItems(),
-              QStringList({"; <semicolon>", ", <comma>", "  <tab>", "  <space>"}));
+    EXPECT_EQ(ImportChoices::DelimiterItems(), QStringList({"; <semicolon>", ", <comma>", "  <tab>", "  <space>"}));
     EXPECT_EQ(ImportChoices::QuoteItems(), QStringList({"\"", "'"}));
     const QChar delims[] = {u';', u',', u'\t', u' '};
     for (int i = 0; i < 4; ++i) {
@@ -94,8 +93,7 @@ TEST(ImportPreview, FirstLineOutsideTheFile)
 
 TEST(ImportPreview, EmptyLinesAreNumberedButShowNoFields)
 {
-    const QStringList lines = {QStringLiteral("A1;1"), QString(), QStringLiteral("   "),
-                               QStringLiteral("B2")};
+    const QStringList lines = {QStringLiteral("A1;1"), QString(), QStringLiteral("   "), QStringLiteral("B2")};
     const auto rows = BuildImportPreview(lines, 1, u';', u'"');
     EXPECT_EQ(rows[1], (ImportPreviewRow{2, QString(), QString()}));
     EXPECT_EQ(rows[2], (ImportPreviewRow{3, QString(), QString()}));

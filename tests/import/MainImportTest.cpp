@@ -13,7 +13,7 @@ void showPage(TFormMain& w, int page)
     w.UpdateUI();
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
 {

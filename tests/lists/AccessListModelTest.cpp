@@ -4,8 +4,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QSignalSpy>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -89,7 +89,7 @@ TEST(AccessListModel, AddWithUpdateChangesOnlyTheSecondCellOfTheExactPlate)
     QSignalSpy sel(&m, &AccessListModel::rowSelectionChanged);
     QSignalSpy scroll(&m, &AccessListModel::scrollToRowRequested);
 
-    EXPECT_EQ(m.addOrUpdate("AB12", "100", true), 0); // same cell: nothing added
+    EXPECT_EQ(m.addOrUpdate("AB12", "100", true), 0);  // same cell: nothing added
     EXPECT_EQ(m.count(), 2);
     EXPECT_EQ(m.addOrUpdate("AB12", "101", true), 0);
     EXPECT_EQ(m.cell(0, 2), "101");
@@ -102,7 +102,7 @@ TEST(AccessListModel, AddWithUpdateChangesOnlyTheSecondCellOfTheExactPlate)
     EXPECT_TRUE(m.isSelected(1));
     EXPECT_TRUE(m.isSelected(0));
     EXPECT_EQ(m.selectedCount(), 4);
-    ASSERT_EQ(sel.count(), 3); // row 0 once (already selected the second time), rows 2 and 3
+    ASSERT_EQ(sel.count(), 3);  // row 0 once (already selected the second time), rows 2 and 3
     EXPECT_EQ(sel.at(0).at(0).toInt(), 0);
     EXPECT_EQ(scroll.count(), 4);
     EXPECT_EQ(scroll.last().at(0).toInt(), 3);
@@ -202,7 +202,7 @@ struct SortCase {
     int column;
     QStringList plates;
     QStringList seconds;
-    QStringList expectedColumn; // the sorted column after one ascending sort
+    QStringList expectedColumn;  // the sorted column after one ascending sort
 };
 
 // Test names and listings show the case by name, never its raw bytes (which may hold logins).
@@ -211,8 +211,8 @@ struct SortCase {
     *os << c.name;
 }
 
-
-class SortTest : public ::testing::TestWithParam<SortCase> {};
+class SortTest : public ::testing::TestWithParam<SortCase>
+{};
 
 TEST_P(SortTest, AscendingOrder)
 {
@@ -220,7 +220,7 @@ TEST_P(SortTest, AscendingOrder)
     AccessListModel m(c.kind);
     fill(m, c.plates, c.seconds);
     if (c.column == 0) {
-        m.columnClicked(0); // first click on the row-number column: descending
+        m.columnClicked(0);  // first click on the row-number column: descending
         m.columnClicked(0);
     } else {
         m.columnClicked(c.column);
@@ -229,15 +229,13 @@ TEST_P(SortTest, AscendingOrder)
     EXPECT_EQ(column(m, c.column == 0 ? 1 : c.column), c.expectedColumn);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SortTest,
-    ::testing::Values(
-        SortCase{"WiegandNumbersAsNumbers", Kind::Wiegand, 2, {"A", "B", "C"}, {"99999999999999", "5", "$10"},
-                 {"5", "$10", "99999999999999"}},
+INSTANTIATE_TEST_SUITE_P(Cases, SortTest,
+    ::testing::Values(SortCase{"WiegandNumbersAsNumbers", Kind::Wiegand, 2, {"A", "B", "C"},
+                          {"99999999999999", "5", "$10"}, {"5", "$10", "99999999999999"}},
         SortCase{"PlatesFoldOnlyAToZ", Kind::Plate, 1, {"B1", "a2", "AB1", "AB"}, {}, {"a2", "AB", "AB1", "B1"}},
         SortCase{"ValidityByStoredText", Kind::Plate, 2, {"A", "B", "C"},
-                 {"20240101-20241231;00:00-23:59(1111111)", "", "20230101-20231231;00:00-23:59(1111111)"},
-                 {"", "20230101-20231231;00:00-23:59(1111111)", "20240101-20241231;00:00-23:59(1111111)"}}),
+            {"20240101-20241231;00:00-23:59(1111111)", "", "20230101-20231231;00:00-23:59(1111111)"},
+            {"", "20230101-20231231;00:00-23:59(1111111)", "20240101-20241231;00:00-23:59(1111111)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccessListModel, RowNumbersSortAsNumbersAndTheFirstClickIsDescending)
@@ -268,7 +266,7 @@ TEST(AccessListModel, EqualPlatesCompareEqualAndSortKeepsSelection)
     m.setSelected(0, true);
     m.setSortState(1, true);
     EXPECT_EQ(m.compareRows(1, 2), 0);
-    m.columnClicked(2); // sorting some other column first
+    m.columnClicked(2);  // sorting some other column first
     m.columnClicked(1);
     EXPECT_EQ(m.cell(m.firstSelected(), 1), "b");
     EXPECT_EQ(m.selectedCount(), 1);
@@ -326,7 +324,7 @@ TEST(HostInfo, AddOrUpdateHostFollowsTheDeviceRules)
     EXPECT_EQ(h.password, "pw2");
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -339,7 +337,7 @@ TEST(AccessListModel, LargeListsKeepTheirRowsThroughGrowthSortAndDeletion)
         m.append(QStringLiteral("P%1").arg(i % (n / 2)), QString::number(n - i));
     ASSERT_EQ(m.count(), n);
     EXPECT_EQ(m.deleteDuplicates(), n / 2);
-    m.columnClicked(2); // by id-number, ascending
+    m.columnClicked(2);  // by id-number, ascending
     ASSERT_EQ(m.count(), n / 2);
     EXPECT_EQ(m.cell(0, 2), QString::number(n / 2 + 1));
     EXPECT_EQ(m.cell(n / 2 - 1, 2), QString::number(n));
@@ -350,4 +348,4 @@ TEST(AccessListModel, LargeListsKeepTheirRowsThroughGrowthSortAndDeletion)
     EXPECT_EQ(copy.front().first, QStringLiteral("P%1").arg(n / 2 - 1));
 }
 
-} // namespace
+}  // namespace

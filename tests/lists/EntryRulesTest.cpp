@@ -14,16 +14,18 @@ struct TextCase {
 TEST(EntryRules, PlateRuleCountsLettersDigitsAndInnerSpaces)
 {
     const TextCase cases[] = {
-        {u"AB-12", true},    // hyphen between letters and digits
-        {u"---", false},     // punctuation only
-        {u"   ", false},     // blanks only
+        {u"AB-12", true},  // hyphen between letters and digits
+        {u"---", false},   // punctuation only
+        {u"   ", false},   // blanks only
         {u"", false},
-        {u"- -", true},      // the inner space survives the trim
-        {u".A", true},       // full stop then a letter
-        {u"\t\x01" u"A", true},
+        {u"- -", true},  // the inner space survives the trim
+        {u".A", true},   // full stop then a letter
+        {u"\t\x01"
+         u"A",
+            true},
         {u"!\"#$%&'()*+,-./", false},
         {u"0", true},
-        {u"\u00C4", true},   // non-ASCII letters count
+        {u"\u00C4", true},  // non-ASCII letters count
         {u"  ab 12  ", true},
     };
     for (const auto& c : cases)
@@ -33,34 +35,15 @@ TEST(EntryRules, PlateRuleCountsLettersDigitsAndInnerSpaces)
 TEST(EntryRules, WiegandRuleAcceptsPositiveSigned64BitNumbers)
 {
     const TextCase cases[] = {
-        {u"12345", true},
-        {u" 42 ", true},
-        {u"$1F", true},
-        {u"0x10", true},
-        {u"0X10", true},
-        {u"x10", true},
-        {u"X1f", true},
-        {u"+7", true},
-        {u"007", true},
-        {u"0", false},
-        {u"-5", false},
-        {u"12a", false},
-        {u"12 34", false},
-        {u"x", false},
-        {u"$", false},
-        {u"0x", false},
-        {u"", false},
-        {u"   ", false},
-        {u"9223372036854775807", true},
-        {u"9223372036854775808", false},        // one past the largest value reads as 0
-        {u"99999999999999999999999", false},
-        {u"$7FFFFFFFFFFFFFFF", true},
-        {u"$8000000000000000", false},          // top bit set: negative
-        {u"$FFFFFFFFFFFFFFFF", false},          // -1
-        {u"$10000000000000000", false},         // seventeen digits do not fit
-        {u"-$10", false},
-        {u"1.5", false},
-        {u"\u0661", false},                     // Arabic-Indic digit is not a decimal digit here
+        {u"12345", true}, {u" 42 ", true}, {u"$1F", true}, {u"0x10", true}, {u"0X10", true}, {u"x10", true},
+        {u"X1f", true}, {u"+7", true}, {u"007", true}, {u"0", false}, {u"-5", false}, {u"12a", false},
+        {u"12 34", false}, {u"x", false}, {u"$", false}, {u"0x", false}, {u"", false}, {u"   ", false},
+        {u"9223372036854775807", true}, {u"9223372036854775808", false},  // one past the largest value reads as 0
+        {u"99999999999999999999999", false}, {u"$7FFFFFFFFFFFFFFF", true},
+        {u"$8000000000000000", false},                          // top bit set: negative
+        {u"$FFFFFFFFFFFFFFFF", false},                          // -1
+        {u"$10000000000000000", false},                         // seventeen digits do not fit
+        {u"-$10", false}, {u"1.5", false}, {u"\u0661", false},  // Arabic-Indic digit is not a decimal digit here
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidWiegandNumber(QStringView(c.text)), c.valid) << QString::fromUtf16(c.text).toStdString();
@@ -72,7 +55,7 @@ TEST(EntryRules, WiegandNumberValues)
     EXPECT_EQ(ParseWiegandNumber(u"-5"), -5);
     EXPECT_EQ(ParseWiegandNumber(u"-9223372036854775808"), std::numeric_limits<qint64>::min());
     EXPECT_EQ(ParseWiegandNumber(u"$FFFFFFFFFFFFFFFF"), -1);
-    EXPECT_EQ(ParseWiegandNumber(u"$000000000000000001"), 1); // leading zeros are not significant digits
+    EXPECT_EQ(ParseWiegandNumber(u"$000000000000000001"), 1);  // leading zeros are not significant digits
     EXPECT_EQ(ParseWiegandNumber(u"99999999999999"), 99999999999999LL);
 }
 
@@ -90,7 +73,7 @@ TEST(EntryRules, BuildValidityHasTheFixedThirtyEightCharacterForm)
     EXPECT_EQ(v.size(), 38);
     // An end before the start is kept as it is.
     EXPECT_EQ(BuildValidity(QDate(2024, 1, 2), QDate(2023, 1, 1), QTime(9, 5), QTime(8, 0)),
-              QStringLiteral("20240102-20230101;09:05-08:00(1111111)"));
+        QStringLiteral("20240102-20230101;09:05-08:00(1111111)"));
 }
 
 TEST(EntryRules, ParseValidityReadsEachPartOnItsOwn)
@@ -118,14 +101,9 @@ TEST(EntryRules, SpacePlateSeparatesLettersFromDigits)
         const char16_t* in;
         const char16_t* out;
     } cases[] = {
-        {u"AB12CD", u"AB 12 CD"},
-        {u"A1B2", u"A 1 B 2"},
-        {u"AB 12", u"AB 12"},
-        {u"A-1", u"A-1"},
-        {u"\u00C41", u"\u00C4 1"},   // Ä1
-        {u"", u""},
-        {u"1", u"1"},
-        {u"\u0661A", u"\u0661 A"},   // any decimal digit counts
+        {u"AB12CD", u"AB 12 CD"}, {u"A1B2", u"A 1 B 2"}, {u"AB 12", u"AB 12"}, {u"A-1", u"A-1"},
+        {u"\u00C41", u"\u00C4 1"},                            // Ä1
+        {u"", u""}, {u"1", u"1"}, {u"\u0661A", u"\u0661 A"},  // any decimal digit counts
     };
     for (const auto& c : cases) {
         const QString once = SpacePlate(QString::fromUtf16(c.in));
@@ -140,8 +118,8 @@ TEST(EntryRules, CompareTextFoldsOnlyAToZ)
     EXPECT_LT(CompareText(u"a2", u"B1"), 0);
     EXPECT_LT(CompareText(u"AB", u"AB1"), 0);
     EXPECT_GT(CompareText(u"AB1", u"AB"), 0);
-    EXPECT_NE(CompareText(u"\u00E4", u"\u00C4"), 0); // ä and Ä are not folded
+    EXPECT_NE(CompareText(u"\u00E4", u"\u00C4"), 0);  // ä and Ä are not folded
     EXPECT_LT(CompareText(u"", u"A"), 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
 #include "storage/ListFiles.h"
 
-#include "lists/AccessListModel.h"
 #include "TestFiles.h"
+#include "lists/AccessListModel.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
@@ -38,17 +38,17 @@ protected:
     QTemporaryDir m_dir;
 };
 
-const QByteArray kMixedFile =
-    "AB12CD;123456\r\n"
-    "ONLYPLATE\r\n"
-    "--;5\r\n"                                       // plate without letters or digits
-    "CD34;0\r\n"
-    "\"EF 56\";$1F\r\n"
-    "\r\n"
-    "GH78;" "\"20240101-20241231;00:00-23:59(1111111)\";extra\r\n"
-    "AB12CD;12a\r\n"
-    " IJ90 ; 7 \r\n"
-    "AB12CD;123456\r\n";
+const QByteArray kMixedFile = "AB12CD;123456\r\n"
+                              "ONLYPLATE\r\n"
+                              "--;5\r\n"  // plate without letters or digits
+                              "CD34;0\r\n"
+                              "\"EF 56\";$1F\r\n"
+                              "\r\n"
+                              "GH78;"
+                              "\"20240101-20241231;00:00-23:59(1111111)\";extra\r\n"
+                              "AB12CD;12a\r\n"
+                              " IJ90 ; 7 \r\n"
+                              "AB12CD;123456\r\n";
 
 TEST_F(ListFiles, WiegandListNeedsAValidNumber)
 {
@@ -62,8 +62,9 @@ TEST_F(ListFiles, PlateListsTakeTheSecondFieldAsValidity)
 {
     AccessListModel list(Kind::Plate);
     ASSERT_TRUE(LoadListFile(list, file("p.lst", kMixedFile), 1, u';', u'"').ok);
-    EXPECT_EQ(rowsOf(list), (QStringList{"1|AB12CD|123456", "2|ONLYPLATE|", "3|CD34|0", "4|EF 56|$1F",
-                                         "5|GH78|" + kValidity, "6|AB12CD|12a", "7|IJ90|7", "8|AB12CD|123456"}));
+    EXPECT_EQ(rowsOf(list),
+        (QStringList{"1|AB12CD|123456", "2|ONLYPLATE|", "3|CD34|0", "4|EF 56|$1F", "5|GH78|" + kValidity,
+            "6|AB12CD|12a", "7|IJ90|7", "8|AB12CD|123456"}));
 }
 
 TEST_F(ListFiles, QuotedAndRepeatedSecondColumnsReadWhole)
@@ -78,7 +79,10 @@ TEST_F(ListFiles, FirstLineCountsEveryLine)
 {
     const QString p = file("p.lst", "A1;x\r\n\r\nB2;y\r\nC3\r\n");
     AccessListModel list(Kind::Plate);
-    struct Case { int firstLine; QStringList rows; } cases[] = {
+    struct Case {
+        int firstLine;
+        QStringList rows;
+    } cases[] = {
         {1, {"1|A1|x", "2|B2|y", "3|C3|"}},
         {2, {"1|B2|y", "2|C3|"}},
         {3, {"1|B2|y", "2|C3|"}},
@@ -133,7 +137,12 @@ TEST_F(ListFiles, EncodingsAndLineEndsOfUsersFiles)
         {"lone CR", "A1;1\rB2;2\r", {"1|A1|1", "2|B2|2"}},
         {"UTF-8 with mark", "\xEF\xBB\xBF\xC5\x90Z;1\n", {QString::fromUtf16(u"1|\u0150Z|1")}},
         {"UTF-8 without mark is 1252", "\xC3\x81Z;1", {QString::fromUtf16(u"1|\u00C3\u0081Z|1")}},
-        {"UTF-16 LE", QByteArray("\xFF\xFE" "A\0;\0" "1\0", 8), {"1|A|1"}},
+        {"UTF-16 LE",
+            QByteArray("\xFF\xFE"
+                       "A\0;\0"
+                       "1\0",
+                8),
+            {"1|A|1"}},
         {"tab separated under ;", "AB\t12\r\nCD\t34\r\n", {"1|AB|12", "2|CD|34"}},
         {"empty file", "", {}},
     };
@@ -171,10 +180,10 @@ TEST_F(ListFiles, SaveWritesOneRecordPerLineInRowOrder)
 TEST(ListFileBytes, SameBytesAsTheRecordAndTextRules)
 {
     const QStringList values = {"AB12CD", "", "AB 12", "A\"B", "A;B", "x\ty", kValidity,
-                                QString::fromUtf16(u"\u00C1\u20AC\u0160"), "'", ",", "\u00A7"};
+        QString::fromUtf16(u"\u00C1\u20AC\u0160"), "'", ",", "\u00A7"};
     const QString outside = QString::fromUtf16(u"\u0150");
-    const std::pair<char16_t, char16_t> formats[] = {{';', '"'}, {',', '\''}, {'\t', '"'}, {u'\u00A7', u'\u00B4'},
-                                                     {u'\u2022', '"'}, {';', u'\u0150'}};
+    const std::pair<char16_t, char16_t> formats[]
+        = {{';', '"'}, {',', '\''}, {'\t', '"'}, {u'\u00A7', u'\u00B4'}, {u'\u2022', '"'}, {';', u'\u0150'}};
     for (const auto& [delimiter, quote] : formats) {
         for (bool withOutside : {false, true}) {
             AccessListModel list(Kind::Plate);
@@ -239,4 +248,4 @@ TEST_F(ListFiles, FailedSaveLeavesTheOldFileAndTheList)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"b.lst"});
 }
 
-} // namespace
+}  // namespace

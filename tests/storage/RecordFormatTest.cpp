@@ -47,8 +47,8 @@ TEST(RecordFormat, ReadingFollowsTheRecordRules)
         {u"zero ends the line", QString("A;B") + QChar(0) + ";C", ';', '"', {"A", "B"}},
         {u"apostrophe and comma", "'a,b','it''s',c", ',', '\'', {"a,b", "it's", "c"}},
         {u"double quote is plain with apostrophe", "\"a\",b", ',', '\'', {"\"a\"", "b"}},
-        {u"non-ASCII kept", QString::fromUtf16(u"\u00C1RV\u00CDZ;\u0150") , ';', '"',
-         {QString::fromUtf16(u"\u00C1RV\u00CDZ"), QString::fromUtf16(u"\u0150")}},
+        {u"non-ASCII kept", QString::fromUtf16(u"\u00C1RV\u00CDZ;\u0150"), ';', '"',
+            {QString::fromUtf16(u"\u00C1RV\u00CDZ"), QString::fromUtf16(u"\u0150")}},
     };
     for (const ReadCase& c : cases) {
         EXPECT_EQ(ReadRecord(c.line, QChar(c.delimiter), QChar(c.quote)), c.fields)
@@ -77,10 +77,10 @@ TEST(RecordFormat, WritingQuotesOnlyWhatNeedsIt)
         {u"two empty fields", {"", ""}, ';', '"', ";"},
         {u"no fields", {}, ';', '"', ""},
         {u"latin-1 letters unquoted", {QString::fromUtf16(u"\u00C1RV\u00CDZ"), "x"}, ';', '"',
-         QString::fromUtf16(u"\u00C1RV\u00CDZ;x")},
+            QString::fromUtf16(u"\u00C1RV\u00CDZ;x")},
         {u"semicolon plain with tab separator", {"AB;CD", "1"}, '\t', '"', "AB;CD\t1"},
         {u"separator above 255 never quotes", {QString::fromUtf16(u"A\u2022B"), "1"}, u'\u2022', '"',
-         QString::fromUtf16(u"A\u2022B\u20221")},
+            QString::fromUtf16(u"A\u2022B\u20221")},
         {u"apostrophe quoting", {"it's", "a,b"}, ',', '\'', "'it''s','a,b'"},
         {u"double quote plain with apostrophe", {"\"x\"", "1"}, ',', '\'', "\"x\",1"},
         {u"three fields", {"A", "B", "C D"}, ';', '"', "A;B;\"C D\""},
@@ -98,8 +98,8 @@ TEST(RecordFormat, WritingQuotesOnlyWhatNeedsIt)
 
 TEST(RecordFormat, WrittenPairsReadBackUnchanged)
 {
-    const QStringList values = {"AB12CD", "", "AB 12", " lead", "trail ", "A;B", "\"", "a\"\"b",
-                                "x\ty", kValidity, QString::fromUtf16(u"\u0150\u20AC"), "'", ",", "$1F"};
+    const QStringList values = {"AB12CD", "", "AB 12", " lead", "trail ", "A;B", "\"", "a\"\"b", "x\ty", kValidity,
+        QString::fromUtf16(u"\u0150\u20AC"), "'", ",", "$1F"};
     const std::pair<char16_t, char16_t> formats[] = {{';', '"'}, {',', '\''}, {'\t', '"'}, {' ', '"'}};
     for (const auto& [delimiter, quote] : formats) {
         for (const QString& plate : values) {
@@ -131,4 +131,4 @@ TEST(RecordFormat, ReadingOnlyTheFirstFieldsStopsEarly)
     EXPECT_EQ(fields[1], "");
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,12 @@
 #include "storage/SettingsFile.h"
 
+#include "TestFiles.h"
+#include "common/SealedFile.h"
 #include "lists/AccessListModel.h"
 #include "storage/IniStore.h"
 #include "storage/TextFile.h"
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
-#include "TestFiles.h"
-#include "common/SealedFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -73,13 +73,13 @@ TEST_F(SettingsFile, OptionValuesAndTheirFallbacks)
 TEST_F(SettingsFile, DeviceSectionsNeedAllThreeValues)
 {
     const SettingsLoad s = LoadSettings(plain({
-        "[options]", "nrof_hosts=5", "uppercase2=0", "always=0",
-        "[device_1]", "hostname=10.0.0.1", "username=admin", "password= se=cret ",
-        "[device_2]", "hostname=10.0.0.2", "username=admin", "password=",  // empty password: dropped
+        "[options]", "nrof_hosts=5", "uppercase2=0", "always=0", "[device_1]", "hostname=10.0.0.1", "username=admin",
+        "password= se=cret ", "[device_2]", "hostname=10.0.0.2", "username=admin",
+        "password=",  // empty password: dropped
         "[Device_3]", "HostName=CAM", "UserName=u3", "Password=p3",
         // device_4 missing although counted
-        "[device_5]", "hostname=cam", "username=u5", "password=p5",
-        "[device_6]", "hostname=beyond", "username=u6", "password=p6",   // beyond nrof_hosts
+        "[device_5]", "hostname=cam", "username=u5", "password=p5", "[device_6]", "hostname=beyond", "username=u6",
+        "password=p6",  // beyond nrof_hosts
     }));
     ASSERT_TRUE(s.result.ok);
     EXPECT_FALSE(s.options.uppercase2);
@@ -101,9 +101,8 @@ TEST_F(SettingsFile, DeviceSectionsNeedAllThreeValues)
 
 TEST_F(SettingsFile, PlainFileBecomesSealedAtSave)
 {
-    const QString p = plain({"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "custom=kept",
-                             "nrof_hosts=1", "[device_1]", "hostname=cam1", "username=admin", "password=pw1",
-                             "[device_9]", "hostname=old"});
+    const QString p = plain({"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "custom=kept", "nrof_hosts=1",
+        "[device_1]", "hostname=cam1", "username=admin", "password=pw1", "[device_9]", "hostname=old"});
     SettingsLoad s = LoadSettings(p);
     ASSERT_TRUE(s.result.ok);
     AccessListModel hosts(AccessListModel::Kind::Host);
@@ -116,10 +115,10 @@ TEST_F(SettingsFile, PlainFileBecomesSealedAtSave)
     EXPECT_FALSE(bytes.contains("cam1"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(modeOf(p), 0600u);
-    EXPECT_EQ(openSealed(p), (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "custom=kept",
-                                          "nrof_hosts=1", "uppercase2=1", "always=1", "",
-                                          "[device_1]", "hostname=cam1", "username=admin", "password=pw1", "",
-                                          "[device_9]", "hostname=old", ""}));
+    EXPECT_EQ(openSealed(p),
+        (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "custom=kept", "nrof_hosts=1",
+            "uppercase2=1", "always=1", "", "[device_1]", "hostname=cam1", "username=admin", "password=pw1", "",
+            "[device_9]", "hostname=old", ""}));
 
     const SettingsLoad again = LoadSettings(p);
     EXPECT_TRUE(again.result.ok);
@@ -132,9 +131,9 @@ TEST_F(SettingsFile, PlainFileBecomesSealedAtSave)
 
     // A sealed file contributes nothing to the next save: keys of the plain file are gone.
     ASSERT_TRUE(SaveSettings(p, again.options, hosts).ok);
-    EXPECT_EQ(openSealed(p), (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "uppercase2=1",
-                                          "always=1", "nrof_hosts=1", "",
-                                          "[device_1]", "hostname=cam1", "username=admin", "password=pw1", ""}));
+    EXPECT_EQ(openSealed(p),
+        (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "uppercase2=1", "always=1",
+            "nrof_hosts=1", "", "[device_1]", "hostname=cam1", "username=admin", "password=pw1", ""}));
 }
 
 TEST_F(SettingsFile, DeviceListRoundTripWithPasswords)
@@ -169,15 +168,16 @@ TEST_F(SettingsFile, EmptyDeviceListWritesNoDeviceSection)
 {
     AccessListModel hosts(AccessListModel::Kind::Host);
     ASSERT_TRUE(SaveSettings(path(), TOptions{}, hosts).ok);
-    EXPECT_EQ(openSealed(path()), (QStringList{"[options]", "delimiter=59", "quotechar=34", "uppercase=1",
-                                               "uppercase2=1", "always=1", "nrof_hosts=0", ""}));
+    EXPECT_EQ(openSealed(path()),
+        (QStringList{"[options]", "delimiter=59", "quotechar=34", "uppercase=1", "uppercase2=1", "always=1",
+            "nrof_hosts=0", ""}));
 }
 
 TEST_F(SettingsFile, SealedFileThatDoesNotOpenIsKeptAside)
 {
     // Written under another passphrase.
-    QStringList lines{"[options]", "delimiter=44", "nrof_hosts=1", "[device_1]", "hostname=h", "username=u",
-                      "password=secret"};
+    QStringList lines{
+        "[options]", "delimiter=44", "nrof_hosts=1", "[device_1]", "hostname=h", "username=u", "password=secret"};
     TAESKey other{};
     other.fill(0x5A);
     EncryptStrings(lines, other);
@@ -236,4 +236,4 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole)
     EXPECT_TRUE(QFileInfo(path("dir.ini")).isDir());
 }
 
-} // namespace
+}  // namespace

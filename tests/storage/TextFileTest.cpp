@@ -34,10 +34,22 @@ TEST(TextFile, DecodingFindsEncodingAndLineEnds)
         {"UTF-8 without mark is read as 1252", "\xC3\x81", {QString::fromUtf16(u"\u00C3\u0081")}},
         {"UTF-8 mark", "\xEF\xBB\xBF\xC3\x81\xC5\x90\r\nx", {QString::fromUtf16(u"\u00C1\u0150"), "x"}},
         {"UTF-8 mark only", "\xEF\xBB\xBF", {}},
-        {"UTF-16 LE", QByteArray("\xFF\xFE" "a\0\r\0\n\0P\x01", 10), {"a", QString::fromUtf16(u"\u0150")}},
+        {"UTF-16 LE",
+            QByteArray("\xFF\xFE"
+                       "a\0\r\0\n\0P\x01",
+                10),
+            {"a", QString::fromUtf16(u"\u0150")}},
         {"UTF-16 BE", QByteArray("\xFE\xFF\0a\0\r\x01P", 8), {"a", QString::fromUtf16(u"\u0150")}},
-        {"UTF-16 zero character ends", QByteArray("\xFF\xFE" "a\0\0\0b\0", 8), {"a"}},
-        {"UTF-16 odd last byte dropped", QByteArray("\xFF\xFE" "a\0b", 5), {"a"}},
+        {"UTF-16 zero character ends",
+            QByteArray("\xFF\xFE"
+                       "a\0\0\0b\0",
+                8),
+            {"a"}},
+        {"UTF-16 odd last byte dropped",
+            QByteArray("\xFF\xFE"
+                       "a\0b",
+                5),
+            {"a"}},
     };
     for (const DecodeCase& c : cases)
         EXPECT_EQ(DecodeTextLines(c.bytes), c.lines) << c.name;
@@ -55,8 +67,9 @@ TEST(TextFile, EncodingIs1252UnlessCharactersWouldBeLost)
         {"no lines, no bytes", {}, ""},
         {"every line ends with CR LF", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
         {"1252 characters stay single bytes", {QString::fromUtf16(u"\u00C1\u20AC\u0160")}, "\xC1\x80\x8A\r\n"},
-        {"a character outside 1252 makes it UTF-8 with mark",
-         {"A", QString::fromUtf16(u"\u0150\u00C1")}, "\xEF\xBB\xBF" "A\r\n\xC5\x90\xC3\x81\r\n"},
+        {"a character outside 1252 makes it UTF-8 with mark", {"A", QString::fromUtf16(u"\u0150\u00C1")},
+            "\xEF\xBB\xBF"
+            "A\r\n\xC5\x90\xC3\x81\r\n"},
     };
     for (const EncodeCase& c : cases) {
         EXPECT_EQ(show(EncodeTextLines(c.lines)), show(c.bytes)) << c.name;
@@ -93,10 +106,11 @@ TEST_F(TextFileOnDisk, WriteReplacesTheFileWithTheGivenPermissions)
 {
     const QString file = path("s.ini");
     ASSERT_TRUE(writeBytes(file, "old content that is longer"));
-    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
-                                                | QFileDevice::ReadGroup));
+    ASSERT_TRUE(QFile::setPermissions(
+        file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup));
     QString error;
-    ASSERT_TRUE(WriteTextFile(file, {"new"}, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) << error.toStdString();
+    ASSERT_TRUE(WriteTextFile(file, {"new"}, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        << error.toStdString();
     EXPECT_EQ(readBytes(file), "new\r\n");
     EXPECT_EQ(modeOf(file), 0600u);
 
@@ -110,7 +124,10 @@ TEST_F(TextFileOnDisk, WriteReplacesTheFileWithTheGivenPermissions)
 class FailingSaveFile : public QSaveFile
 {
 public:
-    FailingSaveFile(const QString& name, qint64 budget) : QSaveFile(name), m_budget(budget) {}
+    FailingSaveFile(const QString& name, qint64 budget)
+        : QSaveFile(name)
+        , m_budget(budget)
+    {}
 
 protected:
     qint64 writeData(const char* data, qint64 len) override
@@ -146,4 +163,4 @@ TEST_F(TextFileOnDisk, FailedWriteLeavesTheOldFileWhole)
     EXPECT_TRUE(error.contains("missing/list.lst")) << error.toStdString();
 }
 
-} // namespace
+}  // namespace

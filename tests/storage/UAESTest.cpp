@@ -51,10 +51,8 @@ struct BlockCase {
 
 const BlockCase kBlocks[] = {
     // FIPS-197 Appendix C.1 (AES-128) and the worked example of Appendix B.
-    {"C.1", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff",
-     "69c4e0d86a7b0430d8cdb78070b4c55a"},
-    {"B", "2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734",
-     "3925841d02dc09fbdc118597196a0b32"},
+    {"C.1", "000102030405060708090a0b0c0d0e0f", "00112233445566778899aabbccddeeff", "69c4e0d86a7b0430d8cdb78070b4c55a"},
+    {"B", "2b7e151628aed2a6abf7158809cf4f3c", "3243f6a8885a308d313198a2e0370734", "3925841d02dc09fbdc118597196a0b32"},
 };
 
 TEST(AES, Fips197VectorsSeparateAndInPlace)
@@ -138,7 +136,7 @@ TEST(AES, CountBelowSixteenProcessesOneWholeBlock)
         AESChainVector.fill(0);
         AESEncryptCBC(key, u8(buf), count);
         QByteArray first(16, '\0');
-        AESEncryptBlock(u8(first), u8(plain), key); // zero chain: CBC's first block is ECB
+        AESEncryptBlock(u8(first), u8(plain), key);  // zero chain: CBC's first block is ECB
         EXPECT_EQ(buf.left(16), first);
         EXPECT_EQ(buf.mid(16), plain.mid(16));
         EXPECT_EQ(chain(), first);
@@ -200,4 +198,4 @@ TEST(AES, EachThreadHasItsOwnChain)
     EXPECT_EQ(AESChainVector[0], 0xAB);
 }
 
-} // namespace
+}  // namespace

@@ -43,8 +43,13 @@ struct Rfc4648Case {
 };
 
 const Rfc4648Case kRfc4648[] = {
-    {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},       {"foo", "Zm9v"},
-    {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    {"", ""},
+    {"f", "Zg=="},
+    {"fo", "Zm8="},
+    {"foo", "Zm9v"},
+    {"foob", "Zm9vYg=="},
+    {"fooba", "Zm9vYmE="},
+    {"foobar", "Zm9vYmFy"},
 };
 
 TEST(Base64, Rfc4648TestVectorsEncodeAndDecode)
@@ -105,7 +110,7 @@ TEST(Base64, IgnoresBreaksAndBlanksWhereverTheyStand)
         for (qsizetype i = 0; i < flat.size(); ++i) {
             text += flat[i];
             if (i % 3 == 1)
-                text += sep; // inside groups as well as between them
+                text += sep;  // inside groups as well as between them
         }
         EXPECT_EQ(DecodeBase64(text), bytes) << "separator of " << std::strlen(sep);
     }
@@ -141,15 +146,15 @@ TEST(Base64, JoinedTextsDecodeToJoinedBytes)
         for (int second : {1, 2, 3, 60}) {
             const QByteArray a = patternBytes(first, 21);
             const QByteArray b = patternBytes(second, 22);
-            EXPECT_EQ(DecodeBase64(EncodeBase64(a) + EncodeBase64(b)), a + b)
-                << first << " + " << second;
+            EXPECT_EQ(DecodeBase64(EncodeBase64(a) + EncodeBase64(b)), a + b) << first << " + " << second;
         }
     }
 }
 
 TEST(Base64, StreamsWorkFromTheCurrentPositionAndAppend)
 {
-    QByteArray source("skip" "foobar");
+    QByteArray source("skip"
+                      "foobar");
     QBuffer in(&source);
     in.open(QIODevice::ReadOnly);
     in.seek(4);
@@ -180,9 +185,18 @@ struct MalformedCase {
 };
 
 const MalformedCase kMalformed[] = {
-    {"Z", ""},           {"Zg", "f"},         {"Zm8", "fo"},        {"Zm9vY", "foo"},
-    {"====", ""},        {"Z===", ""},        {"=Zg=", ""},         {"Zg=A", "f"},
-    {"Zg==Zm8=", "ffo"}, {"Zm=vYmFy", "fbar"}, {"=", ""},            {"Zm9v=", "foo"},
+    {"Z", ""},
+    {"Zg", "f"},
+    {"Zm8", "fo"},
+    {"Zm9vY", "foo"},
+    {"====", ""},
+    {"Z===", ""},
+    {"=Zg=", ""},
+    {"Zg=A", "f"},
+    {"Zg==Zm8=", "ffo"},
+    {"Zm=vYmFy", "fbar"},
+    {"=", ""},
+    {"Zm9v=", "foo"},
 };
 
 TEST(Base64, MalformedTextHasADefinedResult)
@@ -197,10 +211,10 @@ TEST(Base64, ArbitraryBytesDecodeWithinBounds)
     for (int n = 0; n < 400; ++n) {
         QByteArray text = patternBytes(n, std::uint32_t(n) * 3 + 1);
         for (qsizetype i = 0; i < text.size(); i += 5)
-            text[i] = "A=/+\n="[i % 6]; // plenty of padding in odd places
+            text[i] = "A=/+\n="[i % 6];  // plenty of padding in odd places
         const QByteArray out = DecodeBase64(text);
         EXPECT_LE(out.size(), (n + 3) / 4 * 3);
     }
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
+#include "storage/UCryptFile.h"
 #include "storage/Cp1252.h"
 #include "storage/UAES.h"
 #include "storage/UBase64.h"
-#include "storage/UCryptFile.h"
 #include "storage/UTools.h"
 
 #include <QDate>
@@ -34,7 +34,7 @@ QStringList asReadFromFile(const QStringList& sealed)
     for (const QString& line : sealed)
         file += line + QStringLiteral("\r\n");
     QStringList lines = file.split(QStringLiteral("\r\n"));
-    lines.removeLast(); // the break after the last line
+    lines.removeLast();  // the break after the last line
     return lines;
 }
 
@@ -45,12 +45,18 @@ QByteArray cipherOf(const QStringList& sealed)
 }
 
 const QStringList kSettings = {
-    QStringLiteral("[options]"),   QStringLiteral("delimiter=59"),
-    QStringLiteral("quotechar=34"), QStringLiteral("uppercase=1"),
-    QStringLiteral("uppercase2=0"), QStringLiteral("always=1"),
-    QStringLiteral("nrof_hosts=1"), QString(),
-    QStringLiteral("[device_1]"),  QStringLiteral("hostname=192.168.1.64"),
-    QStringLiteral("username=admin"), QStringLiteral("password=fixture-only"),
+    QStringLiteral("[options]"),
+    QStringLiteral("delimiter=59"),
+    QStringLiteral("quotechar=34"),
+    QStringLiteral("uppercase=1"),
+    QStringLiteral("uppercase2=0"),
+    QStringLiteral("always=1"),
+    QStringLiteral("nrof_hosts=1"),
+    QString(),
+    QStringLiteral("[device_1]"),
+    QStringLiteral("hostname=192.168.1.64"),
+    QStringLiteral("username=admin"),
+    QStringLiteral("password=fixture-only"),
     QString(),
 };
 
@@ -59,13 +65,12 @@ TEST(CryptFile, SealedSettingsMatchAnIndependentTool)
     // Made with: openssl enc -aes-128-cbc -nopad -K 362a0be816c9da9745be4a4f0c3f90b0
     //   -iv 00000000000000000000000000000000 over the CR LF text padded with zeros to 176
     //   bytes, then base64 -w 40.
-    const QString expected = QStringLiteral(
-        "b9W5suPzoGJIuIQiKtFwv+ZYVWmO5sUqYpLlkUO+\r\n"
-        "7hwOhiM2PPaiTLalwqKuJUOaoX8u5SOWp5gfaUQ2\r\n"
-        "TGTwZeSKqjNgnq3xO91GU+SGdwVMMeQe80owVxJt\r\n"
-        "BTHAgXncV0VVLF13kRW7v24PlkheVyI3DkxS/QgX\r\n"
-        "d0WwAee59XBwhcu5iOjB+tUDSK1CJjTcdeTFOGmv\r\n"
-        "9rJ07VcVU74dNAOeqA46eWi5zbCrlHuef5Y=");
+    const QString expected = QStringLiteral("b9W5suPzoGJIuIQiKtFwv+ZYVWmO5sUqYpLlkUO+\r\n"
+                                            "7hwOhiM2PPaiTLalwqKuJUOaoX8u5SOWp5gfaUQ2\r\n"
+                                            "TGTwZeSKqjNgnq3xO91GU+SGdwVMMeQe80owVxJt\r\n"
+                                            "BTHAgXncV0VVLF13kRW7v24PlkheVyI3DkxS/QgX\r\n"
+                                            "d0WwAee59XBwhcu5iOjB+tUDSK1CJjTcdeTFOGmv\r\n"
+                                            "9rJ07VcVU74dNAOeqA46eWi5zbCrlHuef5Y=");
     QStringList lines = kSettings;
     EncryptStrings(lines, defaultKey());
     ASSERT_EQ(lines.size(), 2);
@@ -111,8 +116,8 @@ TEST(CryptFile, ZeroPaddingOnlyUpToTheNextBlock)
         qsizetype cipherBytes;
     };
     const Case cases[] = {
-        {{QStringLiteral("abcdefghijklmn")}, 16},    // 14 + CR LF: no padding
-        {{QStringLiteral("abcdefghijklmno")}, 32},   // 17 bytes: fifteen zeros
+        {{QStringLiteral("abcdefghijklmn")}, 16},   // 14 + CR LF: no padding
+        {{QStringLiteral("abcdefghijklmno")}, 32},  // 17 bytes: fifteen zeros
         {{QStringLiteral("a"), QStringLiteral("b")}, 16},
     };
     for (const auto& c : cases) {
@@ -154,8 +159,13 @@ TEST(CryptFile, LinesSurviveWithTheirBlanksAndCodePageCharacters)
     for (int b = 0x20; b < 0x100; ++b)
         every += FromCp1252(QByteArray(1, char(b)));
     const QStringList plain = {
-        QStringLiteral("  leading and trailing  "), QString(), QStringLiteral("\ttab"),
-        every, QStringLiteral("password=p\u00e4ss=w\u20acrd "), QString(), QString(),
+        QStringLiteral("  leading and trailing  "),
+        QString(),
+        QStringLiteral("\ttab"),
+        every,
+        QStringLiteral("password=p\u00e4ss=w\u20acrd "),
+        QString(),
+        QString(),
     };
     QStringList lines = plain;
     EncryptStrings(lines, defaultKey());
@@ -166,7 +176,8 @@ TEST(CryptFile, LinesSurviveWithTheirBlanksAndCodePageCharacters)
 TEST(CryptFile, CharactersOutsideTheCodePageSurviveSealing)
 {
     // A device password with a Hungarian double-acute letter must not come back as "?".
-    const QStringList plain = {QStringLiteral("[device_1]"), QStringLiteral("password=\u0151r\u00FCl\u2603"), QString()};
+    const QStringList plain
+        = {QStringLiteral("[device_1]"), QStringLiteral("password=\u0151r\u00FCl\u2603"), QString()};
     QStringList lines = plain;
     EncryptStrings(lines, defaultKey());
     QStringList opened = asReadFromFile(lines);
@@ -188,7 +199,7 @@ TEST(CryptFile, SealingTwiceGivesTheSameContainer)
     QStringList a = kSettings;
     QStringList b = kSettings;
     EncryptStrings(a, defaultKey());
-    AESChainVector.fill(0x5A); // a stale chain must not leak into the next seal
+    AESChainVector.fill(0x5A);  // a stale chain must not leak into the next seal
     EncryptStrings(b, defaultKey());
     EXPECT_EQ(a, b);
 }
@@ -278,4 +289,4 @@ TEST(Cp1252, CharactersOutsideTheCodePageBecomeOneQuestionMarkEach)
     EXPECT_EQ(ToCp1252(QString(QChar(0xD800)) + QLatin1Char('x')), QByteArray("?x"));
 }
 
-} // namespace
+}  // namespace

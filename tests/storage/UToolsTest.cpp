@@ -41,11 +41,10 @@ const Md5Case kRfc1321[] = {
     {"abc", "900150983cd24fb0d6963f7d28e17f72"},
     {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
     {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-     "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
     {"1234567890123456789012345678901234567890"
      "1234567890123456789012345678901234567890",
-     "57edf4a22be3c955ac49da2e2107b67a"},
+        "57edf4a22be3c955ac49da2e2107b67a"},
 };
 
 TEST(FileKey, KeyIsTheMd5OfTheDecodedPassphrase)
@@ -61,13 +60,14 @@ TEST(FileKey, DefaultPassphraseGivesTheKnownKey)
     // The default build setting; the digest was cross-checked with openssl md5.
     EXPECT_EQ(SettingsPassphrase().size(), 12);
     EXPECT_EQ(keyHex(derive(SettingsPassphrase())), QByteArray("362a0be816c9da9745be4a4f0c3f90b0"));
-    EXPECT_EQ(derive(SettingsPassphrase()), derive(SettingsPassphrase())); // no salt
+    EXPECT_EQ(derive(SettingsPassphrase()), derive(SettingsPassphrase()));  // no salt
 }
 
 TEST(FileKey, BytesFromOneTwentyEightAreHashedAsQuestionMarks)
 {
-    const QByteArray decoded("ab\xE9\x80" "c");
-    EXPECT_EQ(keyHex(derive(base64Of(decoded))), QByteArray("21228ea3189428930be77506d9773d01")); // md5("ab??c")
+    const QByteArray decoded("ab\xE9\x80"
+                             "c");
+    EXPECT_EQ(keyHex(derive(base64Of(decoded))), QByteArray("21228ea3189428930be77506d9773d01"));  // md5("ab??c")
     EXPECT_EQ(derive(base64Of(decoded)), derive(base64Of("ab??c")));
 }
 
@@ -83,18 +83,11 @@ struct HexCase {
 };
 
 const HexCase kHex[] = {
-    {"0A1B2c", {0x0A, 0x1B, 0x2C}},
-    {"0x0A0x1B0x2c", {0x0A, 0x1B, 0x2C}},
-    {"0a 1b 2C", {0x0A, 0x1B, 0x2C}},
-    {" 0x0a  0x1B 2c ", {0x0A, 0x1B, 0x2C}},
-    {"ABC", {0xAB, 0x0C}},
-    {"F", {0x0F}},
-    {"0X12", {0x00, 0x12}},   // a capital X is not removed: "0X" is a pair, not hexadecimal
-    {"zz12", {0x00, 0x12}},
-    {"1G", {0x00}},
-    {"g", {0x00}},
-    {"-1", {0x00}},
-    {"00xx", {0x00}},         // one pass: "0" + "x" remain after removing the "0x"
+    {"0A1B2c", {0x0A, 0x1B, 0x2C}}, {"0x0A0x1B0x2c", {0x0A, 0x1B, 0x2C}}, {"0a 1b 2C", {0x0A, 0x1B, 0x2C}},
+    {" 0x0a  0x1B 2c ", {0x0A, 0x1B, 0x2C}}, {"ABC", {0xAB, 0x0C}}, {"F", {0x0F}},
+    {"0X12", {0x00, 0x12}},  // a capital X is not removed: "0X" is a pair, not hexadecimal
+    {"zz12", {0x00, 0x12}}, {"1G", {0x00}}, {"g", {0x00}}, {"-1", {0x00}},
+    {"00xx", {0x00}},  // one pass: "0" + "x" remain after removing the "0x"
 };
 
 TEST(FileKey, HexToBytesRemovalRulesAndOddDigits)
@@ -107,7 +100,7 @@ TEST(FileKey, HexToBytesRemovalRulesAndOddDigits)
         HexToBytes(QString::fromLatin1(c.text), dest, count);
         ASSERT_EQ(count, int(c.bytes.size()));
         EXPECT_EQ(std::vector<std::uint8_t>(dest.begin(), dest.begin() + count), c.bytes);
-        EXPECT_EQ(dest[std::size_t(count)], 0xEE); // nothing written past the count
+        EXPECT_EQ(dest[std::size_t(count)], 0xEE);  // nothing written past the count
     }
 }
 
@@ -132,7 +125,8 @@ TEST(FileKey, HexToBytesStopsWhenTheDestinationIsFull)
     EXPECT_EQ(storage, (std::array<std::uint8_t, 4>{1, 2, 3, 0xEE}));
 }
 
-class AppDataFolder : public ::testing::Test {
+class AppDataFolder : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -173,4 +167,4 @@ TEST_F(AppDataFolder, PathEndsWithASeparatorAndIsMadeOnlyOnRequest)
     EXPECT_EQ(GetAppDataFolder(QStringLiteral("TAVIR"), QStringLiteral("KOVA_List"), true), expected);
 }
 
-} // namespace
+}  // namespace

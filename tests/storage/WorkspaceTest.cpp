@@ -1,10 +1,10 @@
 #include "storage/Workspace.h"
 
+#include "TestFiles.h"
+#include "common/SealedFile.h"
 #include "storage/TextFile.h"
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
-#include "TestFiles.h"
-#include "common/SealedFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -61,11 +61,10 @@ TEST_F(WorkspaceTest, LoadAndSaveOfCraftedFiles)
 {
     Workspace ws(m_dir.path());
     ASSERT_TRUE(WriteTextFile(ws.iniFileName(),
-                              {"[options]", "delimiter=44", "quotechar=39", "uppercase2=0", "nrof_hosts=3",
-                               "[device_1]", "hostname=cam1", "username=admin", "password=pw 1",
-                               "[device_2]", "hostname=cam2", "username=admin", "password=",
-                               "[device_3]", "hostname=CAM1", "username=root", "password=pw3"},
-                              nullptr));
+        {"[options]", "delimiter=44", "quotechar=39", "uppercase2=0", "nrof_hosts=3", "[device_1]", "hostname=cam1",
+            "username=admin", "password=pw 1", "[device_2]", "hostname=cam2", "username=admin",
+            "password=", "[device_3]", "hostname=CAM1", "username=root", "password=pw3"},
+        nullptr));
     ASSERT_TRUE(writeBytes(ws.lstFileNameWieg(), "AB12,123\r\n'CD 34',$1F\r\nNONUMBER\r\nEF56;1\r\n"));
     ASSERT_TRUE(writeBytes(ws.lstFileNameWhite(), "\xEF\xBB\xBF\xC5\x90X\nGH78,'a,b'\n"));
     ASSERT_TRUE(writeBytes(ws.lstFileNameBlack(), "A1,1\rB2\r"));
@@ -90,11 +89,10 @@ TEST_F(WorkspaceTest, LoadAndSaveOfCraftedFiles)
     EXPECT_EQ(show(readBytes(ws.lstFileNameBlack())), show("A1,1\r\nB2,\r\n"));
     EXPECT_EQ(show(readBytes(ws.lstFileNameIgnore())), show("'IG 1',\r\n"));
     EXPECT_EQ(openSealed(ws.iniFileName()),
-              (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase2=0", "nrof_hosts=1",
-                           "uppercase=1", "always=1", "",
-                           "[device_1]", "hostname=cam1", "username=root", "password=pw3", "",
-                           "[device_2]", "hostname=cam2", "username=admin", "password=", "",
-                           "[device_3]", "hostname=CAM1", "username=root", "password=pw3", ""}));
+        (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase2=0", "nrof_hosts=1", "uppercase=1",
+            "always=1", "", "[device_1]", "hostname=cam1", "username=root", "password=pw3", "", "[device_2]",
+            "hostname=cam2", "username=admin", "password=", "", "[device_3]", "hostname=CAM1", "username=root",
+            "password=pw3", ""}));
     EXPECT_EQ(modeOf(ws.iniFileName()), 0600u);
 
     // The next start reads what was saved.
@@ -192,7 +190,7 @@ TEST_F(WorkspaceTest, UnopenableSealedSettingsAreKeptAndReportedOnce)
     EXPECT_TRUE(next.load().isEmpty());
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(WorkspaceTest, FirstPageIsAChainOfNeighbourComparisons)
 {
@@ -200,9 +198,9 @@ TEST_F(WorkspaceTest, FirstPageIsAChainOfNeighbourComparisons)
         int counts[4];
         int page;
     } cases[] = {
-        {{0, 5, 2, 3}, 3}, // the ignore list beats the black list, though the white list is longest
+        {{0, 5, 2, 3}, 3},  // the ignore list beats the black list, though the white list is longest
         {{5, 3, 4, 0}, 2},
-        {{2, 2, 2, 2}, 0}, // ties keep the earlier page
+        {{2, 2, 2, 2}, 0},  // ties keep the earlier page
         {{0, 0, 0, 0}, 0},
         {{1, 2, 0, 0}, 1},
     };

@@ -20,10 +20,9 @@ const char* const kMovedContentType = "X-Emulator-Content-Type";
 
 bool equalNoCase(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                  return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-              });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
 }
 
 int hexValue(char c)
@@ -136,7 +135,7 @@ bool multipartList(const std::string& body, const std::string& boundary, std::st
     return false;
 }
 
-} // namespace
+}  // namespace
 
 std::string ReceivedRequest::header(const std::string& name) const
 {
@@ -252,8 +251,8 @@ struct DeviceEmulator::Impl {
         const auto form = parseForm(req.body);
         const auto user = form.find("username");
         const auto pass = form.find("password");
-        if (c.failLogin || user == form.end() || pass == form.end() || user->second != c.username
-            || c.password.empty() || pass->second != c.password) {
+        if (c.failLogin || user == form.end() || pass == form.end() || user->second != c.username || c.password.empty()
+            || pass->second != c.password) {
             res.status = 401;
             res.set_content("login failed", "text/plain");
             return;
@@ -376,10 +375,10 @@ DeviceEmulator::DeviceEmulator(EmulatorConfig config)
     });
     d->server.Post("/login", [this](const httplib::Request& req, httplib::Response& res) { d->login(req, res); });
     d->server.Get("/live/status", [this](const httplib::Request& req, httplib::Response& res) { d->status(req, res); });
-    d->server.Get("/access/([^/]+)/file",
-                  [this](const httplib::Request& req, httplib::Response& res) { d->getList(req, res); });
-    d->server.Put("/access/([^/]+)/file",
-                  [this](const httplib::Request& req, httplib::Response& res) { d->putList(req, res); });
+    d->server.Get(
+        "/access/([^/]+)/file", [this](const httplib::Request& req, httplib::Response& res) { d->getList(req, res); });
+    d->server.Put(
+        "/access/([^/]+)/file", [this](const httplib::Request& req, httplib::Response& res) { d->putList(req, res); });
 }
 
 DeviceEmulator::~DeviceEmulator()

@@ -11,24 +11,24 @@
 
 struct EmulatorConfig {
     std::string username = "admin";
-    std::string password;               // never logged
-    std::string version = "4.3.2";      // answered as dedized.lpr
-    bool failLogin = false;             // every login answers 401
-    std::string failUpload;             // this file's PUT answers 500 and keeps the old list
-    std::string failDownload;           // this file's GET answers 500
-    bool answer204 = false;             // list GET and PUT answer 204 No Content
-    int redirects = 0;                  // 307 hops before each request is served
-    int delayMs = 0;                    // wait before each answer
+    std::string password;           // never logged
+    std::string version = "4.3.2";  // answered as dedized.lpr
+    bool failLogin = false;         // every login answers 401
+    std::string failUpload;         // this file's PUT answers 500 and keeps the old list
+    std::string failDownload;       // this file's GET answers 500
+    bool answer204 = false;         // list GET and PUT answer 204 No Content
+    int redirects = 0;              // 307 hops before each request is served
+    int delayMs = 0;                // wait before each answer
     std::string listContentType = "text/plain; charset=utf-8";
-    bool recordBodies = true;           // off for large transfers that need no checking
+    bool recordBodies = true;  // off for large transfers that need no checking
 };
 
 struct ReceivedRequest {
     std::string method;
-    std::string path;                   // with the query, if any
-    std::string version;                // "HTTP/1.0" or "HTTP/1.1"
+    std::string path;     // with the query, if any
+    std::string version;  // "HTTP/1.0" or "HTTP/1.1"
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;                   // the bytes as they arrived
+    std::string body;  // the bytes as they arrived
     // First value of a header, name compared without letter case; empty when absent.
     std::string header(const std::string& name) const;
     bool hasHeader(const std::string& name) const;

@@ -38,7 +38,7 @@ void usage(std::ostream& out)
            "  --help                  this text\n";
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
