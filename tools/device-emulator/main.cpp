@@ -33,7 +33,7 @@ void usage(std::ostream& out)
            "  --fail-upload FILE      answer 500 to the upload of FILE (e.g. white.txt)\n"
            "  --fail-download FILE    answer 500 to the download of FILE\n"
            "  --answer-204            answer list downloads and uploads with 204 No Content\n"
-           "  --redirect N            answer each request with N redirects (307) first\n"
+           "  --redirect N            answer each request with N redirects first\n"
            "  --redirect-status CODE  the status of those redirects: 301, 302, 303, 307 or 308\n"
            "  --tls-cert FILE         serve https with this PEM certificate (chain); needs --tls-key\n"
            "  --tls-key FILE          the PEM key of that certificate\n"
