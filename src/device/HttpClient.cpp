@@ -117,6 +117,11 @@ HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QBy
     curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_caFile.isEmpty()) {
+        // Only the given authorities: the system's folder of certificates is not searched either.
+        curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.constData());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, http10 ? 1L : 0L);

@@ -33,6 +33,11 @@ public:
     const QByteArray& contentType() const { return m_contentType; }
     void setContentType(const QByteArray& type) { m_contentType = type; }
 
+    // A PEM file of the certificate authorities that https peers must chain to, in place of the
+    // system's bundle (a private authority of an installation, or a test's). Empty: the system's.
+    // Peer and host name are checked either way. Set before the first request.
+    void setCaFile(const QByteArray& path) { m_caFile = path; }
+
     // Requests under way end as soon as the flag reads true. The flag must outlive the requests.
     void setAbortFlag(const std::atomic_bool* flag) { m_abort = flag; }
     bool abortRequested() const { return m_abort && m_abort->load(); }
@@ -56,6 +61,7 @@ private:
     CURL* m_curl = nullptr;
     CURLM* m_multi = nullptr;
     QByteArray m_contentType;
+    QByteArray m_caFile;
     bool m_keepAlive = false;
     const std::atomic_bool* m_abort = nullptr;
 };

@@ -56,6 +56,44 @@ TEST_F(TransferWindowTest, SendMarksTheUnreachableDeviceAndSummarises)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(TransferWindowTest, SendGoesOnlyToTheSelectedRowsAndMarksThoseRows)
+{
+    // Rows: a deselected camera, a selected one, another deselected one between the selected
+    // rows, and a selected unreachable device last.
+    DeviceEmulator first(camera.config());
+    DeviceEmulator middle(camera.config());
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(middle.start());
+    first.setList("white.txt", "KEEP1\r\n");
+    middle.setList("white.txt", "KEEP2\r\n");
+    DeadPort dead;
+    TFormMain& w = open();
+    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    addHost(QString::fromStdString(first.hostText()));
+    addHost(cameraHost());
+    addHost(QString::fromStdString(middle.hostText()));
+    addHost(dead.host());
+    hosts().setSelected(0, false);
+    hosts().setSelected(2, false);
+    ASSERT_EQ(hosts().selectedRows(), (std::vector<int>{1, 3}));
+
+    w.btnSendClick();
+
+    EXPECT_TRUE(first.requests().empty());
+    EXPECT_TRUE(middle.requests().empty());
+    EXPECT_EQ(first.list("white.txt"), "KEEP1\r\n");
+    EXPECT_EQ(middle.list("white.txt"), "KEEP2\r\n");
+    EXPECT_EQ(camera.list("white.txt"), "WH1\r\n");
+    EXPECT_EQ(hosts().mark(0), 0);
+    EXPECT_EQ(hosts().mark(1), 0);
+    EXPECT_EQ(hosts().mark(2), 0);
+    EXPECT_EQ(hosts().mark(3), 1);
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[1].text,
+        QStringLiteral("Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r")
+            .arg(dead.host(), cameraHost()));
+}
+
 TEST_F(TransferWindowTest, SendToAllServedDevicesIsAnInformation)
 {
     open();

@@ -58,6 +58,37 @@ TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
     EXPECT_EQ(state.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",x\r\n"));
 }
 
+TEST_F(MainImport, AcceptedQuoteCharacterReadsTheFileAndIsKept)
+{
+    TFormMain& w = openWithDialog();
+    showPage(w, 1);
+    const QString path = writeFile("quoted.txt", "'AB;1';x\r\n");
+    w.openFileHook = [&] { return path; };
+    dialog.execHook = [&](TFormImport& f) {
+        EXPECT_EQ(f.Cell(1, 1), "'AB");
+        f.EditQuote->setCurrentIndex(1);
+        EXPECT_EQ(f.Cell(1, 1), "AB;1");
+        return int(QDialog::Accepted);
+    };
+    w.mnuFileImportClick();
+    ASSERT_EQ(list(1).count(), 1);
+    EXPECT_EQ(list(1).entry(0).first, "AB;1");
+    EXPECT_EQ(list(1).entry(0).second, "x");
+    EXPECT_EQ(w.workspace().options().delimiter, QChar(u';'));
+    EXPECT_EQ(w.workspace().options().quoteChar, QChar(u'\''));
+
+    // The state files are written with it, and the next start reads them with it.
+    ASSERT_TRUE(w.close());
+    form.reset();
+    QFile state(stateFolder() + "KOVA_List.lst_white");
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_EQ(state.readAll(), QByteArray("'AB;1';x\r\n"));
+    TFormMain& again = open();
+    EXPECT_EQ(again.workspace().options().quoteChar, QChar(u'\''));
+    ASSERT_EQ(list(1).count(), 1);
+    EXPECT_EQ(list(1).entry(0).first, "AB;1");
+}
+
 TEST_F(MainImport, CancelledImportChangesNothing)
 {
     TFormMain& w = openWithDialog();

@@ -259,6 +259,29 @@ TEST(AccessListModel, RowNumbersSortAsNumbersAndTheFirstClickIsDescending)
     EXPECT_EQ(m.sortColumn(), 1);
 }
 
+TEST(AccessListModel, AnotherColumnSortsAscendingAfterADescendingSort)
+{
+    AccessListModel m(Kind::Wiegand);
+    fill(m, {"B", "C", "A"}, {"2", "10", "3"});
+    m.columnClicked(1);
+    m.columnClicked(1);
+    ASSERT_FALSE(m.sortAscending());
+    ASSERT_EQ(column(m, 1), (QStringList{"C", "B", "A"}));
+    m.columnClicked(2);
+    EXPECT_EQ(m.sortColumn(), 2);
+    EXPECT_TRUE(m.sortAscending());
+    EXPECT_EQ(column(m, 2), (QStringList{"2", "3", "10"}));
+
+    // From descending row numbers to a text column.
+    m.columnClicked(0);
+    m.columnClicked(0);
+    ASSERT_FALSE(m.sortAscending());
+    ASSERT_EQ(column(m, 0), (QStringList{"3", "2", "1"}));
+    m.columnClicked(1);
+    EXPECT_TRUE(m.sortAscending());
+    EXPECT_EQ(column(m, 1), (QStringList{"A", "B", "C"}));
+}
+
 TEST(AccessListModel, EqualPlatesCompareEqualAndSortKeepsSelection)
 {
     AccessListModel m(Kind::Plate);

@@ -38,7 +38,9 @@ TEST(EntryRules, WiegandRuleAcceptsPositiveSigned64BitNumbers)
         {u"12345", true}, {u" 42 ", true}, {u"$1F", true}, {u"0x10", true}, {u"0X10", true}, {u"x10", true},
         {u"X1f", true}, {u"+7", true}, {u"007", true}, {u"0", false}, {u"-5", false}, {u"12a", false},
         {u"12 34", false}, {u"x", false}, {u"$", false}, {u"0x", false}, {u"", false}, {u"   ", false},
-        {u"9223372036854775807", true}, {u"9223372036854775808", false},  // one past the largest value reads as 0
+        {u"9223372036854775807", true}, {u"9223372036854775808", false},       // one past the largest value reads as 0
+        {u"-9223372036854775808", false}, {u"-9223372036854775809", false},    // below the smallest: not wrapped
+        {u"-18446744073709551615", false}, {u"-18446744073709551616", false},  // would wrap to 1 and to 0
         {u"99999999999999999999999", false}, {u"$7FFFFFFFFFFFFFFF", true},
         {u"$8000000000000000", false},                          // top bit set: negative
         {u"$FFFFFFFFFFFFFFFF", false},                          // -1
@@ -54,6 +56,8 @@ TEST(EntryRules, WiegandNumberValues)
     EXPECT_EQ(ParseWiegandNumber(u"$1F"), 31);
     EXPECT_EQ(ParseWiegandNumber(u"-5"), -5);
     EXPECT_EQ(ParseWiegandNumber(u"-9223372036854775808"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(ParseWiegandNumber(u"-9223372036854775809"), 0);  // one below the smallest value reads as 0
+    EXPECT_EQ(ParseWiegandNumber(u"-18446744073709551615"), 0);
     EXPECT_EQ(ParseWiegandNumber(u"$FFFFFFFFFFFFFFFF"), -1);
     EXPECT_EQ(ParseWiegandNumber(u"$000000000000000001"), 1);  // leading zeros are not significant digits
     EXPECT_EQ(ParseWiegandNumber(u"99999999999999"), 99999999999999LL);

@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <optional>
+
 using namespace filestest;
 
 namespace {
@@ -161,6 +167,92 @@ TEST_F(TextFileOnDisk, FailedWriteLeavesTheOldFileWhole)
 
     EXPECT_FALSE(WriteTextFile(path("missing/list.lst"), {"x"}, &error));
     EXPECT_TRUE(error.contains("missing/list.lst")) << error.toStdString();
+}
+
+// While it lives, this thread passes permission checks as its owner would: root loses the
+// right to write into folders it may not write to. Elsewhere nothing changes.
+class OwnerPermissionsOnly
+{
+public:
+    OwnerPermissionsOnly()
+    {
+        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_changed = ::syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~OwnerPermissionsOnly()
+    {
+        if (m_changed)
+            ::syscall(SYS_capset, &m_header, m_saved);
+    }
+    OwnerPermissionsOnly(const OwnerPermissionsOnly&) = delete;
+    OwnerPermissionsOnly& operator=(const OwnerPermissionsOnly&) = delete;
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_changed = false;
+};
+
+// A save file whose folder turns read-only once every byte is written: the content is complete,
+// only the final step that puts it in place of the target can fail.
+class FolderLockingSaveFile : public QSaveFile
+{
+public:
+    FolderLockingSaveFile(const QString& name, const QString& folder, qint64 total)
+        : QSaveFile(name)
+        , m_folder(folder)
+        , m_left(total)
+    {}
+    ~FolderLockingSaveFile() override { unlock(); }
+
+    void unlock()
+    {
+        m_owner.reset();
+        QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool locked() const { return m_locked; }
+
+protected:
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        const qint64 n = QSaveFile::writeData(data, len);
+        if (n > 0 && (m_left -= n) == 0) {
+            m_locked = QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            m_owner.emplace();
+        }
+        return n;
+    }
+
+private:
+    QString m_folder;
+    qint64 m_left;
+    bool m_locked = false;
+    std::optional<OwnerPermissionsOnly> m_owner;
+};
+
+TEST_F(TextFileOnDisk, FailedReplaceAfterACompleteWriteIsReported)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
+    const QString folder = path("locked");
+    const QString file = folder + "/list.lst";
+    ASSERT_TRUE(writeBytes(file, "AB12;1\r\n"));
+    const QByteArray bytes = EncodeTextLines(QStringList(50, "CD34;2"));
+    QString error;
+    {
+        FolderLockingSaveFile device(file, folder, bytes.size());
+        EXPECT_FALSE(WriteFileAtomic(device, bytes, &error));
+        EXPECT_TRUE(device.locked());
+        device.unlock();
+    }
+    EXPECT_TRUE(error.contains("list.lst")) << error.toStdString();
+    EXPECT_EQ(readBytes(file), "AB12;1\r\n");
+
+    // The same save in a writable folder goes through.
+    ASSERT_TRUE(WriteFileAtomic(file, bytes, &error)) << error.toStdString();
+    EXPECT_EQ(readBytes(file), bytes);
 }
 
 }  // namespace

@@ -205,6 +205,32 @@ TEST(Base64, MalformedTextHasADefinedResult)
         EXPECT_EQ(DecodeBase64(QByteArray(c.text)), QByteArray(c.bytes)) << c.text;
 }
 
+// Independent oracle for the decoding rules: bytes outside the alphabet and "=" are dropped,
+// the rest is cut into groups of four, a group ends at its first "=", and its characters
+// before that give whole bytes only.
+QByteArray referenceDecode(const QByteArray& text)
+{
+    static const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    QByteArray kept;
+    for (const char c : text)
+        if (c == '=' || alphabet.contains(c))
+            kept += c;
+    QByteArray out;
+    for (qsizetype g = 0; g < kept.size(); g += 4) {
+        std::uint32_t bits = 0;
+        int chars = 0;
+        while (chars < 4 && g + chars < kept.size() && kept[g + chars] != '=') {
+            bits = bits << 6 | std::uint32_t(alphabet.indexOf(kept[g + chars]));
+            ++chars;
+        }
+        const int bytes = chars * 6 / 8;
+        bits <<= 6 * (4 - chars);
+        for (int b = 0; b < bytes; ++b)
+            out += char(bits >> (16 - 8 * b) & 0xFF);
+    }
+    return out;
+}
+
 TEST(Base64, ArbitraryBytesDecodeWithinBounds)
 {
     // Run under the sanitizers: random text of every shape must neither crash nor overrun.
@@ -214,7 +240,16 @@ TEST(Base64, ArbitraryBytesDecodeWithinBounds)
             text[i] = "A=/+\n="[i % 6];  // plenty of padding in odd places
         const QByteArray out = DecodeBase64(text);
         EXPECT_LE(out.size(), (n + 3) / 4 * 3);
+        EXPECT_EQ(out, referenceDecode(text)) << n;
     }
+}
+
+TEST(Base64, ReferenceDecoderAgreesWithTheKnownCases)
+{
+    for (const auto& c : kRfc4648)
+        EXPECT_EQ(referenceDecode(QByteArray(c.text)), QByteArray(c.bytes)) << c.text;
+    for (const auto& c : kMalformed)
+        EXPECT_EQ(referenceDecode(QByteArray(c.text)), QByteArray(c.bytes)) << c.text;
 }
 
 }  // namespace

@@ -247,25 +247,67 @@ TEST(CryptFile, PartialLastBlockIsIgnored)
     EXPECT_EQ(damaged, expected);
 }
 
+// The lines a plain text cut at a block end opens to: a lone CR at the very end (its LF is in
+// the next block) ends the line as well.
+QStringList linesOfPrefix(QString text)
+{
+    if (text.isEmpty())
+        return {};
+    if (text.endsWith(u'\r'))
+        text += u'\n';
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (text.endsWith(QStringLiteral("\r\n")))
+        lines.removeLast();
+    return lines;
+}
+
+// The Base64 characters of a container body before position `at` (its line breaks left out).
+qsizetype base64CharsBefore(const QString& body, qsizetype at)
+{
+    qsizetype chars = 0;
+    for (qsizetype i = 0; i < at; ++i)
+        if (body[i] != u'\r' && body[i] != u'\n')
+            ++chars;
+    return chars;
+}
+
 TEST(CryptFile, DamagedContainersOpenWithinBounds)
 {
-    // Run under the sanitizers: whatever the body holds, opening stays inside its buffers.
+    // Run under the sanitizers: whatever the body holds, opening stays inside its buffers. What
+    // comes out is fixed too: each block is chained to the one before only, so the blocks before
+    // the damage open to the sealed text.
     QStringList sealed = kSettings;
     EncryptStrings(sealed, defaultKey());
     const QString body = sealed[1];
-    for (int cut = 0; cut <= body.size(); cut += 3) {
+    const QString full = kSettings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const auto text
+        = [](const QStringList& lines) { return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"); };
+    int cutsAtABlock = 0;
+    for (int cut = 0; cut <= body.size(); ++cut) {
         QStringList lines = {sealed[0], body.left(cut)};
         DecryptStrings(lines, defaultKey());
+        const qsizetype whole = DecodeBase64(body.left(cut).toLatin1()).size() / 16 * 16;
+        EXPECT_EQ(lines, linesOfPrefix(full.left(whole))) << cut;
+
         lines = QStringList{sealed[0], body.mid(cut)};
         DecryptStrings(lines, defaultKey());
+        const qsizetype skipped = base64CharsBefore(body, cut);
+        if (cut > 0 && skipped % 64 == 0 && skipped < 4 * 58) {
+            // Cut at a block (48 bytes are 64 characters): the first block left opens against
+            // the wrong chain, the ones after it to the sealed text.
+            ++cutsAtABlock;
+            EXPECT_TRUE(text(lines).endsWith(full.mid(skipped / 4 * 3 + 16))) << cut;
+        }
     }
+    EXPECT_EQ(cutsAtABlock, 3);
     for (int i = 0; i < body.size(); ++i) {
         QString flipped = body;
         flipped[i] = QLatin1Char("=A+\x01\xff"[i % 5]);
         QStringList lines = {sealed[0], flipped, QStringLiteral("\u0151 \u20ac ==")};
         DecryptStrings(lines, defaultKey());
+        const qsizetype intact = base64CharsBefore(body, i) / 4 * 3 / 16 * 16;
+        EXPECT_TRUE(text(lines).startsWith(full.left(intact))) << i;
     }
-    SUCCEED();
 }
 
 TEST(Cp1252, EveryByteSurvivesAndNamedCharactersMap)

@@ -151,7 +151,8 @@ bool ReceivedRequest::hasHeader(const std::string& name) const
 }
 
 struct DeviceEmulator::Impl {
-    httplib::Server server;
+    // Made anew (plain or TLS) before the camera starts; the routes go onto each one made.
+    std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
     std::string address;
@@ -213,8 +214,8 @@ struct DeviceEmulator::Impl {
         const int hop = req.has_param("hop") ? std::atoi(req.get_param_value("hop").c_str()) : 0;
         if (hop >= c.redirects)
             return false;
-        res.status = 307;
-        res.set_header("Location", req.path + "?hop=" + std::to_string(hop + 1));
+        res.status = c.redirectStatus;
+        res.set_header("Location", c.redirectTo + req.path + "?hop=" + std::to_string(hop + 1));
         return true;
     }
 
@@ -336,6 +337,39 @@ struct DeviceEmulator::Impl {
                 res.set_content("OK", "text/plain");
         }
     }
+
+    // Every route and hook of the camera onto a server.
+    void route(httplib::Server& server)
+    {
+        server.set_keep_alive_max_count(1000);
+        server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
+            if (req.is_multipart_form_data()) {
+                // The request object is the server's own, not const: only the handler's view is.
+                auto& headers = const_cast<httplib::Request&>(req).headers;
+                const std::string type = req.get_header_value("Content-Type");
+                headers.erase("Content-Type");
+                headers.emplace(kMovedContentType, type);
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
+        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+            std::function<void(const std::string&)> log;
+            {
+                std::lock_guard lock(mutex);
+                log = logger;
+            }
+            // The request line only: a login's body holds the password.
+            if (log)
+                log(req.method + " " + (req.target.empty() ? req.path : req.target) + " " + req.version + " -> "
+                    + std::to_string(res.status));
+        });
+        server.Post("/login", [this](const httplib::Request& req, httplib::Response& res) { login(req, res); });
+        server.Get("/live/status", [this](const httplib::Request& req, httplib::Response& res) { status(req, res); });
+        server.Get(
+            "/access/([^/]+)/file", [this](const httplib::Request& req, httplib::Response& res) { getList(req, res); });
+        server.Put(
+            "/access/([^/]+)/file", [this](const httplib::Request& req, httplib::Response& res) { putList(req, res); });
+    }
 };
 
 const std::vector<std::string>& DeviceEmulator::listFiles()
@@ -351,34 +385,20 @@ DeviceEmulator::DeviceEmulator(EmulatorConfig config)
     for (const std::string& f : listFiles())
         d->lists[f];
 
-    d->server.set_keep_alive_max_count(1000);
-    d->server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
-        if (req.is_multipart_form_data()) {
-            // The request object is the server's own, not const: only the handler's view is.
-            auto& headers = const_cast<httplib::Request&>(req).headers;
-            const std::string type = req.get_header_value("Content-Type");
-            headers.erase("Content-Type");
-            headers.emplace(kMovedContentType, type);
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    d->server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        std::function<void(const std::string&)> log;
-        {
-            std::lock_guard lock(d->mutex);
-            log = d->logger;
-        }
-        // The request line only: a login's body holds the password.
-        if (log)
-            log(req.method + " " + (req.target.empty() ? req.path : req.target) + " " + req.version + " -> "
-                + std::to_string(res.status));
-    });
-    d->server.Post("/login", [this](const httplib::Request& req, httplib::Response& res) { d->login(req, res); });
-    d->server.Get("/live/status", [this](const httplib::Request& req, httplib::Response& res) { d->status(req, res); });
-    d->server.Get(
-        "/access/([^/]+)/file", [this](const httplib::Request& req, httplib::Response& res) { d->getList(req, res); });
-    d->server.Put(
-        "/access/([^/]+)/file", [this](const httplib::Request& req, httplib::Response& res) { d->putList(req, res); });
+    d->server = std::make_unique<httplib::Server>();
+    d->route(*d->server);
+}
+
+bool DeviceEmulator::useTls(const std::string& certificateFile, const std::string& keyFile)
+{
+    if (d->thread.joinable())
+        return false;
+    auto tls = std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str());
+    if (!tls->is_valid())
+        return false;
+    d->route(*tls);
+    d->server = std::move(tls);
+    return true;
 }
 
 DeviceEmulator::~DeviceEmulator()
@@ -395,18 +415,18 @@ bool DeviceEmulator::start(const std::string& address, int port)
         d->stopping = false;
     }
     if (port == 0) {
-        d->port = d->server.bind_to_any_port(address);
+        d->port = d->server->bind_to_any_port(address);
         if (d->port <= 0)
             return false;
     } else {
-        if (!d->server.bind_to_port(address, port))
+        if (!d->server->bind_to_port(address, port))
             return false;
         d->port = port;
     }
     d->address = address;
-    d->thread = std::thread([this] { d->server.listen_after_bind(); });
+    d->thread = std::thread([this] { d->server->listen_after_bind(); });
     // stop() only reaches a server whose accept loop runs; one stopped earlier would never end.
-    while (!d->server.is_running())
+    while (!d->server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
@@ -419,7 +439,7 @@ void DeviceEmulator::stop()
     }
     d->wake.notify_all();
     if (d->thread.joinable()) {
-        d->server.stop();
+        d->server->stop();
         d->thread.join();
     }
 }

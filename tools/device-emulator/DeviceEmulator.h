@@ -17,7 +17,9 @@ struct EmulatorConfig {
     std::string failUpload;         // this file's PUT answers 500 and keeps the old list
     std::string failDownload;       // this file's GET answers 500
     bool answer204 = false;         // list GET and PUT answer 204 No Content
-    int redirects = 0;              // 307 hops before each request is served
+    int redirects = 0;              // hops before each request is served
+    int redirectStatus = 307;       // the status of each hop: 301, 302, 303, 307 or 308
+    std::string redirectTo;         // "https://127.0.0.1:<port>": hops lead there; empty: to this camera
     int delayMs = 0;                // wait before each answer
     std::string listContentType = "text/plain; charset=utf-8";
     bool recordBodies = true;  // off for large transfers that need no checking
@@ -44,6 +46,9 @@ public:
     DeviceEmulator(const DeviceEmulator&) = delete;
     DeviceEmulator& operator=(const DeviceEmulator&) = delete;
 
+    // Serves https instead of http with this certificate (chain) and key, both PEM files. Call
+    // before start(); false when they cannot be loaded.
+    bool useTls(const std::string& certificateFile, const std::string& keyFile);
     // Port 0 takes a free port. False when the address cannot be bound.
     bool start(const std::string& address = "127.0.0.1", int port = 0);
     void stop();

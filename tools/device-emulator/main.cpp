@@ -33,7 +33,10 @@ void usage(std::ostream& out)
            "  --fail-upload FILE      answer 500 to the upload of FILE (e.g. white.txt)\n"
            "  --fail-download FILE    answer 500 to the download of FILE\n"
            "  --answer-204            answer list downloads and uploads with 204 No Content\n"
-           "  --redirect N            answer each request with N redirects (307) first\n"
+           "  --redirect N            answer each request with N redirects first\n"
+           "  --redirect-status CODE  the status of those redirects: 301, 302, 303, 307 or 308\n"
+           "  --tls-cert FILE         serve https with this PEM certificate (chain); needs --tls-key\n"
+           "  --tls-key FILE          the PEM key of that certificate\n"
            "  --delay MS              wait MS milliseconds before each answer\n"
            "  --help                  this text\n";
 }
@@ -47,6 +50,8 @@ int main(int argc, char** argv)
     int port = 8080;
     int count = 1;
     bool passwordGiven = false;
+    std::string tlsCert;
+    std::string tlsKey;
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (size_t i = 0; i < args.size(); ++i) {
@@ -91,6 +96,17 @@ int main(int argc, char** argv)
             config.answer204 = true;
         else if (a == "--redirect")
             config.redirects = number();
+        else if (a == "--redirect-status") {
+            config.redirectStatus = number();
+            if (config.redirectStatus < 301 || config.redirectStatus > 308 || config.redirectStatus == 304
+                || config.redirectStatus == 305 || config.redirectStatus == 306) {
+                std::cerr << "kova-device-emulator: --redirect-status needs 301, 302, 303, 307 or 308\n";
+                return 2;
+            }
+        } else if (a == "--tls-cert")
+            tlsCert = value();
+        else if (a == "--tls-key")
+            tlsKey = value();
         else if (a == "--delay")
             config.delayMs = number();
         else if (a == "--help" || a == "-h") {
@@ -114,6 +130,10 @@ int main(int argc, char** argv)
         std::cerr << "kova-device-emulator: bad --count or --port\n";
         return 2;
     }
+    if (tlsCert.empty() != tlsKey.empty()) {
+        std::cerr << "kova-device-emulator: --tls-cert and --tls-key go together\n";
+        return 2;
+    }
     // Large uploads would pile up in memory; the program only logs request lines.
     config.recordBodies = false;
 
@@ -122,6 +142,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < count; ++i) {
         auto camera = std::make_unique<DeviceEmulator>(config);
         const int p = port == 0 ? 0 : port + i;
+        if (!tlsCert.empty() && !camera->useTls(tlsCert, tlsKey)) {
+            std::cerr << "kova-device-emulator: cannot load " << tlsCert << " and " << tlsKey << "\n";
+            return 1;
+        }
         if (!camera->start(address, p)) {
             std::cerr << "kova-device-emulator: cannot listen on " << address << ":" << p << "\n";
             return 1;
