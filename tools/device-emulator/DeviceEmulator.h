@@ -20,6 +20,10 @@ struct EmulatorConfig {
     int redirects = 0;              // 307 hops before each request is served
     int delayMs = 0;                // wait before each answer
     std::string listContentType = "text/plain; charset=utf-8";
+    // When set, the status query answers these bytes with this content type instead of the
+    // JSON made from version.
+    std::string statusBody;
+    std::string statusContentType = "application/json";
     bool recordBodies = true;  // off for large transfers that need no checking
 };
 
