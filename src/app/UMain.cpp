@@ -89,9 +89,9 @@ void TFormMain::fitToScreen()
         return;
     // The frame is known once the window is shown; before, room is left for a usual title bar and border.
     QMargins frame(8, 31, 8, 8);
-    if (isVisible()) {
-        const QRect outer = frameGeometry();
-        const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (isVisible() && outer != inner) {
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
             outer.bottom() - inner.bottom());
     }
