@@ -8,10 +8,28 @@ ListView::ListView(QWidget* parent)
     : QTreeView(parent)
 {}
 
+void ListView::mousePressEvent(QMouseEvent* event)
+{
+    QTreeView::mousePressEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        emit currentRowChosen();
+}
+
 void ListView::mouseReleaseEvent(QMouseEvent* event)
 {
     QTreeView::mouseReleaseEvent(event);
+    // A click on a row of a larger selection changes the selection only when the button goes up.
+    if (indexAt(event->position().toPoint()).isValid())
+        emit currentRowChosen();
     emit mouseReleased();
+}
+
+void ListView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex().isValid() && currentIndex() != before)
+        emit currentRowChosen();
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -30,7 +48,9 @@ void ListView::keyReleaseEvent(QKeyEvent* event)
 void ListView::focusOutEvent(QFocusEvent* event)
 {
     QTreeView::focusOutEvent(event);
-    // Opening a menu or switching to another window is not leaving the list.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // Opening a menu, reaching the menu bar from the keyboard (Alt, F10) or switching to another
+    // window is not leaving the list.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason
+        && event->reason() != Qt::MenuBarFocusReason)
         emit exited();
 }

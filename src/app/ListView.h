@@ -18,9 +18,13 @@ signals:
     void keyReleased(int key);
     // Focus moved to another control of the window (not to a menu or another window).
     void exited();
+    // The operator moved to a row by a click or a key; it is now the view's current row.
+    void currentRowChosen();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

@@ -6,6 +6,7 @@
 #include "app/ListRowDelegate.h"
 #include "app/ListView.h"
 #include "app/ListViewBinder.h"
+#include "app/NumberColumnFitter.h"
 #include "app/PageControl.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
@@ -14,6 +15,7 @@
 #include "storage/Workspace.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -33,6 +35,8 @@ constexpr int kClientWidth = 984;
 constexpr int kClientHeight = 741;
 constexpr int kCenterWidth = 50;
 constexpr int kPageBorder = 5;
+constexpr int kMaxHostLength = 253 + 6;  // name, ":" and a port of up to five digits
+constexpr int kMaxCredentialLength = 128;
 
 template <typename T> T* named(T* object, const char* name)
 {
@@ -61,7 +65,14 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::Acce
 {
     auto* dialog = named(new QFileDialog(parent), name);
     dialog->setAcceptMode(mode);
-    dialog->setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+    if (mode == QFileDialog::AcceptOpen) {
+        // Open and Import: a spreadsheet's export is a .csv file.
+        dialog->setNameFilters(
+            {QStringLiteral("Text and CSV files (*.txt *.csv)"), QStringLiteral("Text files (*.txt)"),
+                QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
+    } else {
+        dialog->setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
+    }
     dialog->setDefaultSuffix(QStringLiteral("txt"));
     dialog->setOption(QFileDialog::ReadOnly, false);
     dialog->setSizeGripEnabled(true);
@@ -100,6 +111,8 @@ void TFormMain::createLayout()
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(true);
     setStatusBar(StatusBar1);
+    lblSendTarget = named(new QLabel(StatusBar1), "lblSendTarget");
+    StatusBar1->addPermanentWidget(lblSendTarget);
 
     OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
     SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
@@ -152,7 +165,7 @@ void TFormMain::createPlateEditor()
     place(chkAlways, 3, 57, 130, 17);
 
     PanelDateTime = named(new QWidget(p), "PanelDateTime");
-    place(PanelDateTime, 0, 90, 328, 80);
+    place(PanelDateTime, 0, 90, 328, 96);
     QWidget* d = PanelDateTime;
     LabelStatr = makeLabel(d, "LabelStatr", QStringLiteral("Start"));
     LabelStatr->adjustSize();
@@ -184,16 +197,41 @@ void TFormMain::createPlateEditor()
     EditTime1 = makeTime("EditTime1", 120, 50);
     EditTime2 = makeTime("EditTime2", 220, 50);
 
+    // The weekday mask of the period: a row of boxes below the times, as wide as the captions need.
+    LabelDays = makeLabel(d, "LabelDays", QStringLiteral("Days"));
+    LabelDays->adjustSize();
+    LabelDays->move(0, 77);
+    const std::pair<QCheckBox**, const char*> days[] = {{&chkMon, "Mon"}, {&chkTue, "Tue"}, {&chkWed, "Wed"},
+        {&chkThu, "Thu"}, {&chkFri, "Fri"}, {&chkSat, "Sat"}, {&chkSun, "Sun"}};
+    int x = 40;
+    for (const auto& [box, caption] : days) {
+        *box = new QCheckBox(QLatin1String(caption), d);
+        (*box)->setObjectName(QStringLiteral("chk") + QLatin1String(caption));
+        (*box)->setChecked(true);
+        const int w = (*box)->sizeHint().width();
+        (*box)->setGeometry(x, 76, w, 17);
+        x += w + 1;
+    }
+    if (x > PanelDateTime->width())
+        PanelDateTime->resize(x, PanelDateTime->height());
+
     btnAdd2 = named(new QPushButton(QStringLiteral("Add / update"), p), "btnAdd2");
     btnAdd2->setAutoDefault(true);
-    place(btnAdd2, 120, 175, 150, 23);
+    place(btnAdd2, 120, 188, 150, 23);
     setTabOrder(EditPlate2, chkUppercase2);
     setTabOrder(chkUppercase2, chkAlways);
     setTabOrder(chkAlways, EditDate1);
     setTabOrder(EditDate1, EditDate2);
     setTabOrder(EditDate2, EditTime1);
     setTabOrder(EditTime1, EditTime2);
-    setTabOrder(EditTime2, btnAdd2);
+    setTabOrder(EditTime2, chkMon);
+    setTabOrder(chkMon, chkTue);
+    setTabOrder(chkTue, chkWed);
+    setTabOrder(chkWed, chkThu);
+    setTabOrder(chkThu, chkFri);
+    setTabOrder(chkFri, chkSat);
+    setTabOrder(chkSat, chkSun);
+    setTabOrder(chkSun, btnAdd2);
 
     PanelSeparatorL1 = named(new QWidget(PanelLeft), "PanelSeparatorL1");
     PanelSeparatorL1->setFixedHeight(5);
@@ -218,6 +256,8 @@ void TFormMain::createPlateLists()
         v->header()->resizeSection(1, 140);
         v->header()->resizeSection(2, 140);
     }
+    for (int page = 0; page < 4; ++page)
+        new NumberColumnFitter(viewOf(FWorkspace->listByPage(page)), FWorkspace->listByPage(page));
 }
 
 QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, const QString& name)
@@ -284,13 +324,14 @@ void TFormMain::createHostPanel()
     LabelPassword = makeLabel(p, "LabelPassword", QStringLiteral("password"));
     place(LabelPassword, 3, 60);
     EditHost = named(new QLineEdit(p), "EditHost");
-    EditHost->setMaxLength(15);
+    // A DNS name (up to 253 characters) with a port after a colon.
+    EditHost->setMaxLength(kMaxHostLength);
     place(EditHost, 140, 3, 150, 21);
     EditUsername = named(new QLineEdit(p), "EditUsername");
-    EditUsername->setMaxLength(15);
+    EditUsername->setMaxLength(kMaxCredentialLength);
     place(EditUsername, 140, 30, 150, 21);
     EditPassword = named(new QLineEdit(p), "EditPassword");
-    EditPassword->setMaxLength(15);
+    EditPassword->setMaxLength(kMaxCredentialLength);
     EditPassword->setEchoMode(QLineEdit::Password);
     place(EditPassword, 140, 57, 150, 21);
     btnHostAdd = named(new QPushButton(QStringLiteral("Add / update"), p), "btnHostAdd");

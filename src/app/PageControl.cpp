@@ -11,7 +11,10 @@ public:
         , m_size(size)
     {
         setExpanding(false);
-        setUsesScrollButtons(false);
+        // Captions are never cut: tabs narrow down to their captions, and where even those do
+        // not fit, scroll buttons appear.
+        setElideMode(Qt::ElideNone);
+        setUsesScrollButtons(true);
     }
 
 protected:
@@ -20,7 +23,10 @@ protected:
     {
         return QSize(qMax(m_size.width(), QTabBar::tabSizeHint(index).width()), m_size.height());
     }
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        return QSize(QTabBar::tabSizeHint(index).width(), m_size.height());
+    }
 
 private:
     QSize m_size;

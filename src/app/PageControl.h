@@ -1,5 +1,6 @@
 #pragma once
-// A tab widget whose tabs all have one fixed size, as the window's page controls have.
+// A tab widget whose tabs all have one fixed size, as the window's page controls have, as long as
+// the page control is wide enough; narrower, the tabs shrink to their captions.
 
 #include <QSize>
 #include <QTabWidget>

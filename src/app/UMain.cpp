@@ -8,6 +8,7 @@
 #include "app/ListViewBinder.h"
 #include "app/PageControl.h"
 #include "app/UserPrompts.h"
+#include "app/WindowPlacement.h"
 #include "lists/AccessListModel.h"
 #include "storage/StateLock.h"
 #include "storage/UTools.h"
@@ -74,16 +75,30 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     connectHandlers();
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    fitToScreen();
 
     FormCreate();
 }
 
 TFormMain::~TFormMain() = default;
+
+void TFormMain::fitToScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is known once the window is shown; before, room is left for a usual title bar and border.
+    QMargins frame(8, 31, 8, 8);
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (isVisible() && outer != inner) {
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom());
+    }
+    const QRect placed = FitWindowToArea(size(), screen->availableGeometry(), frame);
+    resize(placed.size());
+    move(placed.topLeft());
+}
 
 void TFormMain::setPrompts(UserPrompts* prompts)
 {
@@ -163,6 +178,7 @@ void TFormMain::connectHandlers()
             [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
         connect(view, &ListView::exited, this, [this, model] { OnListExit(model); });
         connect(view, &ListView::keyReleased, this, [this, model](int key) { OnKeyUp(model, key); });
+        connect(view, &ListView::currentRowChosen, this, [this, model] { OnCurrentRow(model); });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
@@ -175,6 +191,15 @@ void TFormMain::connectHandlers()
     connect(hostView, &ListView::mouseReleased, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::mouseDoubleClicked, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { OnKeyUp(hosts, key); });
+    connect(hostView, &ListView::currentRowChosen, this, [this, hosts] { OnCurrentRow(hosts); });
+    // The status bar tells how many devices a send goes to, whatever changed the selection.
+    connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::updateSendTarget);
+    connect(hosts, &AccessListModel::selectionReset, this, &TFormMain::updateSendTarget);
+    connect(hosts, &QAbstractItemModel::dataChanged, this, &TFormMain::updateSendTarget);
+    connect(hosts, &QAbstractItemModel::modelReset, this, &TFormMain::updateSendTarget);
+    connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::updateSendTarget);
+    connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::updateSendTarget);
+    updateSendTarget();
     hostView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hostView, &QWidget::customContextMenuRequested, this,
         [this, hostView](const QPoint& pos) { PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -164,6 +165,15 @@ public:
     QDateEdit* EditDate2 = nullptr;
     QTimeEdit* EditTime1 = nullptr;
     QTimeEdit* EditTime2 = nullptr;
+    // Days of the week the period holds on, Monday first.
+    QLabel* LabelDays = nullptr;
+    QCheckBox* chkMon = nullptr;
+    QCheckBox* chkTue = nullptr;
+    QCheckBox* chkWed = nullptr;
+    QCheckBox* chkThu = nullptr;
+    QCheckBox* chkFri = nullptr;
+    QCheckBox* chkSat = nullptr;
+    QCheckBox* chkSun = nullptr;
     QPushButton* btnAdd2 = nullptr;
     QWidget* PanelSeparatorL1 = nullptr;
     QTabWidget* PageControlPlateList = nullptr;
@@ -197,6 +207,8 @@ public:
     QTreeView* HostList1 = nullptr;
 
     QStatusBar* StatusBar1 = nullptr;
+    // How many devices ">>>" sends to, kept in the status bar.
+    QLabel* lblSendTarget = nullptr;
 
     QMenuBar* MainMenu1 = nullptr;
     QMenu* mnuFile = nullptr;
@@ -274,6 +286,17 @@ private:
     void copySortState();
     // Keeps the window's current separator and quote and the workspace options in step.
     void setFileFormat(QChar delimiter, QChar quote);
+    // The weekday boxes, Monday first.
+    std::array<QCheckBox*, 7> weekdayBoxes() const;
+    std::array<bool, 7> weekdaysFromBoxes() const;
+    void setWeekdayBoxes(const std::array<bool, 7>& days);
+    // The device editor shows one device (never its password).
+    void showHostInEditor(int row);
+    // The editors follow the row the operator moved to in a list (the current row).
+    void OnCurrentRow(AccessListModel* sender);
+    void updateSendTarget();
+    // Keeps the window inside the available screen area (an odd scale factor can make it larger).
+    void fitToScreen();
 
     // Private fields, in declared order -----------------------------------------------------------
     std::shared_ptr<TVersionInfo> FVersInfo;
@@ -318,6 +341,7 @@ private:
     int FLeftWidth = 350;
     int FRightWidth = 450;
     bool FActivated = false;
+    bool FPlacedOnScreen = false;
     bool FDestroyed = false;
     bool FInUpdateUI = false;
     // Messages of start-up steps, shown once the window is set up.

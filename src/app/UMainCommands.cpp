@@ -60,8 +60,9 @@ void TFormMain::UpdateUI()
     FActiveList = GetActiveList();
 
     AccessListModel& hosts = FWorkspace->hosts();
-    // A device list with devices never stays without a selection.
-    if (hosts.selectedCount() == 0)
+    // A device list with devices never stays without a selection. An empty one has nothing to
+    // select, and the device editor keeps what is being typed for the first device.
+    if (hosts.selectedCount() == 0 && hosts.count() > 0)
         SelectAllHosts();
     nrof_hosts = hosts.count();
     nrof_selected_hosts = hosts.selectedCount();
@@ -105,6 +106,7 @@ void TFormMain::UpdateUI()
     popHostDeleteSelection->setEnabled(anyHost);
     mnuHostClear->setEnabled(nrof_hosts > 0);
     popHostClear->setEnabled(nrof_hosts > 0);
+    updateSendTarget();
 
     FInUpdateUI = false;
 }
@@ -139,7 +141,7 @@ void TFormMain::createMenus()
 {
     MainMenu1 = named(menuBar(), "MainMenu1");
 
-    mnuFile = named(MainMenu1->addMenu(QStringLiteral("File")), "mnuFile");
+    mnuFile = named(MainMenu1->addMenu(QStringLiteral("&File")), "mnuFile");
     mnuFileNew = makeItem(mnuFile, "mnuFileNew", QStringLiteral("New"));
     N1 = makeSeparator(mnuFile, "N1");
     mnuFileOpen = makeItem(mnuFile, "mnuFileOpen", QStringLiteral("Open"));
@@ -153,13 +155,18 @@ void TFormMain::createMenus()
     // The File menu's own shortcut only refreshes the command states.
     FFileMenuShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
     FFileMenuShortcut->setObjectName(QStringLiteral("mnuFileShortcut"));
+    // F10 reaches the menu bar from the keyboard, as Alt does: the File menu opens, the arrow
+    // keys move on to the other menus.
+    auto* menuBarKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuBarKey->setObjectName(QStringLiteral("mnuBarShortcut"));
+    connect(menuBarKey, &QShortcut::activated, this, [this] { MainMenu1->setActiveAction(mnuFile->menuAction()); });
 
-    mnuTransfer = named(MainMenu1->addMenu(QStringLiteral("Transfer")), "mnuTransfer");
+    mnuTransfer = named(MainMenu1->addMenu(QStringLiteral("&Transfer")), "mnuTransfer");
     mnuSend = makeItem(mnuTransfer, "mnuSend", QStringLiteral("Send all (from PC to device)"));
     N4 = makeSeparator(mnuTransfer, "N4");
     mnuReceive = makeItem(mnuTransfer, "mnuReceive", QStringLiteral("Receive all (from device to PC)"));
 
-    mnuPlate = named(MainMenu1->addMenu(QStringLiteral("Plates")), "mnuPlate");
+    mnuPlate = named(MainMenu1->addMenu(QStringLiteral("&Plates")), "mnuPlate");
     mnuPlateDeleteSelection = makeItem(mnuPlate, "mnuPlateDeleteSelection", QStringLiteral("Delete selected"));
     mnuPlateDeleteDuplicates = makeItem(mnuPlate, "mnuPlateDeleteDuplicates", QStringLiteral("Delete duplicates"));
     mnuPlateClearList = makeItem(mnuPlate, "mnuPlateClearList", QStringLiteral("Delete all"));
@@ -169,7 +176,7 @@ void TFormMain::createMenus()
     N11 = makeSeparator(mnuPlate, "N11");
     mnuPlateUppercase = makeItem(mnuPlate, "mnuPlateUppercase", QStringLiteral("To upper case"));
 
-    mnuHost = named(MainMenu1->addMenu(QStringLiteral("Devices")), "mnuHost");
+    mnuHost = named(MainMenu1->addMenu(QStringLiteral("&Devices")), "mnuHost");
     mnuHostBrowse = makeItem(mnuHost, "mnuHostBrowse", QStringLiteral("Open in browser"));
     N9 = makeSeparator(mnuHost, "N9");
     Selectall1 = makeItem(mnuHost, "Selectall1", QStringLiteral("Select all"));
@@ -178,7 +185,7 @@ void TFormMain::createMenus()
     mnuHostDeleteSelection = makeItem(mnuHost, "mnuHostDeleteSelection", QStringLiteral("Delete selected"));
     mnuHostClear = makeItem(mnuHost, "mnuHostClear", QStringLiteral("Delete all"));
 
-    mnuHelp = named(MainMenu1->addMenu(QStringLiteral("Help")), "mnuHelp");
+    mnuHelp = named(MainMenu1->addMenu(QStringLiteral("&Help")), "mnuHelp");
     mnuAbout = makeItem(mnuHelp, "mnuAbout", QStringLiteral("About ..."));
 
     PopupMenu1 = named(new QMenu(this), "PopupMenu1");

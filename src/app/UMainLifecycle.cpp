@@ -142,6 +142,11 @@ void TFormMain::closeEvent(QCloseEvent* event)
 void TFormMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // Placed again with the real frame, so the title bar and menus are on the screen.
+    if (!FPlacedOnScreen) {
+        FPlacedOnScreen = true;
+        fitToScreen();
+    }
     // The device list has its real width only once shown.
     FormResize();
 }

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTreeView>
@@ -42,14 +43,17 @@ void TFormMain::btnAddClick()
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {
         EditPlate->setFocus();
+        StatusBar1->showMessage(EntryRules::PlateRuleText());
         return;
     }
     const QString number = EditNumber->text();
     if (!EntryRules::IsValidWiegandNumber(number)) {
         // Nothing is added; the focus shows which value was refused.
         EditNumber->setFocus();
+        StatusBar1->showMessage(EntryRules::WiegandRuleText());
         return;
     }
+    StatusBar1->clearMessage();
     if (AddOrUpdateWiegand(plate, number, true)) {
         EditPlate->clear();
         EditNumber->clear();
@@ -67,12 +71,14 @@ void TFormMain::btnAdd2Click()
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {
         EditPlate2->setFocus();
+        StatusBar1->showMessage(EntryRules::PlateRuleText());
         return;
     }
+    StatusBar1->clearMessage();
     // Start and end are not compared: a period that ends before it starts is kept as given.
-    const QString validity = chkAlways->isChecked()
-        ? QString()
-        : EntryRules::BuildValidity(EditDate1->date(), EditDate2->date(), EditTime1->time(), EditTime2->time());
+    const QString validity = chkAlways->isChecked() ? QString()
+                                                    : EntryRules::BuildValidity(EditDate1->date(), EditDate2->date(),
+                                                        EditTime1->time(), EditTime2->time(), weekdaysFromBoxes());
     if (AddOrUpdatePlate(FActiveList, plate, validity, true))
         EditPlate2->clear();
     EditPlate2->setFocus();
@@ -99,6 +105,44 @@ void TFormMain::OnSelectPlate(AccessListModel* sender, int row, bool selected)
         EditTime1->setTime(*parts.startTime);
     if (parts.endTime)
         EditTime2->setTime(*parts.endTime);
+    // Saving the entry again keeps its days; an entry valid always holds on every day.
+    if (validity.isEmpty())
+        setWeekdayBoxes(EntryRules::kEveryDay);
+    else if (parts.weekdays)
+        setWeekdayBoxes(*parts.weekdays);
+}
+
+std::array<QCheckBox*, 7> TFormMain::weekdayBoxes() const
+{
+    return {chkMon, chkTue, chkWed, chkThu, chkFri, chkSat, chkSun};
+}
+
+std::array<bool, 7> TFormMain::weekdaysFromBoxes() const
+{
+    std::array<bool, 7> days{};
+    const auto boxes = weekdayBoxes();
+    for (size_t d = 0; d < boxes.size(); ++d)
+        days[d] = boxes[d]->isChecked();
+    return days;
+}
+
+void TFormMain::setWeekdayBoxes(const std::array<bool, 7>& days)
+{
+    const auto boxes = weekdayBoxes();
+    for (size_t d = 0; d < boxes.size(); ++d)
+        boxes[d]->setChecked(days[d]);
+}
+
+void TFormMain::OnCurrentRow(AccessListModel* sender)
+{
+    const QTreeView* view = viewOf(sender);
+    const int row = view ? view->currentIndex().row() : -1;
+    if (row < 0 || row >= sender->count())
+        return;
+    if (sender == &FWorkspace->hosts())
+        showHostInEditor(row);
+    else
+        OnSelectPlate(sender, row, sender->isSelected(row));
 }
 
 void TFormMain::mnuPlateDeleteSelectionClick()
@@ -178,20 +222,27 @@ int TFormMain::DoCompare(AccessListModel* sender, int row1, int row2) const
 void TFormMain::OnDrawItem(
     QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    // The device list shows its selection only while it has the keyboard focus (an open
-    // popup menu of its own does not count as losing it). A selected device whose last send
-    // failed stays red all the same: after a send the focus is on the button, and the marks
-    // are what tells the operator which cameras to look at.
-    bool showSelection = true;
+    // Without the keyboard focus (an open popup menu of its own does not count as losing it)
+    // the device list draws its selection in the inactive-selection colour, so what ">>>" sends
+    // to can always be seen. A selected device whose last send failed stays red all the same:
+    // after a send the focus is on the button, and the marks tell which cameras to look at.
+    bool inactiveSelection = false;
     if (sender == HostList1) {
-        showSelection = sender->hasFocus() || (QApplication::activePopupWidget() && focusWidget() == sender)
-            || hostModel().mark(index.row()) == 1;
+        inactiveSelection = !sender->hasFocus() && !(QApplication::activePopupWidget() && focusWidget() == sender)
+            && hostModel().mark(index.row()) != 1;
     }
 
     QColor background = option.palette.color(QPalette::Base);
+    QColor text = option.palette.color(QPalette::Text);
     const QVariant brush = index.data(Qt::BackgroundRole);
-    if (showSelection && brush.canConvert<QBrush>())
-        background = brush.value<QBrush>().color();
+    if (brush.canConvert<QBrush>()) {
+        if (inactiveSelection) {
+            background = option.palette.color(QPalette::Inactive, QPalette::Highlight);
+            text = option.palette.color(QPalette::Inactive, QPalette::HighlightedText);
+        } else {
+            background = brush.value<QBrush>().color();
+        }
+    }
     const QRect r = option.rect;
     painter->save();
     painter->fillRect(r, background);
@@ -200,7 +251,7 @@ void TFormMain::OnDrawItem(
     painter->drawLine(r.topRight(), r.bottomRight());
     // Narrow columns (the hidden user name and password of the device list) stay empty.
     if (sender->header()->sectionSize(index.column()) > 4) {
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(text);
         painter->setFont(option.font);
         painter->drawText(r.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             index.data(Qt::DisplayRole).toString());

@@ -95,7 +95,8 @@ QString mainHelp()
         + QStringLiteral(
             "  --version         the program's version\n\n"
             "'%1 COMMAND --help' tells more about a command.\n"
-            "Exit status: 0 everything succeeded, 1 a device or file failed, 2 bad usage or unreadable files.\n")
+            "Exit status: 0 everything succeeded; 1 a device or file failed, or the state folder is locked by\n"
+            "another copy; 2 bad usage, an unknown device or unreadable files.\n")
               .arg(kProgram);
     return text;
 }

@@ -124,9 +124,10 @@ int runImport(Context& c)
         c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
             {"taken", taken}, {"skipped", skipped}, {"saved", status == ExitOk}});
     } else if (status == ExitOk) {
-        c.out.result(QStringLiteral("Imported %1 into the %2: %3 lines taken, %4 skipped")
+        c.out.result(QStringLiteral("Imported %1 into the %2: %3 %4 taken, %5 skipped")
                          .arg(file, QLatin1String(kListTitles[page]))
                          .arg(taken)
+                         .arg(taken == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
                          .arg(skipped));
     }
     return status;
@@ -153,9 +154,10 @@ int runExport(Context& c)
     if (c.out.json())
         c.out.object({{"type", "export"}, {"list", kListNames[page]}, {"file", file}, {"entries", list.count()}});
     else
-        c.out.result(QStringLiteral("File saved %1 (%2 entries of the %3)")
+        c.out.result(QStringLiteral("File saved %1 (%2 %3 of the %4)")
                          .arg(file)
                          .arg(list.count())
+                         .arg(list.count() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                          .arg(QLatin1String(kListTitles[page])));
     return ExitOk;
 }

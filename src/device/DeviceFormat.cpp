@@ -75,10 +75,12 @@ QByteArray MultipartBody(const QByteArray& boundary, const QString& fileName, co
     return body;
 }
 
-QString StatusVersion(const QByteArray& body)
+QString StatusVersion(const QByteArray& body, const QByteArray& contentType)
 {
+    // The JSON reader takes UTF-8 only: a camera answering in another charset is decoded first,
+    // as list downloads are.
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(DecodeBody(body, contentType).toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return {};
     const QJsonValue dedized = doc.object().value(QLatin1String("dedized"));

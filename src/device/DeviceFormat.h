@@ -38,7 +38,8 @@ QByteArray MultipartContentType(const QByteArray& boundary);
 QByteArray MultipartBody(const QByteArray& boundary, const QString& fileName, const QStringList& lines);
 
 // The software version in a status answer: member "dedized", in it "lpr"; empty when absent.
-QString StatusVersion(const QByteArray& body);
+// The body is read as text in the charset its content type declares (ISO-8859-1 when none).
+QString StatusVersion(const QByteArray& body, const QByteArray& contentType = QByteArray());
 // Dot-separated numbers compared one by one as numbers; a part counts by its leading digits
 // (4.3.2-rc1 reads as 4.3.2) and missing parts count as 0. Negative: a is older.
 int CompareVersions(QStringView a, QStringView b);

@@ -59,7 +59,8 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 {
     progress(TransferProgress::Step::VersionCheck, device.hostname);
     const HttpResponse r = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8());
-    if (r.completed && r.status == 200 && DeviceFormat::IsVersionAccepted(DeviceFormat::StatusVersion(r.body)))
+    if (r.completed && r.status == 200
+        && DeviceFormat::IsVersionAccepted(DeviceFormat::StatusVersion(r.body, r.contentType)))
         return true;
     fail(r, QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(device.hostname));
     return false;

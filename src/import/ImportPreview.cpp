@@ -42,14 +42,15 @@ std::optional<QChar> QuoteAt(int index)
 }  // namespace ImportChoices
 
 std::vector<ImportPreviewRow> BuildImportPreview(
-    const QStringList& lines, int firstLine, QChar delimiter, QChar quote, int rows)
+    const QStringList& lines, int firstLine, QChar delimiter, QChar quote, int rows, bool blanksSeparate)
 {
     return BuildImportPreview(
-        lines.size(), [&lines](qsizetype i) { return QStringView(lines[i]); }, firstLine, delimiter, quote, rows);
+        lines.size(), [&lines](qsizetype i) { return QStringView(lines[i]); }, firstLine, delimiter, quote, rows,
+        blanksSeparate);
 }
 
-std::vector<ImportPreviewRow> BuildImportPreview(
-    qsizetype lineCount, const ImportLineSource& lineAt, int firstLine, QChar delimiter, QChar quote, int rows)
+std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt, int firstLine,
+    QChar delimiter, QChar quote, int rows, bool blanksSeparate)
 {
     std::vector<ImportPreviewRow> out(static_cast<size_t>(qMax(rows, 0)));
     const qint64 first = qMax(firstLine, 1);
@@ -61,7 +62,7 @@ std::vector<ImportPreviewRow> BuildImportPreview(
         ImportPreviewRow& row = out[static_cast<size_t>(r)];
         row.lineNumber = static_cast<int>(n);
         // The same reader, with the same field limit, as the import itself.
-        const int count = ReadRecordFields(lineAt(n - 1), delimiter, quote, fields, 2);
+        const int count = ReadRecordFields(lineAt(n - 1), delimiter, quote, fields, 2, blanksSeparate);
         if (count >= 1)
             row.first = std::move(fields[0]);
         if (count >= 2)

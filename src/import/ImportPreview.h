@@ -43,11 +43,12 @@ struct ImportPreviewRow {
 
 // Up to `rows` consecutive lines from firstLine (below 1 counts as 1), split into their first
 // two fields. The entry rules are not applied: lines the import will skip are shown too.
-// Always returns `rows` rows; those past the end of the file are empty.
-std::vector<ImportPreviewRow> BuildImportPreview(
-    const QStringList& lines, int firstLine, QChar delimiter, QChar quote, int rows = kImportPreviewRows);
+// Always returns `rows` rows; those past the end of the file are empty. blanksSeparate: whether
+// blanks split unquoted fields (as in list files) or stay inside them.
+std::vector<ImportPreviewRow> BuildImportPreview(const QStringList& lines, int firstLine, QChar delimiter, QChar quote,
+    int rows = kImportPreviewRows, bool blanksSeparate = true);
 
 // The same over lines that are cut out on demand: lineAt(i) gives line i (from 0).
 using ImportLineSource = std::function<QStringView(qsizetype index)>;
 std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt, int firstLine,
-    QChar delimiter, QChar quote, int rows = kImportPreviewRows);
+    QChar delimiter, QChar quote, int rows = kImportPreviewRows, bool blanksSeparate = true);

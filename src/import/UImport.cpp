@@ -4,6 +4,7 @@
 #include "import/ImportPreview.h"
 #include "storage/TextFile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -83,6 +84,12 @@ void TFormImport::BuildLayout()
     EditQuote->setObjectName(QStringLiteral("EditQuote"));
     EditQuote->addItems(ImportChoices::QuoteItems());
     EditQuote->setGeometry(320, 20, 97, 22);
+    // Off for files whose fields hold blanks ("LMN 456" as one plate); the separator and quotes
+    // still split.
+    chkBlanks = new QCheckBox(QStringLiteral("Blanks separate fields"), PanelTop);
+    chkBlanks->setObjectName(QStringLiteral("chkBlanks"));
+    chkBlanks->setChecked(true);
+    chkBlanks->setGeometry(430, 22, chkBlanks->sizeHint().width(), 18);
     outer->addWidget(PanelTop);
 
     PanelTitle = new QLabel(QStringLiteral("Example ..."), this);
@@ -171,6 +178,7 @@ void TFormImport::BuildLayout()
     connect(EditRow1, &QSpinBox::valueChanged, this, &TFormImport::DoUpdateGrid);
     connect(EditDelim, &QComboBox::currentIndexChanged, this, &TFormImport::DoUpdateGrid);
     connect(EditQuote, &QComboBox::currentIndexChanged, this, &TFormImport::DoUpdateGrid);
+    connect(chkBlanks, &QCheckBox::toggled, this, &TFormImport::DoUpdateGrid);
 
     resize(564 + 20, 421 + 20);
 }
@@ -224,6 +232,11 @@ int TFormImport::LineCount() const
     return FLines->rowCount();
 }
 
+bool TFormImport::BlanksSeparateFields() const
+{
+    return chkBlanks->isChecked();
+}
+
 QChar TFormImport::PreviewDelimiter() const
 {
     return ImportChoices::DelimiterAt(EditDelim->currentIndex()).value_or(FOpenDelimiter);
@@ -238,7 +251,7 @@ void TFormImport::UpdateGrid()
 {
     const auto rows = BuildImportPreview(
         FLines->lineCount(), [this](qsizetype i) { return FLines->line(i); }, EditRow1->value(), PreviewDelimiter(),
-        PreviewQuote(), SG1->rowCount());
+        PreviewQuote(), SG1->rowCount(), BlanksSeparateFields());
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const ImportPreviewRow& row = rows[static_cast<size_t>(r)];
         SG1->item(r, 0)->setText(row.lineNumber > 0 ? QString::number(row.lineNumber) : QString());

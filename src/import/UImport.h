@@ -10,6 +10,7 @@
 #include <functional>
 
 class ImportLineModel;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListView;
@@ -30,6 +31,8 @@ public:
     // Text of grid cell (column, row); row 0 is the heading row, rows 1 to 30 the preview.
     QString Cell(int column, int row) const;
     int LineCount() const;
+    // Whether blanks split unquoted fields ("Blanks separate fields", checked by default).
+    bool BlanksSeparateFields() const;
 
     // Shows the dialog modally and gives its result; tests replace it to act as the user.
     std::function<int(TFormImport&)> execHook;
@@ -41,6 +44,7 @@ public:
     QComboBox* EditDelim = nullptr;
     QLabel* lblQuote = nullptr;
     QComboBox* EditQuote = nullptr;
+    QCheckBox* chkBlanks = nullptr;
     QLabel* PanelTitle = nullptr;
     QWidget* PanelMain = nullptr;
     QListView* LB1 = nullptr;

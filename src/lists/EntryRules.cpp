@@ -100,12 +100,29 @@ bool IsValidWiegandNumber(QStringView text)
     return ParseWiegandNumber(text) > 0;
 }
 
+QString PlateRuleText()
+{
+    return QStringLiteral("The number plate must hold a letter, a digit or another sign beyond blanks and "
+                          "! \" # $ % & ' ( ) * + , - . /");
+}
+
+QString WiegandRuleText()
+{
+    return QStringLiteral("The Wiegand id-number must be a whole number from 1 to 9223372036854775807, or "
+                          "hexadecimal as $1F or 0x1F");
+}
+
 QString ValidityText(const QString& validity)
 {
     return validity.isEmpty() ? QStringLiteral("always") : QStringLiteral("User defined");
 }
 
 QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime)
+{
+    return BuildValidity(startDate, endDate, startTime, endTime, kEveryDay);
+}
+
+QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime, const Weekdays& days)
 {
     // Fixed separators whatever the locale says.
     const auto date = [](QDate d) {
@@ -117,8 +134,13 @@ QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime end
     const auto time = [](QTime t) {
         return QStringLiteral("%1:%2").arg(t.hour(), 2, 10, QLatin1Char('0')).arg(t.minute(), 2, 10, QLatin1Char('0'));
     };
-    return date(startDate) + u'-' + date(endDate) + u';' + time(startTime) + u'-' + time(endTime)
-        + QStringLiteral("(1111111)");
+    QString mask(9, u'0');
+    mask[0] = u'(';
+    for (size_t d = 0; d < days.size(); ++d)
+        if (days[d])
+            mask[qsizetype(d) + 1] = u'1';
+    mask[8] = u')';
+    return date(startDate) + u'-' + date(endDate) + u';' + time(startTime) + u'-' + time(endTime) + mask;
 }
 
 namespace {
@@ -167,6 +189,20 @@ std::optional<QTime> readTime(QStringView five)
     return t;
 }
 
+std::optional<Weekdays> readWeekdays(QStringView nine)
+{
+    if (nine.size() != 9 || nine[0] != u'(' || nine[8] != u')')
+        return std::nullopt;
+    Weekdays days{};
+    for (size_t d = 0; d < days.size(); ++d) {
+        const QChar c = nine[qsizetype(d) + 1];
+        if (c != u'0' && c != u'1')
+            return std::nullopt;
+        days[d] = c == u'1';
+    }
+    return days;
+}
+
 }  // namespace
 
 ValidityParts ParseValidity(const QString& validity)
@@ -181,6 +217,8 @@ ValidityParts ParseValidity(const QString& validity)
     parts.startTime = readTime(rest.mid(0, 5));
     if (rest.size() > 6)
         parts.endTime = readTime(rest.mid(6, 5));
+    if (rest.size() > 11)
+        parts.weekdays = readWeekdays(rest.mid(11, 9));
     return parts;
 }
 

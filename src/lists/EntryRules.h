@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 #include <QTime>
+#include <array>
 #include <optional>
 
 namespace EntryRules {
@@ -23,11 +24,20 @@ bool IsValidPlate(QStringView text);
 qint64 ParseWiegandNumber(QStringView text);
 bool IsValidWiegandNumber(QStringView text);
 
+// What the operator is told when a plate or a Wiegand id-number is refused.
+QString PlateRuleText();
+QString WiegandRuleText();
+
 // "always" for an empty validity, "User defined" for any other text.
 QString ValidityText(const QString& validity);
 
+// Days of the week a period holds on, Monday first, as the "(1111100)" suffix of a period spells them.
+using Weekdays = std::array<bool, 7>;
+inline constexpr Weekdays kEveryDay{true, true, true, true, true, true, true};
+
 // The 38-character period, e.g. 20231220-20231221;00:00-23:59(1111111).
 QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime);
+QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime, const Weekdays& days);
 
 // A stored validity read back; each part is empty when it does not read as a valid date or time.
 struct ValidityParts {
@@ -35,6 +45,8 @@ struct ValidityParts {
     std::optional<QDate> endDate;
     std::optional<QTime> startTime;
     std::optional<QTime> endTime;
+    // The seven 0/1 digits in brackets after the end time.
+    std::optional<Weekdays> weekdays;
 };
 ValidityParts ParseValidity(const QString& validity);
 

@@ -8,7 +8,8 @@
 
 #include <vector>
 
-FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote)
+FileResult LoadListFile(
+    AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote, bool blanksSeparate)
 {
     FileResult result;
     FileBytesResult read = ReadFileBytes(path);
@@ -33,24 +34,27 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
         ListEntry e;
         int fields = 0;
         bool rejected = false;
-        ReadRecordViews(line, delimiter, quote, [&](QStringView field) {
-            if (fields == 0) {
-                if (!EntryRules::IsValidPlate(field)) {
-                    rejected = true;
-                    return false;
+        ReadRecordViews(
+            line, delimiter, quote,
+            [&](QStringView field) {
+                if (fields == 0) {
+                    if (!EntryRules::IsValidPlate(field)) {
+                        rejected = true;
+                        return false;
+                    }
+                    e.first = field.toString();
+                } else {
+                    if (wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                        rejected = true;
+                        return false;
+                    }
+                    if (field != lastSecond)
+                        lastSecond = field.toString();
+                    e.second = lastSecond;
                 }
-                e.first = field.toString();
-            } else {
-                if (wiegand && !EntryRules::IsValidWiegandNumber(field)) {
-                    rejected = true;
-                    return false;
-                }
-                if (field != lastSecond)
-                    lastSecond = field.toString();
-                e.second = lastSecond;
-            }
-            return ++fields < 2;
-        });
+                return ++fields < 2;
+            },
+            blanksSeparate);
         if (rejected || fields == 0 || (wiegand && fields < 2))
             return;
         e.rowNumber = static_cast<qint32>(rows.size() + 1);

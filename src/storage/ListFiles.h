@@ -18,7 +18,9 @@ struct FileResult {
 // A missing file leaves the list as it is; so does a file that cannot be read (error).
 // Lines whose plate, or (Wiegand list) whose Wiegand id-number, breaks the entry rules are
 // skipped; other lists take the second field as validity, empty when there is none.
-FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote);
+// blanksSeparate: as ReadRecord (false only for imports of files with blanks inside fields).
+FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote,
+    bool blanksSeparate = true);
 
 // Writes every entry in row order, one record per line; the old file stays whole on failure.
 FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote);

@@ -39,7 +39,8 @@ void appendField(QString& out, QStringView field, char16_t delimiter, char16_t q
 
 // The record reader proper; sink(field) is called per field with a view that lives until
 // the next call, and returns false to stop.
-template <typename Sink> void readFields(QStringView line, char16_t delimiter, char16_t quote, Sink&& sink)
+template <typename Sink>
+void readFields(QStringView line, char16_t delimiter, char16_t quote, bool blanksSeparate, Sink&& sink)
 {
     const qsizetype zero = line.indexOf(QChar(0));
     if (zero >= 0)
@@ -81,9 +82,18 @@ template <typename Sink> void readFields(QStringView line, char16_t delimiter, c
                 ++i;  // the closing quote
         } else {
             const qsizetype start = i;
-            while (i < n && p[i].unicode() != delimiter && p[i].unicode() > 32)
-                ++i;
-            field = QStringView(p + start, i - start);
+            if (blanksSeparate) {
+                while (i < n && p[i].unicode() != delimiter && p[i].unicode() > 32)
+                    ++i;
+                field = QStringView(p + start, i - start);
+            } else {
+                while (i < n && p[i].unicode() != delimiter)
+                    ++i;
+                qsizetype end = i;
+                while (end > start && isBlank(p[end - 1].unicode()))
+                    --end;
+                field = QStringView(p + start, end - start);
+            }
         }
         if (!sink(field))
             return;
@@ -99,31 +109,33 @@ template <typename Sink> void readFields(QStringView line, char16_t delimiter, c
 
 }  // namespace
 
-QStringList ReadRecord(QStringView line, QChar delimiter, QChar quote)
+QStringList ReadRecord(QStringView line, QChar delimiter, QChar quote, bool blanksSeparate)
 {
     QStringList fields;
-    readFields(line, delimiter.unicode(), quote.unicode(), [&](QStringView f) {
+    readFields(line, delimiter.unicode(), quote.unicode(), blanksSeparate, [&](QStringView f) {
         fields.append(f.toString());
         return true;
     });
     return fields;
 }
 
-int ReadRecordFields(QStringView line, QChar delimiter, QChar quote, QString* fields, int maxFields)
+int ReadRecordFields(
+    QStringView line, QChar delimiter, QChar quote, QString* fields, int maxFields, bool blanksSeparate)
 {
     int count = 0;
     if (maxFields <= 0)
         return 0;
-    readFields(line, delimiter.unicode(), quote.unicode(), [&](QStringView f) {
+    readFields(line, delimiter.unicode(), quote.unicode(), blanksSeparate, [&](QStringView f) {
         fields[count++] = f.toString();
         return count < maxFields;
     });
     return count;
 }
 
-void ReadRecordViews(QStringView line, QChar delimiter, QChar quote, const std::function<bool(QStringView field)>& sink)
+void ReadRecordViews(QStringView line, QChar delimiter, QChar quote, const std::function<bool(QStringView field)>& sink,
+    bool blanksSeparate)
 {
-    readFields(line, delimiter.unicode(), quote.unicode(), sink);
+    readFields(line, delimiter.unicode(), quote.unicode(), blanksSeparate, sink);
 }
 
 QString WriteRecord(const QStringList& fields, QChar delimiter, QChar quote)

@@ -167,8 +167,9 @@ TEST_F(MainWindowTest, FailedDevicesStayRedWhenTheDeviceListLosesTheFocus)
     const QRect second = w.HostList1->visualRect(hosts().index(1, 0));
     const int x = first.right() - 4;
     EXPECT_EQ(QColor(image.pixel(x, first.center().y())), QColor(255, 100, 100));
-    EXPECT_EQ(QColor(image.pixel(x, second.center().y())), w.HostList1->palette().color(QPalette::Base))
-        << "an ordinary selection stays hidden without the focus";
+    EXPECT_EQ(QColor(image.pixel(x, second.center().y())),
+        w.HostList1->palette().color(QPalette::Inactive, QPalette::Highlight))
+        << "an ordinary selection shows in the inactive-selection colour without the focus";
 }
 
 TEST_F(MainWindowTest, ThePasswordIsNeverShown)
@@ -201,11 +202,11 @@ TEST_F(MainWindowTest, AClickIntoEmptySpaceOfTheDeviceListSelectsAllAgain)
     EXPECT_TRUE(w.EditHost->text().isEmpty());
     EXPECT_EQ(hosts().mark(1), 1);  // cam2's own selection never changed
 
-    // A click on a selected row keeps only that row; the edits show the row whose state
-    // changed, the one that was deselected.
+    // A click on a selected row keeps only that row; the edits show the row that was clicked,
+    // not the one that was deselected.
     QTest::mouseClick(
         w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier, w.HostList1->visualRect(hosts().index(1, 0)).center());
     EXPECT_EQ(hosts().selectedRows(), std::vector<int>{1});
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam1"));
+    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam2"));
     EXPECT_TRUE(w.btnReceive->isEnabled());
 }

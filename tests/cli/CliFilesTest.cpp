@@ -135,3 +135,35 @@ TEST_F(CliTest, AStateFileThatCannotBeReadStopsEveryCommand)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliTest, CountsInMessagesAgreeWithTheirNumber)
+{
+    writeFile(QStringLiteral("one.txt"), "AB12\r\n");
+    const CliRun imported = cli(
+        {QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"), path(QStringLiteral("one.txt"))});
+    ASSERT_EQ(imported.code, 0) << imported.err.toStdString();
+    EXPECT_TRUE(imported.out.contains(QStringLiteral(": 1 line taken, 0 skipped"))) << imported.out.toStdString();
+    const CliRun one = cli(
+        {QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("white"), path(QStringLiteral("out.txt"))});
+    ASSERT_EQ(one.code, 0) << one.err.toStdString();
+    EXPECT_TRUE(one.out.contains(QStringLiteral("(1 entry of the white list)"))) << one.out.toStdString();
+    const CliRun none = cli(
+        {QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("black"), path(QStringLiteral("out.txt"))});
+    EXPECT_TRUE(none.out.contains(QStringLiteral("(0 entries of the black list)"))) << none.out.toStdString();
+}
+
+TEST_F(CliTest, HelpNamesEveryExitStatus)
+{
+    const CliRun r = cli({QStringLiteral("--help")});
+    ASSERT_EQ(r.code, 0);
+    const QString text = r.out.simplified();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("1 a device or file failed, or the state folder is locked by another copy")))
+        << r.out.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("2 bad usage, an unknown device or unreadable files")))
+        << r.out.toStdString();
+}
+
+}  // namespace

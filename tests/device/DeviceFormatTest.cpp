@@ -3,6 +3,8 @@
 
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
+#include "lists/AccessListModel.h"
+#include "lists/EntryRules.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -148,6 +150,29 @@ TEST(Version, ReadFromTheStatusAnswer)
         EXPECT_EQ(StatusVersion(QByteArray(c.body)), QString::fromLatin1(c.version)) << c.body;
 }
 
+TEST(Version, StatusAnswerIsDecodedByItsCharsetFirst)
+{
+    struct Case {
+        QByteArray body;
+        QByteArray contentType;
+        const char* version;
+    };
+    const QByteArray latin1 = "{\"site\":\"Gar\xE7on\",\"dedized\":{\"lpr\":\"4.3.2\"}}";
+    const QString text = QString::fromUtf8("{\"site\":\"Gar\xC3\xA7on \xE2\x82\xAC\",\"dedized\":{\"lpr\":\"4.5\"}}");
+    QByteArray utf16be;
+    for (QChar c : text)
+        utf16be.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    const Case cases[] = {
+        {latin1, "", "4.3.2"},
+        {latin1, "application/json", "4.3.2"},
+        {latin1, "application/json; charset=iso-8859-1", "4.3.2"},
+        {text.toUtf8(), "application/json; charset=utf-8", "4.5"},
+        {utf16be, "application/json; charset=UTF-16BE", "4.5"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StatusVersion(c.body, c.contentType), QString::fromLatin1(c.version)) << c.contentType.constData();
+}
+
 TEST(ResponseText, DecodedByDeclaredCharsetElseLatin1)
 {
     const QByteArray utf8 = "\xC3\x89"
@@ -271,6 +296,30 @@ INSTANTIATE_TEST_SUITE_P(DeviceFiles, ReceiveLines,
         ReceiveCase{0, "AB12$", false, "", ""}, ReceiveCase{0, "AB12", false, "", ""},
         ReceiveCase{0, "-$5", false, "", ""}, ReceiveCase{0, " AB12 $ 42 ", true, " AB12 ", " 42 "},
         ReceiveCase{0, "AB12$$1F", false, "", ""}, ReceiveCase{0, "AB12$0x1F", true, "AB12", "0x1F"}));
+
+TEST(WiegandNumbers, ABlankedNumberReadsTheSameInTheRuleTheSortAndDeviceLines)
+{
+    // " 42 " (stored as typed) is 42 for the entry rule, for the sort and on the way back from
+    // a device; one reading of a number everywhere.
+    const QString blanked = QStringLiteral(" 42 ");
+    EXPECT_TRUE(EntryRules::IsValidWiegandNumber(blanked));
+    EXPECT_EQ(EntryRules::ParseWiegandNumber(blanked), 42);
+
+    AccessListModel list(AccessListModel::Kind::Wiegand);
+    list.append(QStringLiteral("A"), QStringLiteral("100"));
+    list.append(QStringLiteral("B"), blanked);
+    list.append(QStringLiteral("C"), QStringLiteral("5"));
+    list.columnClicked(2);
+    EXPECT_EQ(list.cell(0, 1), QStringLiteral("C"));
+    EXPECT_EQ(list.cell(1, 1), QStringLiteral("B"));
+    EXPECT_EQ(list.cell(2, 1), QStringLiteral("A"));
+
+    const QStringList out = DeviceLines(0, list.entries());
+    EXPECT_EQ(out[1], QStringLiteral("B$ 42 "));
+    const ListRows back = ParseDeviceLines(0, out);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].second, blanked);
+}
 
 TEST(DeviceLinesIn, DuplicatesStayAndRowsAreNumberedInFileOrder)
 {

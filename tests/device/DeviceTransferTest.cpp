@@ -223,6 +223,39 @@ TEST_F(DeviceTransferTest, AcceptedVersionsPassOnTheWire)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(DeviceTransferTest, StatusAnswersInOtherCharsetsAreRead)
+{
+    // A camera name with a non-ASCII letter next to the version, in the charset the answer
+    // declares; without a declaration the bytes are ISO-8859-1.
+    const std::string latin1 = "{\"name\":\"Kamera S\xFC"
+                               "d\",\"dedized\":{\"lpr\":\"4.3.2\"}}";
+    std::string utf16le;
+    for (char c : std::string("{\"name\":\"S\xFC\",\"dedized\":{\"lpr\":\"4.4.0\"}}")) {
+        utf16le.push_back(c);
+        utf16le.push_back('\0');
+    }
+    struct Case {
+        std::string body;
+        std::string contentType;
+    };
+    const Case cases[] = {
+        {latin1, "application/json"},
+        {latin1, "application/json; charset=ISO-8859-1"},
+        {utf16le, "application/json; charset=utf-16le"},
+        {"\xFF\xFE" + utf16le, "application/json; charset=utf-16"},
+    };
+    for (const Case& c : cases) {
+        configure([&](EmulatorConfig& e) {
+            e.statusBody = c.body;
+            e.statusContentType = c.contentType;
+        });
+        DeviceTransfer t(http, events());
+        ASSERT_TRUE(t.DeviceLogin(device(emu)));
+        EXPECT_TRUE(t.CheckDeviceVersion(device(emu))) << c.contentType;
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(DeviceTransferTest, ReceiveGoesOnPastAFailedDownload)
 {
     emu.setList("wiegandlist.txt", "AB12$1\r\n");

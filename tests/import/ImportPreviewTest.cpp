@@ -149,3 +149,35 @@ TEST(ImportPreview, SplitsExactlyAsTheImport)
         }
     }
 }
+
+// Unchecked "Blanks separate fields": only the separator and quotes split, blanks inside a
+// field stay and those around it go; checked, the list file rule holds.
+TEST(ImportPreview, BlanksInsideFieldsStayWhenBlanksDoNotSeparate)
+{
+    struct Case {
+        const char16_t* line;
+        char16_t separator;
+        bool blanksSeparate;
+        const char16_t* first;
+        const char16_t* second;
+    };
+    const Case cases[] = {
+        {u"LMN 456,0099887", u',', true, u"LMN", u"456"},
+        {u"LMN 456,0099887", u',', false, u"LMN 456", u"0099887"},
+        {u"  LMN  456 \t;  12 34  ", u';', false, u"LMN  456", u"12 34"},
+        {u"\"AB, 1\" , 7 7", u',', false, u"AB, 1", u"7 7"},
+        {u"AB 1\tCD 2", u'\t', false, u"AB 1", u"CD 2"},
+        {u"AB 1 CD", u' ', false, u"AB", u"1"},
+        {u"A;;B", u';', false, u"A", u""},
+    };
+    for (const Case& c : cases) {
+        const QString line = QString::fromUtf16(c.line);
+        SCOPED_TRACE(line.toStdString());
+        const auto rows = BuildImportPreview({line}, 1, QChar(c.separator), u'"', 1, c.blanksSeparate);
+        EXPECT_EQ(rows[0].first, QString::fromUtf16(c.first));
+        EXPECT_EQ(rows[0].second, QString::fromUtf16(c.second));
+        const QStringList fields = ReadRecord(line, QChar(c.separator), u'"', c.blanksSeparate);
+        EXPECT_EQ(fields.value(0), rows[0].first);
+        EXPECT_EQ(fields.value(1), rows[0].second);
+    }
+}

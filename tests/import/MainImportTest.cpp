@@ -1,6 +1,7 @@
 // The window's Import command: the dialog it opens, what it does on OK and on Cancel.
 #include "MainImportFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -189,4 +190,32 @@ TEST_F(MainImport, WindowWithoutAHandedInDialogMakesItsOwn)
     w.mnuFileImportClick();
     EXPECT_NE(w.findChild<TFormImport*>(), nullptr);
     EXPECT_EQ(list(0).count(), 0);
+}
+
+TEST_F(MainImport, BlanksInsideFieldsAreKeptWhenTheBoxIsUnchecked)
+{
+    TFormMain& w = openWithDialog();
+    showPage(w, 0);
+    const QString path = writeFile("sheet.csv", "LMN 456,0099887\r\nAB 12 ,  42\r\n");
+    w.openFileHook = [&] { return path; };
+    ASSERT_TRUE(dialog.chkBlanks->isChecked());
+    EXPECT_EQ(dialog.chkBlanks->text(), "Blanks separate fields");
+    dialog.execHook = [&](TFormImport& f) {
+        f.EditDelim->setCurrentIndex(1);
+        // Checked: the list file rule, the plate ends at the blank.
+        EXPECT_EQ(f.Cell(1, 1), "LMN");
+        EXPECT_EQ(f.Cell(2, 1), "456");
+        f.chkBlanks->setChecked(false);
+        EXPECT_EQ(f.Cell(1, 1), "LMN 456");
+        EXPECT_EQ(f.Cell(2, 1), "0099887");
+        EXPECT_EQ(f.Cell(1, 2), "AB 12");
+        EXPECT_EQ(f.Cell(2, 2), "42");
+        return int(QDialog::Accepted);
+    };
+    w.mnuFileImport->trigger();
+    ASSERT_EQ(list(0).count(), 2);
+    EXPECT_EQ(list(0).entry(0).first, "LMN 456");
+    EXPECT_EQ(list(0).entry(0).second, "0099887");
+    EXPECT_EQ(list(0).entry(1).first, "AB 12");
+    EXPECT_EQ(list(0).entry(1).second, "42");
 }

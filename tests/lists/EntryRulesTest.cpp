@@ -99,6 +99,30 @@ TEST(EntryRules, ParseValidityReadsEachPartOnItsOwn)
     EXPECT_EQ(bad.endTime, QTime(23, 59));
 }
 
+TEST(EntryRules, WeekdayMaskIsBuiltAndReadMondayFirst)
+{
+    const Weekdays workdays{true, true, true, true, true, false, false};
+    const QString v = BuildValidity(QDate(2024, 1, 1), QDate(2024, 12, 31), QTime(8, 0), QTime(17, 0), workdays);
+    EXPECT_EQ(v, QStringLiteral("20240101-20241231;08:00-17:00(1111100)"));
+    EXPECT_EQ(v.size(), 38);
+    EXPECT_EQ(ParseValidity(v).weekdays, workdays);
+
+    struct Case {
+        const char* validity;
+        std::optional<Weekdays> days;
+    };
+    const Case cases[] = {
+        {"20240101-20241231;00:00-23:59(0000001)", Weekdays{false, false, false, false, false, false, true}},
+        {"20240101-20241231;00:00-23:59(1111111)", kEveryDay},
+        {"20240101-20241231;00:00-23:59(1111121)", std::nullopt},
+        {"20240101-20241231;00:00-23:59(111111)", std::nullopt},
+        {"20240101-20241231;00:00-23:59", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseValidity(QString::fromLatin1(c.validity)).weekdays, c.days) << c.validity;
+}
+
 TEST(EntryRules, SpacePlateSeparatesLettersFromDigits)
 {
     const struct {

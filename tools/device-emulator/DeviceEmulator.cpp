@@ -284,6 +284,10 @@ struct DeviceEmulator::Impl {
             return;
         }
         res.status = 200;
+        if (!c.statusBody.empty()) {
+            res.set_content(c.statusBody, c.statusContentType);
+            return;
+        }
         res.set_content("{\"dedized\":{\"lpr\":" + jsonString(c.version) + "}}", "application/json");
     }
 

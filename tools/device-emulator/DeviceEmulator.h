@@ -22,6 +22,10 @@ struct EmulatorConfig {
     std::string redirectTo;         // "https://127.0.0.1:<port>": hops lead there; empty: to this camera
     int delayMs = 0;                // wait before each answer
     std::string listContentType = "text/plain; charset=utf-8";
+    // When set, the status query answers these bytes with this content type instead of the
+    // JSON made from version.
+    std::string statusBody;
+    std::string statusContentType = "application/json";
     bool recordBodies = true;  // off for large transfers that need no checking
 };
 
