@@ -122,7 +122,8 @@ int runImport(Context& c)
     const int status = saveState(workspace, c.out);
     if (c.out.json()) {
         c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
-            {"taken", taken}, {"skipped", skipped}, {"cleaned", loaded.entriesCleaned}, {"saved", status == ExitOk}});
+            {"taken", taken}, {"skipped", skipped}, {"cleaned", static_cast<qint64>(loaded.entriesCleaned)},
+            {"saved", status == ExitOk}});
     } else if (status == ExitOk) {
         c.out.result(QStringLiteral("Imported %1 into the %2: %3 lines taken, %4 skipped%5")
                          .arg(file, QLatin1String(kListTitles[page]))

@@ -205,7 +205,7 @@ int runReceive(Context& c)
                 {"ok", arrived.has_value()}};
             if (arrived) {
                 o.insert(QStringLiteral("entries"), count);
-                o.insert(QStringLiteral("cleaned"), received.cleaned[static_cast<size_t>(page)]);
+                o.insert(QStringLiteral("cleaned"), static_cast<qint64>(received.cleaned[static_cast<size_t>(page)]));
             }
             c.out.object(o);
         } else {

@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString version = DeviceFormat::StatusVersion(body);
     const bool accepted = DeviceFormat::IsVersionAccepted(version);
     const QString minimum = QString::fromLatin1(kMinimumDeviceVersion);
-    fuzz::require(version.isEmpty() ? !accepted : accepted == (DeviceFormat::CompareVersions(version, minimum) >= 0),
+    // The rule compares the version without surrounding blanks.
+    const QString trimmed = version.trimmed();
+    fuzz::require(trimmed.isEmpty() ? !accepted : accepted == (DeviceFormat::CompareVersions(trimmed, minimum) >= 0),
         "acceptance is the comparison with the minimum", version);
 
     const QString text = QString::fromUtf8(body);
