@@ -50,7 +50,9 @@ TEST_F(CliHostile, LinkedStateFileIsReportedAndItsTargetLeftAlone)
 
 TEST_F(CliHostile, ImportTellsHowManyEntriesLostControlCharacters)
 {
-    writeFile("in.txt", "\"A\x01" "B1\";\r\n\"AB2\";\"x\x02\"\r\nAB3;\r\n");
+    writeFile("in.txt",
+        "\"A\x01"
+        "B1\";\r\n\"AB2\";\"x\x02\"\r\nAB3;\r\n");
     const CliRun r = cli({"import", "--list", "white", path("in.txt")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("3 lines taken, 0 skipped (2 entries had control characters")) << r.out.toStdString();
@@ -87,7 +89,8 @@ TEST_F(CliHostile, MaxTimeEndsADeviceThatTrickles)
     const CliRun r = cli({"check", host(cam), host(good), "--max-time", "1.5"});
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("KOVA software version incompatible, please update (the time allowed for the device ran out)"))
+    EXPECT_TRUE(
+        r.err.contains("KOVA software version incompatible, please update (the time allowed for the device ran out)"))
         << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(host(cam) + ": failed")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(host(good) + ": ok")) << r.out.toStdString();

@@ -58,10 +58,13 @@ TEST_F(HostileDevice, ControlCharactersInAReceivedListAreRemovedAndCounted)
 {
     // A zero inside the second entry, and a "plate" of a megabyte of zeros as an unasked-for
     // compressed body would give.
-    emu.setList("white.txt",
-        std::string("AB1\r\nAB") + '\0' + "2\r\nAB3;20240101-20241231;00:00-23:59(1111111)\r\nAB4\r\n");
+    emu.setList(
+        "white.txt", std::string("AB1\r\nAB") + '\0' + "2\r\nAB3;20240101-20241231;00:00-23:59(1111111)\r\nAB4\r\n");
     emu.setList("black.txt", "BL" + std::string(1 << 20, '\0') + "1\r\n");
-    emu.setList("wiegandlist.txt", std::string("W\x01" "1$12\x02" "3\r\n"));
+    emu.setList("wiegandlist.txt",
+        std::string("W\x01"
+                    "1$12\x02"
+                    "3\r\n"));
     DeviceTransfer t(http, events());
     const ReceiveResult r = t.ReceiveFromDevice(device(emu));
     ASSERT_TRUE(r.ok) << allMessages();
@@ -96,7 +99,8 @@ TEST_F(HostileDevice, StatusAnswerIsLimitedToOneMegabyte)
     EXPECT_FALSE(t.CheckDeviceVersion(device(emu)));
     ASSERT_EQ(messages.size(), 2u);
     for (const QString& m : messages)
-        EXPECT_EQ(m.toStdString(), "Error: " + emu.hostText()
+        EXPECT_EQ(m.toStdString(),
+            "Error: " + emu.hostText()
                 + " - KOVA software version incompatible, please update (the answer is larger than allowed)");
 }
 
@@ -125,18 +129,24 @@ TEST_F(HostileDevice, LoginRedirectToAnotherHostIsAFailedLoginAndSendsNothingThe
 {
     DeviceEmulator other(camera());
     ASSERT_TRUE(other.start("127.0.0.1", 0));
-    configure([&](EmulatorConfig& c) { c.loginRedirect = "http://localhost:" + std::to_string(other.port()) + "/login"; });
+    configure(
+        [&](EmulatorConfig& c) { c.loginRedirect = "http://localhost:" + std::to_string(other.port()) + "/login"; });
     DeviceTransfer t(http, events());
     EXPECT_FALSE(t.DeviceLogin(device(emu)));
     EXPECT_TRUE(other.requests().empty());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].toStdString(), "Error: " + emu.hostText() + " - failed to login admin (the login was "
-            "redirected to another host (http://localhost:" + std::to_string(other.port()) + "/login), which is not "
-            "followed)");
+    EXPECT_EQ(messages[0].toStdString(),
+        "Error: " + emu.hostText()
+            + " - failed to login admin (the login was "
+              "redirected to another host (http://localhost:"
+            + std::to_string(other.port())
+            + "/login), which is not "
+              "followed)");
 
     // The same host on another port is followed, and the form goes along.
     messages.clear();
-    configure([&](EmulatorConfig& c) { c.loginRedirect = "http://127.0.0.1:" + std::to_string(other.port()) + "/login"; });
+    configure(
+        [&](EmulatorConfig& c) { c.loginRedirect = "http://127.0.0.1:" + std::to_string(other.port()) + "/login"; });
     EXPECT_TRUE(t.DeviceLogin(device(emu))) << allMessages();
     ASSERT_EQ(other.requests().size(), 1u);
     EXPECT_EQ(other.requests()[0].method, "POST");
