@@ -6,7 +6,7 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev libcurl4-openssl-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssl ca-certificates fonts-dejavu-core
-  clang-format
+  clang-format clang libclang-rt-14-dev
   dpkg-dev file librsvg2-bin desktop-file-utils appstream man-db groff-base bash-completion lintian)
 
 missing=()

@@ -55,9 +55,15 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
         productName = Workspace::ProductName();
     const QString folder = GetAppDataFolder(QStringLiteral("TAVIR"), productName, true);
     FWorkspace = std::make_unique<Workspace>(folder);
+    if (const QString problem = Workspace::StateFolderProblem(folder); !problem.isEmpty()) {
+        FWorkspace->refuse();
+        FStartErrors.append(problem + QStringLiteral("\nThis window starts empty and saves nothing when it closes."));
+    }
     // One copy at a time writes the state folder; a second one only shows what is there.
     FStateLock = std::make_unique<StateLock>(folder);
-    if (!FStateLock->tryLock()) {
+    if (FWorkspace->refused()) {
+        FStateReadOnly = true;
+    } else if (!FStateLock->tryLock()) {
         FStateReadOnly = true;
         FStartErrors.append(FStateLock->message()
             + QStringLiteral("\nThis window will not save its lists and devices when it closes."));

@@ -38,6 +38,8 @@ void TFormMain::mnuFileOpenClick()
         copySortState();
         if (!r.ok)
             prompts().error(this, r.error);
+        else if (r.entriesCleaned > 0)
+            prompts().information(this, CleanedEntriesMessage(r.entriesCleaned));
     }
     UpdateUI();
 }

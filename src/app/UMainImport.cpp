@@ -34,6 +34,8 @@ void TFormMain::mnuFileImportClick()
         copySortState();
         if (!r.ok)
             prompts().error(this, r.error);
+        else if (r.entriesCleaned > 0)
+            prompts().information(this, CleanedEntriesMessage(r.entriesCleaned));
     }
     UpdateUI();
 }

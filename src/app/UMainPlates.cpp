@@ -38,7 +38,8 @@ void TFormMain::ClearList(AccessListModel* list)
 
 void TFormMain::btnAddClick()
 {
-    QString plate = EditPlate->text();
+    // A pasted control character would not survive the list file.
+    QString plate = EntryRules::RemoveControlCharacters(EditPlate->text());
     if (chkUppercase->isChecked())
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {
@@ -46,7 +47,7 @@ void TFormMain::btnAddClick()
         StatusBar1->showMessage(EntryRules::PlateRuleText());
         return;
     }
-    const QString number = EditNumber->text();
+    const QString number = EntryRules::RemoveControlCharacters(EditNumber->text());
     if (!EntryRules::IsValidWiegandNumber(number)) {
         // Nothing is added; the focus shows which value was refused.
         EditNumber->setFocus();
@@ -66,7 +67,7 @@ void TFormMain::btnAdd2Click()
 {
     if (!FActiveList)
         return;
-    QString plate = EditPlate2->text();
+    QString plate = EntryRules::RemoveControlCharacters(EditPlate2->text());
     if (chkUppercase2->isChecked())
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {

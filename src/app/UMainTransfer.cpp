@@ -9,6 +9,7 @@
 #include "device/HttpClient.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "storage/ListFiles.h"
 
 namespace {}  // namespace
 
@@ -112,13 +113,17 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         });
 
     // Only the lists that arrived in full replace the PC's; the others stay as they were.
+    qsizetype cleaned = 0;
     for (int page = 0; page < kDevicePageCount; ++page) {
         auto& arrived = result.lists[static_cast<size_t>(page)];
         if (!arrived)
             continue;
+        cleaned += result.cleaned[static_cast<size_t>(page)];
         AccessListModel* list = GetListByPage(page);
         ClearList(list);
         list->replaceAll(std::move(*arrived));
     }
+    if (cleaned > 0)
+        prompts().information(this, CleanedEntriesMessage(cleaned));
     return result.ok;
 }

@@ -33,6 +33,11 @@ const QString kCommonOptions
                      "  --json            results as JSON, one object per line\n"
                      "  -h, --help        this help\n");
 
+const QString kMaxTimeHelp = QStringLiteral(
+    "  --max-time SECONDS  give each device at most this long (login, version check and all four\n"
+    "                    files); a device still busy then fails with that reason. No limit by default:\n"
+    "                    in the window the transfer dialog's Cancel does this by hand.\n");
+
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> list{
@@ -48,17 +53,22 @@ const std::vector<Command>& commands()
             &runDevicesAdd},
         {QStringLiteral("devices remove"), {}, QStringLiteral("devices remove HOST"),
             QStringLiteral("Removes a device from the device list.\n"), &runDevicesRemove},
-        {QStringLiteral("check"), {QStringLiteral("parallel")}, QStringLiteral("check HOST... [--parallel N]"),
+        {QStringLiteral("check"), {QStringLiteral("parallel"), QStringLiteral("max-time")},
+            QStringLiteral("check HOST... [--parallel N] [--max-time SECONDS]"),
             QStringLiteral("Logs in to each device and checks its software version (at least 4.3.2).\n"
-                           "  --parallel N      serve up to N devices at once (default 1)\n"),
+                           "  --parallel N      serve up to N devices at once (default 1)\n")
+                + kMaxTimeHelp,
             &runCheck},
-        {QStringLiteral("send"), {QStringLiteral("parallel")}, QStringLiteral("send [HOST...] [--parallel N]"),
+        {QStringLiteral("send"), {QStringLiteral("parallel"), QStringLiteral("max-time")},
+            QStringLiteral("send [HOST...] [--parallel N] [--max-time SECONDS]"),
             QStringLiteral("Sends the four lists to the named devices, or to every device, then prints the summary.\n"
-                           "  --parallel N      serve up to N devices at once (default 1)\n"),
+                           "  --parallel N      serve up to N devices at once (default 1)\n")
+                + kMaxTimeHelp,
             &runSend},
-        {QStringLiteral("receive"), {}, QStringLiteral("receive HOST"),
+        {QStringLiteral("receive"), {QStringLiteral("max-time")}, QStringLiteral("receive HOST [--max-time SECONDS]"),
             QStringLiteral("Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
-                           "as it was.\n"),
+                           "as it was.\n")
+                + kMaxTimeHelp,
             &runReceive},
         {QStringLiteral("import"),
             {QStringLiteral("list"), QStringLiteral("first-line"), QStringLiteral("separator"),
@@ -131,7 +141,8 @@ int RunCli(const QStringList& args, CliIo& io)
     }
 
     static const QSet<QString> valueOptions{QStringLiteral("state-dir"), QStringLiteral("user"), QStringLiteral("list"),
-        QStringLiteral("first-line"), QStringLiteral("separator"), QStringLiteral("quote"), QStringLiteral("parallel")};
+        QStringLiteral("first-line"), QStringLiteral("separator"), QStringLiteral("quote"), QStringLiteral("parallel"),
+        QStringLiteral("max-time")};
     static const QSet<QString> flagOptions{QStringLiteral("json"), QStringLiteral("version")};
     CliArgs parsed = ParseCliArgs(args, valueOptions, flagOptions);
     Output out(io, parsed.flags.contains(QStringLiteral("json")));

@@ -58,6 +58,10 @@ bool ensureFolder(const QString& folder, Output& out)
 // sent to a device or written back over the files.
 bool loadState(Workspace& workspace, Output& out)
 {
+    if (const QString problem = Workspace::StateFolderProblem(workspace.stateFolder()); !problem.isEmpty()) {
+        out.message(problem);
+        return false;
+    }
     const QStringList messages = workspace.load();
     for (const QString& m : messages)
         out.message(m);
@@ -135,6 +139,19 @@ std::optional<int> parallelOption(const Context& c)
     return parseInt(c.args.value(QStringLiteral("parallel")), 1, kMaxParallel);
 }
 
+std::optional<std::chrono::milliseconds> maxTimeOption(Context& c, const QString& command)
+{
+    if (!c.args.values.contains(QStringLiteral("max-time")))
+        return std::chrono::milliseconds(0);
+    bool ok = false;
+    const double seconds = c.args.value(QStringLiteral("max-time")).toDouble(&ok);
+    if (!ok || !(seconds > 0) || seconds > 86400) {
+        usageError(c.out, QStringLiteral("--max-time needs a number of seconds above 0, at most 86400"), command);
+        return std::nullopt;
+    }
+    return std::chrono::milliseconds(qMax<qint64>(1, qRound64(seconds * 1000)));
+}
+
 QString lines(QString text)
 {
     text.replace(u'\r', u'\n');
@@ -151,6 +168,12 @@ LockedState openForChange(const Context& c)
     const QString folder = stateFolder(c.args);
     if (!ensureFolder(folder, c.out)) {
         s.status = ExitFailed;
+        return s;
+    }
+    // Nothing, not even the lock file, goes into a folder others could tamper with.
+    if (const QString problem = Workspace::StateFolderProblem(folder); !problem.isEmpty()) {
+        c.out.message(problem);
+        s.status = ExitUsage;
         return s;
     }
     s.lock = std::make_unique<StateLock>(folder);

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,7 +100,12 @@ std::optional<QChar> parseChoice(const QString& text, const QString& choices);
 // window serves its selected rows; all of them when no name is given. False when a name is unknown.
 bool pickDevices(const AccessListModel& hosts, const QStringList& names, std::vector<THostInfo>& devices, Output& out);
 std::optional<int> parallelOption(const Context& c);
+// --max-time SECONDS (more than 0, up to a day; fractions allowed): the time each device gets,
+// zero when not given; nullopt (after a usage message) when the value is bad.
+std::optional<std::chrono::milliseconds> maxTimeOption(Context& c, const QString& command);
 QString lines(QString text);
+// " (N entries had control characters ... removed)", empty for none.
+QString cleanedNote(qsizetype cleaned);
 
 // A changing command holds the lock from before it reads the state until it has written it.
 struct LockedState {

@@ -122,13 +122,15 @@ int runImport(Context& c)
     const int status = saveState(workspace, c.out);
     if (c.out.json()) {
         c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
-            {"taken", taken}, {"skipped", skipped}, {"saved", status == ExitOk}});
+            {"taken", taken}, {"skipped", skipped}, {"cleaned", static_cast<qint64>(loaded.entriesCleaned)},
+            {"saved", status == ExitOk}});
     } else if (status == ExitOk) {
-        c.out.result(QStringLiteral("Imported %1 into the %2: %3 %4 taken, %5 skipped")
+        c.out.result(QStringLiteral("Imported %1 into the %2: %3 %4 taken, %5 skipped%6")
                          .arg(file, QLatin1String(kListTitles[page]))
                          .arg(taken)
                          .arg(taken == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                         .arg(skipped));
+                         .arg(skipped)
+                         .arg(cleanedNote(loaded.entriesCleaned)));
     }
     return status;
 }

@@ -54,6 +54,7 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
 // What check and send share: the --parallel option, the state read in full, the devices picked.
 struct DeviceRun {
     int parallel = 1;
+    std::chrono::milliseconds maxTime{0};
     std::unique_ptr<Workspace> workspace;
     std::vector<THostInfo> devices;
 };
@@ -65,8 +66,12 @@ std::optional<DeviceRun> openDeviceRun(Context& c, const QString& command)
         usageError(c.out, QStringLiteral("--parallel needs a number from 1 to %1").arg(kMaxParallel), command);
         return std::nullopt;
     }
+    const std::optional<std::chrono::milliseconds> maxTime = maxTimeOption(c, command);
+    if (!maxTime)
+        return std::nullopt;
     DeviceRun run;
     run.parallel = *parallel;
+    run.maxTime = *maxTime;
     run.workspace = std::make_unique<Workspace>(stateFolder(c.args));
     if (!loadState(*run.workspace, c.out) || !pickDevices(run.workspace->hosts(), c.words, run.devices, c.out))
         return std::nullopt;
@@ -74,6 +79,15 @@ std::optional<DeviceRun> openDeviceRun(Context& c, const QString& command)
 }
 
 }  // namespace
+
+QString cleanedNote(qsizetype cleaned)
+{
+    if (cleaned == 0)
+        return {};
+    return QStringLiteral(" (%1 %2 control characters a list file cannot hold removed)")
+        .arg(cleaned)
+        .arg(cleaned == 1 ? QStringLiteral("entry had") : QStringLiteral("entries had"));
+}
 
 int runCheck(Context& c)
 {
@@ -85,7 +99,10 @@ int runCheck(Context& c)
 
     const std::vector<bool> results = serveDevices(
         c, run->devices, run->parallel,
-        [](DeviceTransfer& t, const THostInfo& d) { return t.DeviceLogin(d) && t.CheckDeviceVersion(d); },
+        [&run](DeviceTransfer& t, const THostInfo& d) {
+            t.limitTime(run->maxTime);
+            return t.DeviceLogin(d) && t.CheckDeviceVersion(d);
+        },
         QStringLiteral("ok"));
     for (bool ok : results)
         if (!ok)
@@ -111,7 +128,11 @@ int runSend(Context& c)
         lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
 
     const std::vector<bool> results = serveDevices(
-        c, devices, run->parallel, [&lists](DeviceTransfer& t, const THostInfo& d) { return t.SendToDevice(d, lists); },
+        c, devices, run->parallel,
+        [&lists, &run](DeviceTransfer& t, const THostInfo& d) {
+            t.limitTime(run->maxTime);
+            return t.SendToDevice(d, lists);
+        },
         QStringLiteral("sent"));
 
     // The window's summary, devices in list order; failure marks live only in the window.
@@ -139,6 +160,9 @@ int runReceive(Context& c)
 {
     if (c.words.size() != 1)
         return usageError(c.out, QStringLiteral("receive needs exactly one HOST"), QStringLiteral("receive"));
+    const std::optional<std::chrono::milliseconds> maxTime = maxTimeOption(c, QStringLiteral("receive"));
+    if (!maxTime)
+        return ExitUsage;
     LockedState s = openForChange(c);
     if (s.status != ExitOk)
         return s.status;
@@ -157,6 +181,7 @@ int runReceive(Context& c)
             reachedFiles = true;
     };
     DeviceTransfer transfer(http, std::move(events));
+    transfer.limitTime(*maxTime);
     ReceiveResult received = transfer.ReceiveFromDevice(device);
 
     // Each list whose file arrived replaces the PC's; the others stay as they were.
@@ -178,14 +203,17 @@ int runReceive(Context& c)
         if (c.out.json()) {
             QJsonObject o{{"type", "file"}, {"host", device.hostname}, {"list", kListNames[page]}, {"file", file},
                 {"ok", arrived.has_value()}};
-            if (arrived)
+            if (arrived) {
                 o.insert(QStringLiteral("entries"), count);
+                o.insert(QStringLiteral("cleaned"), static_cast<qint64>(received.cleaned[static_cast<size_t>(page)]));
+            }
             c.out.object(o);
         } else {
-            c.out.result(arrived ? QStringLiteral("%1: %2 %3")
+            c.out.result(arrived ? QStringLiteral("%1: %2 %3%4")
                                        .arg(file)
                                        .arg(count)
-                                       .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+                                       .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"),
+                                           cleanedNote(received.cleaned[static_cast<size_t>(page)]))
                                  : QStringLiteral("%1: not received, the %2 stays as it was")
                                        .arg(file, QLatin1String(kListTitles[page])));
         }

@@ -1,6 +1,7 @@
 #include "device/DeviceFormat.h"
 
 #include "lists/EntryRules.h"
+#include "lists/RowBudget.h"
 #include "storage/TextFile.h"
 
 #include <QJsonDocument>
@@ -242,36 +243,94 @@ QStringList SplitDeviceLine(QStringView line, QChar separator)
     return fields;
 }
 
-ListRows ParseDeviceLines(int page, const QStringList& lines)
+namespace {
+
+// The entry of one received line, if it gives one; cleaned counts an entry that lost characters
+// a list file cannot carry.
+bool parseDeviceLine(int page, QStringView line, QChar separator, ListEntry& e, bool& cleaned)
+{
+    QStringList fields = SplitDeviceLine(line, separator);
+    cleaned = false;
+    if (page == 0) {
+        if (fields.size() < 2)
+            return false;
+        cleaned = EntryRules::CleanEntryText(fields[0]) | EntryRules::CleanEntryText(fields[1]);
+        if (!EntryRules::IsValidPlate(fields[0]) || !EntryRules::IsValidWiegandNumber(fields[1]))
+            return false;
+        e.first = fields[0];
+        e.second = fields[1];
+    } else {
+        if (fields.size() == 1) {
+            e.first = fields[0];
+            e.second = QString();
+        } else if (fields.size() >= 3) {
+            e.first = fields[0];
+            e.second = fields[1] + u';' + fields[2];
+        } else {
+            return false;
+        }
+        cleaned = EntryRules::CleanEntryText(e.first) | EntryRules::CleanEntryText(e.second);
+        if (!EntryRules::IsValidPlate(e.first))
+            return false;
+    }
+    return true;
+}
+
+// Lines that hold anything: the most entries a text can give.
+qsizetype countContentLines(QStringView text)
+{
+    qsizetype count = 0;
+    bool content = false;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == u'\n' || c == u'\r') {
+            count += content ? 1 : 0;
+            content = false;
+        } else {
+            content = true;
+        }
+    }
+    return count + (content ? 1 : 0);
+}
+
+}  // namespace
+
+ListRows ParseDeviceLines(int page, const QStringList& lines, qsizetype* cleaned)
 {
     const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
     ListRows entries;
-    entries.reserve(static_cast<size_t>(lines.size()));
+    qsizetype content = 0;
+    for (const QString& line : lines)
+        content += line.isEmpty() ? 0 : 1;
+    RowBudget::Reserve(entries, static_cast<size_t>(content), 0);
     for (const QString& line : lines) {
-        const QStringList fields = SplitDeviceLine(line, separator);
         ListEntry e;
-        if (page == 0) {
-            if (fields.size() < 2 || !EntryRules::IsValidPlate(fields[0])
-                || !EntryRules::IsValidWiegandNumber(fields[1]))
-                continue;
-            e.first = fields[0];
-            e.second = fields[1];
-        } else {
-            if (fields.size() == 1) {
-                e.first = fields[0];
-                e.second = QString();
-            } else if (fields.size() >= 3) {
-                e.first = fields[0];
-                e.second = fields[1] + u';' + fields[2];
-            } else {
-                continue;
-            }
-            if (!EntryRules::IsValidPlate(e.first))
-                continue;
-        }
+        bool changed = false;
+        if (!parseDeviceLine(page, line, separator, e, changed))
+            continue;
+        if (changed && cleaned)
+            ++*cleaned;
         e.rowNumber = static_cast<qint32>(entries.size() + 1);
         entries.push_back(std::move(e));
     }
+    return entries;
+}
+
+ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
+{
+    const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
+    ListRows entries;
+    RowBudget::Reserve(entries, static_cast<size_t>(countContentLines(text)), static_cast<size_t>(text.size()) * 2);
+    ForEachTextLine(text, [&](QStringView line, qsizetype) {
+        ListEntry e;
+        bool changed = false;
+        if (!parseDeviceLine(page, line, separator, e, changed))
+            return;
+        if (changed && cleaned)
+            ++*cleaned;
+        e.rowNumber = static_cast<qint32>(entries.size() + 1);
+        entries.push_back(std::move(e));
+    });
     return entries;
 }
 

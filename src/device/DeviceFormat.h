@@ -21,6 +21,12 @@ inline constexpr std::array<const char*, kDevicePageCount> DeviceListFiles{
 inline constexpr std::array<char, kDevicePageCount> DeviceListSeparators{'$', ';', ';', ';'};
 // Every list file lives under this path segment: /access/<file>/file.
 inline constexpr const char* kDeviceListSegment = "access";
+// The largest answers taken from a camera: the status query and one list file (a build setting).
+inline constexpr qint64 kMaxStatusBytes = qint64(1) << 20;
+#ifndef KOVA_MAX_LIST_BYTES
+#define KOVA_MAX_LIST_BYTES (qint64(512) << 20)
+#endif
+inline constexpr qint64 kMaxListBytes = KOVA_MAX_LIST_BYTES;
 // The oldest camera software that understands the list files.
 inline constexpr const char* kMinimumDeviceVersion = "4.3.2";
 
@@ -58,7 +64,11 @@ QStringList DeviceLines(int page, const ListRows& entries);
 // field, an empty line has none; a field starting with '"' is quoted ("" stands for one quote).
 QStringList SplitDeviceLine(QStringView line, QChar separator);
 // The entries a received page yields, numbered 1, 2, ... in file order; lines that break the
-// entry rules are skipped.
-ListRows ParseDeviceLines(int page, const QStringList& lines);
+// entry rules are skipped. Characters below 32 other than tab are removed from plates and second
+// fields first (a list file could not carry them); cleaned, when given, counts the entries that
+// lost some. Throws std::bad_alloc when the entries cannot fit in memory.
+ListRows ParseDeviceLines(int page, const QStringList& lines, qsizetype* cleaned = nullptr);
+// The same straight from the received text, without a copy of each line.
+ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned = nullptr);
 
 }  // namespace DeviceFormat

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <new>
+
 DeviceTransfer::DeviceTransfer(HttpClient& http, TransferEvents events)
     : m_http(http)
     , m_events(std::move(events))
@@ -12,6 +14,15 @@ DeviceTransfer::DeviceTransfer(HttpClient& http, TransferEvents events)
 DeviceTransfer::~DeviceTransfer()
 {
     m_http.setAbortFlag(nullptr);
+    m_http.setDeadline(std::nullopt);
+}
+
+void DeviceTransfer::limitTime(std::chrono::milliseconds limit)
+{
+    if (limit.count() > 0)
+        m_http.setDeadline(std::chrono::steady_clock::now() + limit);
+    else
+        m_http.setDeadline(std::nullopt);
 }
 
 void DeviceTransfer::fail(const HttpResponse& response, const QString& message)
@@ -19,8 +30,10 @@ void DeviceTransfer::fail(const HttpResponse& response, const QString& message)
     // A request ended by Cancel is no failure the operator needs to be told about.
     if (response.aborted || cancelled())
         return;
-    if (m_events.error)
-        m_events.error(message);
+    if (!m_events.error)
+        return;
+    const QString reason = response.limitReason();
+    m_events.error(reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + u')');
 }
 
 void DeviceTransfer::progress(TransferProgress::Step step, const QString& host, const QString& file)
@@ -58,7 +71,8 @@ bool DeviceTransfer::DeviceLogin(const THostInfo& device)
 bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 {
     progress(TransferProgress::Step::VersionCheck, device.hostname);
-    const HttpResponse r = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8());
+    const HttpResponse r
+        = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8(), kMaxStatusBytes);
     if (r.completed && r.status == 200
         && DeviceFormat::IsVersionAccepted(DeviceFormat::StatusVersion(r.body, r.contentType)))
         return true;
@@ -66,17 +80,33 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
     return false;
 }
 
-bool DeviceTransfer::DownloadList(
-    const THostInfo& device, const QString& segment, QStringList& lines, const QString& fileName)
+bool DeviceTransfer::downloadText(
+    const THostInfo& device, const QString& segment, const QString& fileName, QString& text)
 {
     progress(TransferProgress::Step::Download, device.hostname, fileName);
-    const HttpResponse r = m_http.get(listUrl(device, segment, fileName));
+    HttpResponse r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
     if (r.completed && r.status >= 200 && r.status < 300) {
-        lines = DeviceFormat::SplitLines(DeviceFormat::DecodeBody(r.body, r.contentType));
-        return true;
+        try {
+            text = DeviceFormat::DecodeBody(r.body, r.contentType);
+            return true;
+        } catch (const std::bad_alloc&) {
+            r = HttpResponse();
+        }
+        fail(r, QStringLiteral("Error: %1 - failed to get %2 (not enough memory)").arg(device.hostname, fileName));
+        return false;
     }
     fail(r, QStringLiteral("Error: %1 - failed to get %2").arg(device.hostname, fileName));
     return false;
+}
+
+bool DeviceTransfer::DownloadList(
+    const THostInfo& device, const QString& segment, QStringList& lines, const QString& fileName)
+{
+    QString text;
+    if (!downloadText(device, segment, fileName, text))
+        return false;
+    lines = DeviceFormat::SplitLines(text);
+    return true;
 }
 
 bool DeviceTransfer::UploadList(
@@ -117,10 +147,18 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
     ReceiveResult result;
     if (DeviceLogin(device) && CheckDeviceVersion(device)) {
         for (int page = 0; page < kDevicePageCount && !cancelled(); ++page) {
-            QStringList lines;
-            if (DownloadList(device, QLatin1String(kDeviceListSegment), lines,
-                    QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
-                result.lists[static_cast<size_t>(page)] = DeviceFormat::ParseDeviceLines(page, lines);
+            const QString file = QLatin1String(DeviceListFiles[static_cast<size_t>(page)]);
+            QString text;
+            if (!downloadText(device, QLatin1String(kDeviceListSegment), file, text))
+                continue;
+            try {
+                // Entries straight from the text: a copy of every line would double the memory.
+                result.lists[static_cast<size_t>(page)]
+                    = DeviceFormat::ParseDeviceText(page, text, &result.cleaned[static_cast<size_t>(page)]);
+            } catch (const std::bad_alloc&) {
+                fail(HttpResponse(),
+                    QStringLiteral("Error: %1 - failed to get %2 (not enough memory)").arg(device.hostname, file));
+            }
         }
         result.ok = result.lists[kDevicePageCount - 1].has_value();
     }

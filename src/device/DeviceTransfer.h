@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -44,6 +45,8 @@ struct ReceiveResult {
     bool cancelled = false;
     // The entries of every page whose file arrived in full; the others stay as they are.
     std::array<std::optional<ListRows>, kDevicePageCount> lists;
+    // Per page: entries that arrived with characters a list file cannot carry, now removed.
+    std::array<qsizetype, kDevicePageCount> cleaned{};
 };
 
 struct DeviceOutcome {
@@ -93,13 +96,22 @@ public:
 
     bool cancelled() const { return m_events.cancel && m_events.cancel->load(); }
 
+    // From now on the requests to the device under way end, as failures, when this time has
+    // passed; call it as each device starts. Zero: no limit.
+    void limitTime(std::chrono::milliseconds limit);
+    // The largest list file accepted (kMaxListBytes unless changed).
+    void setMaxListBytes(qint64 bytes) { m_maxListBytes = bytes; }
+
 private:
     void fail(const HttpResponse& response, const QString& message);
     void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
+    // The GET of a list file, its body decoded; false (message shown) when it did not arrive.
+    bool downloadText(const THostInfo& device, const QString& segment, const QString& fileName, QString& text);
 
     HttpClient& m_http;
     TransferEvents m_events;
     int m_device = 1;
     int m_deviceCount = 1;
+    qint64 m_maxListBytes = kMaxListBytes;
 };

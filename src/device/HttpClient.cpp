@@ -43,21 +43,66 @@ HttpClient::~HttpClient()
     curl_easy_cleanup(m_curl);
 }
 
-HttpResponse HttpClient::get(const QByteArray& url)
+QString HttpResponse::limitReason() const
 {
-    return perform(Method::Get, url, nullptr, false);
+    if (tooLarge)
+        return QStringLiteral("the answer is larger than allowed");
+    if (timedOut)
+        return QStringLiteral("the time allowed for the device ran out");
+    if (!refusedRedirect.isEmpty())
+        return QStringLiteral("the login was redirected to another host (%1), which is not followed")
+            .arg(QString::fromUtf8(refusedRedirect));
+    return {};
+}
+
+namespace {
+
+// The host of an absolute URL in lower case, and its scheme; false when it does not parse.
+bool urlHost(const QByteArray& url, QByteArray& host, QByteArray& scheme)
+{
+    CURLU* u = curl_url();
+    bool ok = curl_url_set(u, CURLUPART_URL, url.constData(), 0) == CURLUE_OK;
+    char* part = nullptr;
+    if (ok && curl_url_get(u, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+        host = QByteArray(part).toLower();
+        curl_free(part);
+    } else {
+        ok = false;
+    }
+    if (ok && curl_url_get(u, CURLUPART_SCHEME, &part, 0) == CURLUE_OK) {
+        scheme = QByteArray(part).toLower();
+        curl_free(part);
+    } else {
+        ok = false;
+    }
+    curl_url_cleanup(u);
+    return ok;
+}
+
+bool sameHost(const QByteArray& from, const QByteArray& to)
+{
+    QByteArray fromHost, fromScheme, toHost, toScheme;
+    return urlHost(from, fromHost, fromScheme) && urlHost(to, toHost, toScheme) && fromHost == toHost
+        && (toScheme == "http" || toScheme == "https");
+}
+
+}  // namespace
+
+HttpResponse HttpClient::get(const QByteArray& url, qint64 maxBody)
+{
+    return perform(Method::Get, url, nullptr, false, maxBody, false);
 }
 
 HttpResponse HttpClient::put(const QByteArray& url, const QByteArray& body)
 {
-    return perform(Method::Put, url, &body, false);
+    return perform(Method::Put, url, &body, false, kNoBodyLimit, false);
 }
 
 HttpResponse HttpClient::postLogin(const QByteArray& url, const QByteArray& body)
 {
     // An HTTP/1.0 request would close the connection after the answer unless it asks otherwise.
     m_keepAlive = true;
-    return perform(Method::Post, url, &body, true);
+    return perform(Method::Post, url, &body, true, kNoBodyLimit, true);
 }
 
 QByteArray HttpClient::cookieDump() const
@@ -79,7 +124,15 @@ int HttpClient::onProgress(void* self, long long, long long, long long, long lon
 
 size_t HttpClient::onWrite(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<HttpResponse*>(target)->body.append(data, static_cast<qsizetype>(size * count));
+    auto* self = static_cast<HttpClient*>(target);
+    HttpResponse* response = self->m_response;
+    const qsizetype n = static_cast<qsizetype>(size * count);
+    // Stop reading at once: an endless answer must not take the memory with it.
+    if (self->m_maxBody >= 0 && response->body.size() + n > self->m_maxBody) {
+        response->tooLarge = true;
+        return 0;
+    }
+    response->body.append(data, n);
     return size * count;
 }
 
@@ -92,19 +145,60 @@ size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* target)
     return n;
 }
 
-HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QByteArray* body, bool http10)
+HttpResponse HttpClient::perform(
+    Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody, bool sameHostOnly)
+{
+    if (!sameHostOnly)
+        return performOnce(method, url, body, http10, maxBody, true);
+    // Followed here, one hop at a time, so that no hop leaves the host the request was meant for.
+    QByteArray current = url;
+    for (long hop = 0;; ++hop) {
+        HttpResponse r = performOnce(method, current, body, http10, maxBody, false);
+        if (!r.completed || r.status < 300 || r.status > 399 || r.location.isEmpty())
+            return r;
+        if (!sameHost(url, r.location)) {
+            r.completed = false;
+            r.refusedRedirect = r.location;
+            r.body.clear();
+            return r;
+        }
+        if (hop >= kMaxRedirects) {
+            r.completed = false;
+            r.errorText = "too many redirects";
+            r.body.clear();
+            return r;
+        }
+        current = r.location;
+    }
+}
+
+HttpResponse HttpClient::performOnce(
+    Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody, bool followRedirects)
 {
     HttpResponse response;
     if (abortRequested()) {
         response.aborted = true;
         return response;
     }
+    long timeoutMs = 0;
+    if (m_deadline) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(*m_deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            response.timedOut = true;
+            response.errorText = "deadline passed";
+            return response;
+        }
+        timeoutMs = static_cast<long>(left.count());
+    }
+    m_maxBody = maxBody;
+    m_response = &response;
 
     CURL* h = m_curl;
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(h, CURLOPT_AUTOREFERER, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
@@ -112,7 +206,8 @@ HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QBy
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody >= 0 ? maxBody : 0));
     // Only a redirect can lead to https; then the peer must prove who it is.
     curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -132,7 +227,7 @@ HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QBy
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &HttpClient::onWrite);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
 
@@ -188,8 +283,15 @@ HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QBy
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
 
+    m_response = nullptr;
     response.aborted = result == CURLE_ABORTED_BY_CALLBACK;
     response.completed = result == CURLE_OK;
+    if (result == CURLE_FILESIZE_EXCEEDED)
+        response.tooLarge = true;
+    // libcurl's clock may end the request a moment before ours reaches the deadline.
+    if (result == CURLE_OPERATION_TIMEDOUT && m_deadline
+        && std::chrono::steady_clock::now() + std::chrono::milliseconds(200) >= *m_deadline)
+        response.timedOut = true;
     if (response.completed) {
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -197,6 +299,9 @@ HttpResponse HttpClient::perform(Method method, const QByteArray& url, const QBy
         char* type = nullptr;
         if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
             response.contentType = type;
+        char* location = nullptr;
+        if (!followRedirects && curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+            response.location = location;
     } else {
         response.errorText = curl_easy_strerror(result);
         response.body.clear();

@@ -4,7 +4,11 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <atomic>
+#include <chrono>
+#include <optional>
 
 typedef void CURL;
 typedef void CURLM;
@@ -19,6 +23,14 @@ struct HttpResponse {
     QByteArray contentType;
     QByteArray body;
     QByteArray errorText;  // libcurl's text, for logs only; the operator never sees it
+    // Why the client itself ended the request (each also leaves completed false):
+    bool tooLarge = false;       // the answer's body passed the request's size limit
+    bool timedOut = false;       // the deadline set on the client passed
+    QByteArray refusedRedirect;  // a login redirect to another host, not followed
+    QByteArray location;         // internal: where a redirect not followed by libcurl leads
+
+    // The operator's words for the above; empty when none applies.
+    QString limitReason() const;
 };
 
 class HttpClient
@@ -42,10 +54,18 @@ public:
     void setAbortFlag(const std::atomic_bool* flag) { m_abort = flag; }
     bool abortRequested() const { return m_abort && m_abort->load(); }
 
-    HttpResponse get(const QByteArray& url);
+    // No size limit on an answer's body.
+    static constexpr qint64 kNoBodyLimit = -1;
+
+    // After the deadline every request ends at once as timed out; nullopt: no deadline.
+    void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) { m_deadline = deadline; }
+
+    // maxBody: the largest body accepted; a larger one ends the request at once (tooLarge).
+    HttpResponse get(const QByteArray& url, qint64 maxBody = kNoBodyLimit);
     HttpResponse put(const QByteArray& url, const QByteArray& body);
     // The login: HTTP/1.0 on a fresh connection. From the first one on every request asks for
-    // keep-alive.
+    // keep-alive. Its redirects are followed only to the same host (to https too): the form holds
+    // the password.
     HttpResponse postLogin(const QByteArray& url, const QByteArray& body);
 
     // The cookies held, one line each in libcurl's Netscape form (for tests and diagnostics).
@@ -53,7 +73,10 @@ public:
 
 private:
     enum class Method { Get, Post, Put };
-    HttpResponse perform(Method method, const QByteArray& url, const QByteArray* body, bool http10);
+    HttpResponse perform(
+        Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody, bool sameHostOnly);
+    HttpResponse performOnce(Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody,
+        bool followRedirects);
     static int onProgress(void* self, long long, long long, long long, long long);
     static size_t onWrite(char* data, size_t size, size_t count, void* target);
     static size_t onHeader(char* data, size_t size, size_t count, void* target);
@@ -64,4 +87,7 @@ private:
     QByteArray m_caFile;
     bool m_keepAlive = false;
     const std::atomic_bool* m_abort = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    qint64 m_maxBody = kNoBodyLimit;  // of the request under way
+    HttpResponse* m_response = nullptr;
 };

@@ -27,6 +27,34 @@ int HexDigitValue(QChar ch)
     return -1;
 }
 
+bool HasControlCharacters(QStringView text)
+{
+    for (QChar c : text)
+        if (c.unicode() < 32 && c.unicode() != u'\t')
+            return true;
+    return false;
+}
+
+QString RemoveControlCharacters(const QString& text)
+{
+    if (!HasControlCharacters(text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        if (c.unicode() >= 32 || c.unicode() == u'\t')
+            out.append(c);
+    return out;
+}
+
+bool CleanEntryText(QString& text)
+{
+    if (!HasControlCharacters(text))
+        return false;
+    text = RemoveControlCharacters(text);
+    return true;
+}
+
 bool IsValidPlate(QStringView text)
 {
     const QStringView t = TrimBlanks(text);

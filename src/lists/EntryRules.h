@@ -17,6 +17,14 @@ QStringView TrimBlanks(QStringView text);
 // Value of a hexadecimal digit (0-9, A-F, a-f), or -1 for any other character.
 int HexDigitValue(QChar c);
 
+// True when the text holds a character a list file cannot carry back: a code below 32 other than
+// tab (a zero ends the file's text, CR and LF end its line).
+bool HasControlCharacters(QStringView text);
+// The text without those characters; a text without them is returned as it is (shared).
+QString RemoveControlCharacters(const QString& text);
+// Cleans a text in place; true when it changed.
+bool CleanEntryText(QString& text);
+
 // A plate counts when something other than blanks and punctuation below '0' remains.
 bool IsValidPlate(QStringView text);
 

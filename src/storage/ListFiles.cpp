@@ -2,68 +2,124 @@
 
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
+#include "lists/RowBudget.h"
 #include "storage/Cp1252.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
+#include <new>
 #include <vector>
+
+namespace {
+
+// Lines that hold something other than blanks: an upper bound of the entries a file can give,
+// whatever its line ends (a file of empty lines reserves nothing).
+qsizetype countContentLines(const QByteArray& bytes)
+{
+    qsizetype count = 0;
+    bool content = false;
+    for (const char c : bytes) {
+        if (c == '\n' || c == '\r') {
+            count += content ? 1 : 0;
+            content = false;
+        } else if (static_cast<unsigned char>(c) > 32) {
+            content = true;
+        }
+    }
+    return count + (content ? 1 : 0);
+}
+
+QString noMemoryMessage(const QString& path, qsizetype bytes)
+{
+    return QStringLiteral("Not enough memory to read %1 (%2 MB); the list stays as it was.")
+        .arg(path)
+        .arg(bytes / (1024 * 1024));
+}
+
+}  // namespace
+
+QString CleanedEntriesMessage(qsizetype n)
+{
+    return QStringLiteral("%1 %2 control characters that a list file cannot hold; they were removed.")
+        .arg(n)
+        .arg(n == 1 ? QStringLiteral("entry held") : QStringLiteral("entries held"));
+}
 
 FileResult LoadListFile(
     AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote, bool blanksSeparate)
 {
     FileResult result;
-    FileBytesResult read = ReadFileBytes(path);
-    if (!read.exists)
-        return result;
-    if (!read.ok) {
-        // The entries stay: an unreadable file must not empty a list that is saved back later.
-        result.ok = false;
-        result.error = read.error;
-        return result;
-    }
+    qsizetype size = 0;
+    try {
+        FileBytesResult read = ReadFileBytes(path);
+        if (!read.exists)
+            return result;
+        if (!read.ok) {
+            // The entries stay: an unreadable file must not empty a list that is saved back later.
+            result.ok = false;
+            result.error = read.error;
+            return result;
+        }
+        size = read.bytes.size();
 
-    const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
-    const qsizetype first = qMax(firstLine, 1);
-    ListRows rows;
-    rows.reserve(static_cast<size_t>(read.bytes.count('\n') + 1));
-    QString lastSecond;  // equal second columns (a shared period) share one string
-    ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
-        if (number < first)
-            return;
-        ++result.linesConsidered;
-        ListEntry e;
-        int fields = 0;
-        bool rejected = false;
-        ReadRecordViews(
-            line, delimiter, quote,
-            [&](QStringView field) {
-                if (fields == 0) {
-                    if (!EntryRules::IsValidPlate(field)) {
-                        rejected = true;
-                        return false;
+        const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
+        const qsizetype first = qMax(firstLine, 1);
+        ListRows rows;
+        RowBudget::Reserve(rows, static_cast<size_t>(countContentLines(read.bytes)), static_cast<size_t>(size));
+        QString lastSecond;  // equal second columns (a shared period) share one string
+        QString cleaned;
+        ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
+            if (number < first)
+                return;
+            ++result.linesConsidered;
+            ListEntry e;
+            int fields = 0;
+            bool rejected = false;
+            bool changed = false;
+            ReadRecordViews(
+                line, delimiter, quote,
+                [&](QStringView field) {
+                    // A character the file cannot carry back (only a quoted field holds one) is dropped.
+                    if (EntryRules::HasControlCharacters(field)) {
+                        cleaned = EntryRules::RemoveControlCharacters(field.toString());
+                        field = cleaned;
+                        changed = true;
                     }
-                    e.first = field.toString();
-                } else {
-                    if (wiegand && !EntryRules::IsValidWiegandNumber(field)) {
-                        rejected = true;
-                        return false;
+                    if (fields == 0) {
+                        if (!EntryRules::IsValidPlate(field)) {
+                            rejected = true;
+                            return false;
+                        }
+                        e.first = field.toString();
+                    } else {
+                        if (wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                            rejected = true;
+                            return false;
+                        }
+                        if (field != lastSecond)
+                            lastSecond = field.toString();
+                        e.second = lastSecond;
                     }
-                    if (field != lastSecond)
-                        lastSecond = field.toString();
-                    e.second = lastSecond;
-                }
-                return ++fields < 2;
-            },
-            blanksSeparate);
-        if (rejected || fields == 0 || (wiegand && fields < 2))
-            return;
-        e.rowNumber = static_cast<qint32>(rows.size() + 1);
-        rows.push_back(std::move(e));
-    });
-    read.bytes = QByteArray();
-    result.linesSkipped = result.linesConsidered - static_cast<qsizetype>(rows.size());
-    list.clearList();
-    list.replaceAll(std::move(rows));
+                    return ++fields < 2;
+                },
+                blanksSeparate);
+            if (rejected || fields == 0 || (wiegand && fields < 2))
+                return;
+            if (changed)
+                ++result.entriesCleaned;
+            e.rowNumber = static_cast<qint32>(rows.size() + 1);
+            rows.push_back(std::move(e));
+        });
+        read.bytes = QByteArray();
+        result.linesSkipped = result.linesConsidered - static_cast<qsizetype>(rows.size());
+        list.clearList();
+        list.replaceAll(std::move(rows));
+    } catch (const std::bad_alloc&) {
+        // The list has not been touched yet: it and the file stay whole.
+        result = FileResult();
+        result.ok = false;
+        result.error = noMemoryMessage(path, size);
+    }
     return result;
 }
 
@@ -159,24 +215,31 @@ QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar qu
     for (const ListEntry& e : rows)
         total += e.first.size() + e.second.size() + 3;
 
+    // A zero character would end the text, CR and LF the line: such characters are left out, so
+    // that what is written reads back as the same entries.
+    const auto carried = [](const QString& text) { return EntryRules::RemoveControlCharacters(text); };
     Cp1252RecordWriter writer(total + total / 8);
     bool fits = true;
     for (const ListEntry& e : rows) {
-        fits = writer.field(e.first, delimiter.unicode(), quote.unicode()) && writer.put(delimiter.unicode())
-            && writer.field(e.second, delimiter.unicode(), quote.unicode()) && writer.put(u'\r') && writer.put(u'\n');
+        fits = writer.field(carried(e.first), delimiter.unicode(), quote.unicode()) && writer.put(delimiter.unicode())
+            && writer.field(carried(e.second), delimiter.unicode(), quote.unicode()) && writer.put(u'\r')
+            && writer.put(u'\n');
         if (!fits)
             break;
     }
-    if (fits)
-        return writer.take();
+    if (fits) {
+        QByteArray bytes = writer.take();
+        if (!StartsWithByteOrderMark(bytes))
+            return bytes;
+    }
 
     QString text;
     text.reserve(total + 2 * qsizetype(rows.size()));
     for (const ListEntry& e : rows) {
-        AppendRecord2(text, e.first, e.second, delimiter, quote);
+        AppendRecord2(text, carried(e.first), carried(e.second), delimiter, quote);
         text.append(QLatin1String("\r\n"));
     }
-    return EncodeText(text);
+    return EncodeUtf8WithMark(text);
 }
 
 FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote)

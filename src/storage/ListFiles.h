@@ -12,7 +12,12 @@ struct FileResult {
     // Loads only: the lines from the first line on, and how many of them were skipped.
     qsizetype linesConsidered = 0;
     qsizetype linesSkipped = 0;
+    // Entries taken with characters removed that a list file cannot carry (codes below 32 but tab).
+    qsizetype entriesCleaned = 0;
 };
+
+// Tells the operator that n entries lost characters a list file cannot carry.
+QString CleanedEntriesMessage(qsizetype n);
 
 // Replaces the list with the entries of the file from line firstLine (counted from 1) on.
 // A missing file leaves the list as it is; so does a file that cannot be read (error).

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 namespace {
 
 void setError(QString* error, const QString& text)
@@ -51,6 +53,44 @@ QString DecodeText(const QByteArray& bytes)
     return text;
 }
 
+bool StartsWithByteOrderMark(const QByteArray& bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+QByteArray EncodeUtf8WithMark(QStringView text)
+{
+    QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF");
+    bytes.append(text.toUtf8());
+    return bytes;
+}
+
+QString NotRegularFileMessage(const QString& path, const QString& kind)
+{
+    return QStringLiteral("%1 is not a regular file but %2; it is neither read nor written.").arg(path, kind);
+}
+
+QString NonRegularFileKind(const QString& path, bool followLinks)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if ((followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
+        return {};
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("a socket");
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("no ordinary file");
+}
+
 QStringList SplitTextLines(QStringView text)
 {
     QStringList lines;
@@ -70,6 +110,11 @@ FileBytesResult ReadFileBytes(const QString& path)
     result.exists = info.exists();
     if (!result.exists)
         return result;
+    const QString kind = NonRegularFileKind(path, true);
+    if (!kind.isEmpty()) {
+        result.error = NotRegularFileMessage(path, kind);
+        return result;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
@@ -140,12 +185,11 @@ QByteArray EncodeText(QStringView text)
 {
     bool lossless = true;
     QByteArray bytes = ToCp1252(text, &lossless);
-    if (lossless)
+    // Keep every character rather than write "?" for the ones Windows-1252 lacks; a text that
+    // would begin like a byte-order mark takes a real one so that it reads back as written.
+    if (lossless && !StartsWithByteOrderMark(bytes))
         return bytes;
-    // Keep every character rather than write "?" for the ones Windows-1252 lacks.
-    bytes = QByteArrayLiteral("\xEF\xBB\xBF");
-    bytes.append(text.toUtf8());
-    return bytes;
+    return EncodeUtf8WithMark(text);
 }
 
 QByteArray EncodeTextLines(const QStringList& lines)
@@ -165,6 +209,11 @@ QByteArray EncodeTextLines(const QStringList& lines)
 bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms)
 {
     const QString path = file.fileName();
+    // Writing through a FIFO or device would block or go nowhere; a folder cannot be replaced.
+    if (const QString kind = NonRegularFileKind(path, true); !kind.isEmpty()) {
+        setError(error, NotRegularFileMessage(path, kind));
+        return false;
+    }
     // Unbuffered: a short write (disk full, size limit) shows in write()'s count instead of
     // being dropped by a buffered flush that reports success.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {

@@ -21,7 +21,8 @@ struct TextReadResult {
 
 TextReadResult ReadTextFile(const QString& path);
 
-// The raw bytes of a file, with the same reporting.
+// The raw bytes of a file, with the same reporting. Only regular files are read: a FIFO would
+// block, a device never end, a folder has no text; those are reported as errors.
 struct FileBytesResult {
     bool exists = false;
     bool ok = false;
@@ -68,6 +69,12 @@ template <typename F> void ForEachTextLine(QStringView text, F&& f)
 // mark, Windows-1252 otherwise. A character 0 ends the text.
 QString DecodeText(const QByteArray& bytes);
 
+// True when the bytes begin like one of the byte-order marks DecodeText looks for: such a text
+// written in Windows-1252 would be read back in another encoding.
+bool StartsWithByteOrderMark(const QByteArray& bytes);
+// The text as UTF-8 behind its byte-order mark.
+QByteArray EncodeUtf8WithMark(QStringView text);
+
 // Splits text into lines at CR LF, CR or LF; a line end at the very end adds no empty line.
 QStringList SplitTextLines(QStringView text);
 
@@ -79,6 +86,11 @@ QStringList DecodeTextLines(const QByteArray& bytes);
 QByteArray EncodeTextLines(const QStringList& lines);
 // The same for text that already carries its line ends.
 QByteArray EncodeText(QStringView text);
+
+// What is at the path when it is no regular file ("a FIFO", "a folder", ...), empty for a
+// regular file or nothing. followLinks false: a symbolic link is reported as one.
+QString NonRegularFileKind(const QString& path, bool followLinks);
+QString NotRegularFileMessage(const QString& path, const QString& kind);
 
 // perms empty: the file gets the default permissions of a new file.
 bool WriteTextFile(const QString& path, const QStringList& lines, QString* error, QFileDevice::Permissions perms = {});

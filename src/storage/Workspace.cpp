@@ -3,11 +3,15 @@
 #include "lists/HostInfo.h"
 #include "storage/BuildSettings.h"
 #include "storage/ListFiles.h"
+#include "storage/TextFile.h"
 #include "storage/UTools.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 Workspace::Workspace(const QString& stateFolder)
     : m_folder(stateFolder)
@@ -23,6 +27,33 @@ Workspace::Workspace(const QString& stateFolder)
 QString Workspace::ProductName()
 {
     return QStringLiteral(KOVA_PRODUCT_NAME);
+}
+
+QString Workspace::StateFolderProblem(const QString& folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return {};
+    QString path = folder;
+    if (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral(
+            "The state folder %1 is not a folder; it is not used. Remove it or choose another folder.")
+            .arg(path);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("The state folder %1 belongs to another user (uid %2, you are uid %3); it is not used, "
+                              "since its owner could change the devices and their passwords. Use a folder of your "
+                              "own, or take it over: chown %3 '%1'")
+            .arg(path)
+            .arg(st.st_uid)
+            .arg(::geteuid());
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("The state folder %1 can be written by %2 (mode %3); it is not used, since they could "
+                              "change the devices and their passwords. Make it private: chmod go-w '%1'")
+            .arg(path, (st.st_mode & S_IWOTH) != 0 ? QStringLiteral("every user") : QStringLiteral("its group"),
+                QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'));
+    return {};
 }
 
 QString Workspace::DefaultStateFolder()
@@ -51,9 +82,25 @@ QString Workspace::lstFileNameByPage(int page) const
     return page >= 0 && page < 4 ? m_lstFileNames[static_cast<size_t>(page)] : QString();
 }
 
+QString Workspace::nonRegularStateFile(const QString& path)
+{
+    // Not followed: a link would have another file read and rewritten in the state's name.
+    const QString kind = NonRegularFileKind(path, false);
+    return kind.isEmpty() ? QString() : NotRegularFileMessage(path, kind);
+}
+
 QStringList Workspace::load()
 {
     QStringList messages;
+    if (m_refused)
+        return messages;
+    if (const QString odd = nonRegularStateFile(m_iniFileName); !odd.isEmpty()) {
+        m_iniUnreadable = true;
+        messages.append(odd);
+        m_hosts.resetMarks();
+        loadLists(messages);
+        return messages;
+    }
     SettingsLoad settings = LoadSettings(m_iniFileName);
     m_iniUnreadable = !settings.result.ok;
     if (!settings.result.ok)
@@ -64,21 +111,34 @@ QStringList Workspace::load()
     for (const THostInfo& host : settings.hosts)
         AddOrUpdateHost(m_hosts, host);
     m_hosts.resetMarks();
+    loadLists(messages);
+    return messages;
+}
 
+void Workspace::loadLists(QStringList& messages)
+{
     for (int page = 0; page < 4; ++page) {
+        if (const QString odd = nonRegularStateFile(lstFileNameByPage(page)); !odd.isEmpty()) {
+            m_lstUnreadable[static_cast<size_t>(page)] = true;
+            messages.append(odd);
+            continue;
+        }
         const FileResult r
             = LoadListFile(*listByPage(page), lstFileNameByPage(page), 1, m_options.delimiter, m_options.quoteChar);
         m_lstUnreadable[static_cast<size_t>(page)] = !r.ok;
         if (!r.ok)
             messages.append(r.error);
     }
-    return messages;
 }
 
 bool Workspace::keepUnreadable(const QString& path, QStringList& messages)
 {
     if (!QFile::exists(path))
         return true;
+    if (const QString odd = nonRegularStateFile(path); !odd.isEmpty()) {
+        messages.append(odd);
+        return false;
+    }
     const QString copy = UnreadableCopyPath(path);
     if (QFile::copy(path, copy)) {
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -93,7 +153,12 @@ bool Workspace::keepUnreadable(const QString& path, QStringList& messages)
 QStringList Workspace::save()
 {
     QStringList messages;
-    if (!m_iniUnreadable || keepUnreadable(m_iniFileName, messages)) {
+    if (m_refused)
+        return messages;
+    const QString oddIni = nonRegularStateFile(m_iniFileName);
+    if (!oddIni.isEmpty())
+        messages.append(oddIni);
+    else if (!m_iniUnreadable || keepUnreadable(m_iniFileName, messages)) {
         const FileResult r = SaveSettings(m_iniFileName, m_options, m_hosts);
         if (r.ok)
             m_iniUnreadable = false;
@@ -103,6 +168,10 @@ QStringList Workspace::save()
     for (int page = 0; page < 4; ++page) {
         const QString path = lstFileNameByPage(page);
         bool& unreadable = m_lstUnreadable[static_cast<size_t>(page)];
+        if (const QString odd = nonRegularStateFile(path); !odd.isEmpty()) {
+            messages.append(odd);
+            continue;
+        }
         if (unreadable && !keepUnreadable(path, messages))
             continue;
         const FileResult r = SaveListFile(*listByPage(page), path, m_options.delimiter, m_options.quoteChar);

@@ -22,6 +22,14 @@ public:
     static QString DefaultStateFolder();
     static QString ProductName();
 
+    // Why a state folder must not be used, empty when it may: it belongs to another user or
+    // others than its owner may write to it (they could change the devices and their passwords),
+    // or it is no folder. A missing folder is fine. The message says how to put it right.
+    static QString StateFolderProblem(const QString& folder);
+    // After this, load and save leave every file alone (the folder was refused).
+    void refuse() { m_refused = true; }
+    bool refused() const { return m_refused; }
+
     // Settings (devices added through AddOrUpdateHost, then marks reset), then the four lists
     // from line 1. Every step runs even when an earlier one fails; returns the messages for
     // the operator (errors and the settings notice), empty when all went well.
@@ -59,6 +67,10 @@ public:
     QString lstFileNameByPage(int page) const;
 
 private:
+    // The message for a state file that is no regular file (a link, FIFO, device, socket or
+    // folder); empty for a regular file or none. Such a file is never read or written.
+    static QString nonRegularStateFile(const QString& path);
+    void loadLists(QStringList& messages);
     // Keeps a file that failed to load beside itself; false when that was not possible.
     bool keepUnreadable(const QString& path, QStringList& messages);
 
@@ -72,5 +84,6 @@ private:
     AccessListModel m_hosts{AccessListModel::Kind::Host};
     TOptions m_options;
     bool m_iniUnreadable = false;
+    bool m_refused = false;
     std::array<bool, 4> m_lstUnreadable{};
 };

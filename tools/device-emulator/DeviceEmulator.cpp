@@ -219,6 +219,42 @@ struct DeviceEmulator::Impl {
         return true;
     }
 
+    // Sends an answer the way the configuration asks: whole, a few bytes a second, or never ending
+    // (content repeated until the client goes away).
+    void answer(
+        httplib::Response& res, const EmulatorConfig& c, std::string content, const std::string& type, bool endless)
+    {
+        if (!endless && c.trickleBytesPerSecond <= 0) {
+            res.set_content(content, type.c_str());
+            return;
+        }
+        const int rate = c.trickleBytesPerSecond;
+        res.set_chunked_content_provider(
+            type, [this, content = std::move(content), rate, endless](size_t offset, httplib::DataSink& sink) {
+                if (content.empty()) {
+                    sink.done();
+                    return true;
+                }
+                if (rate > 0) {
+                    const size_t at = endless ? offset % content.size() : offset;
+                    if (!endless && at >= content.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    std::unique_lock lock(mutex);
+                    if (wake.wait_for(lock, std::chrono::milliseconds(1000 / rate), [this] { return stopping; }))
+                        return false;
+                    lock.unlock();
+                    return sink.write(content.data() + at, 1);
+                }
+                std::string block;
+                while (block.size() < 65536)
+                    block += content;
+                std::lock_guard lock(mutex);
+                return !stopping && sink.write(block.data(), block.size());
+            });
+    }
+
     bool hasSession(const httplib::Request& req)
     {
         const std::string cookies = req.get_header_value("Cookie");
@@ -249,6 +285,11 @@ struct DeviceEmulator::Impl {
         const EmulatorConfig c = arrive(req);
         if (redirected(req, res, c))
             return;
+        if (!c.loginRedirect.empty()) {
+            res.status = 302;
+            res.set_header("Location", c.loginRedirect);
+            return;
+        }
         const auto form = parseForm(req.body);
         const auto user = form.find("username");
         const auto pass = form.find("password");
@@ -288,7 +329,10 @@ struct DeviceEmulator::Impl {
             res.set_content(c.statusBody, c.statusContentType);
             return;
         }
-        res.set_content("{\"dedized\":{\"lpr\":" + jsonString(c.version) + "}}", "application/json");
+        std::string body = "{\"dedized\":{\"lpr\":" + jsonString(c.version) + "}}";
+        if (body.size() < c.statusBytes)
+            body.append(c.statusBytes - body.size(), ' ');
+        answer(res, c, c.endlessStatus ? std::string(" ") : std::move(body), "application/json", c.endlessStatus);
     }
 
     void getList(const httplib::Request& req, httplib::Response& res)
@@ -312,7 +356,8 @@ struct DeviceEmulator::Impl {
                 content = lists[file];
             }
             res.status = 200;
-            res.set_content(content, c.listContentType.c_str());
+            answer(res, c, c.endlessList ? std::string("AB12CD\r\n") : std::move(content), c.listContentType,
+                c.endlessList);
         }
     }
 

@@ -3,6 +3,7 @@
 // the four access list files. Runs in-process for tests or as the kova-device-emulator program,
 // and keeps every request it received so tests can read what went over the wire.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ struct EmulatorConfig {
     std::string statusBody;
     std::string statusContentType = "application/json";
     bool recordBodies = true;  // off for large transfers that need no checking
+    // Misbehaving cameras:
+    std::size_t statusBytes = 0;    // the status answer padded with blanks to this many bytes
+    bool endlessStatus = false;     // the status answer never ends
+    bool endlessList = false;       // list downloads never end (one plate line after another)
+    int trickleBytesPerSecond = 0;  // status and list answers sent this slowly (chunked)
+    std::string loginRedirect;      // the login answers 302 to this URL instead
 };
 
 struct ReceivedRequest {

@@ -38,6 +38,11 @@ void usage(std::ostream& out)
            "  --tls-cert FILE         serve https with this PEM certificate (chain); needs --tls-key\n"
            "  --tls-key FILE          the PEM key of that certificate\n"
            "  --delay MS              wait MS milliseconds before each answer\n"
+           "  --status-bytes N        pad the status answer with blanks to N bytes\n"
+           "  --endless-status        send a status answer that never ends\n"
+           "  --endless-list          send list downloads that never end\n"
+           "  --trickle N             send status and list answers at N bytes a second\n"
+           "  --login-redirect URL    answer the login with a redirect (302) to URL\n"
            "  --help                  this text\n";
 }
 
@@ -109,6 +114,16 @@ int main(int argc, char** argv)
             tlsKey = value();
         else if (a == "--delay")
             config.delayMs = number();
+        else if (a == "--status-bytes")
+            config.statusBytes = static_cast<std::size_t>(std::strtoull(value().c_str(), nullptr, 10));
+        else if (a == "--endless-status")
+            config.endlessStatus = true;
+        else if (a == "--endless-list")
+            config.endlessList = true;
+        else if (a == "--trickle")
+            config.trickleBytesPerSecond = number();
+        else if (a == "--login-redirect")
+            config.loginRedirect = value();
         else if (a == "--help" || a == "-h") {
             usage(std::cout);
             return 0;

@@ -1,0 +1,179 @@
+// Cameras that misbehave: control characters in a list, answers too large or without end, a slow
+// trickle, a login redirected to another host.
+
+#include "DeviceEmulator.h"
+#include "device/DeviceTransfer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace {
+
+const char* const kUser = "admin";
+const char* const kPassword = "pw-7";
+
+class HostileDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(emu.start("127.0.0.1", 0)); }
+
+    static EmulatorConfig camera()
+    {
+        EmulatorConfig c;
+        c.username = kUser;
+        c.password = kPassword;
+        return c;
+    }
+    static THostInfo device(const DeviceEmulator& e)
+    {
+        return {QString::fromStdString(e.hostText()), QString::fromUtf8(kUser), QString::fromUtf8(kPassword)};
+    }
+    TransferEvents events()
+    {
+        TransferEvents ev;
+        ev.error = [this](const QString& m) { messages.push_back(m); };
+        return ev;
+    }
+    void configure(const std::function<void(EmulatorConfig&)>& change)
+    {
+        EmulatorConfig c = emu.config();
+        change(c);
+        emu.setConfig(c);
+    }
+    std::string allMessages() const
+    {
+        std::string all;
+        for (const QString& m : messages)
+            all += m.toStdString() + "\n";
+        return all;
+    }
+
+    DeviceEmulator emu{camera()};
+    HttpClient http;
+    std::vector<QString> messages;
+};
+
+TEST_F(HostileDevice, ControlCharactersInAReceivedListAreRemovedAndCounted)
+{
+    // A zero inside the second entry, and a "plate" of a megabyte of zeros as an unasked-for
+    // compressed body would give.
+    emu.setList(
+        "white.txt", std::string("AB1\r\nAB") + '\0' + "2\r\nAB3;20240101-20241231;00:00-23:59(1111111)\r\nAB4\r\n");
+    emu.setList("black.txt", "BL" + std::string(1 << 20, '\0') + "1\r\n");
+    emu.setList("wiegandlist.txt",
+        std::string("W\x01"
+                    "1$12\x02"
+                    "3\r\n"));
+    DeviceTransfer t(http, events());
+    const ReceiveResult r = t.ReceiveFromDevice(device(emu));
+    ASSERT_TRUE(r.ok) << allMessages();
+    ASSERT_TRUE(r.lists[1].has_value());
+    const ListRows& white = *r.lists[1];
+    ASSERT_EQ(white.size(), 4u);
+    EXPECT_EQ(white[1].first, "AB2");
+    EXPECT_EQ(white[2].second, "20240101-20241231;00:00-23:59(1111111)");
+    EXPECT_EQ(r.cleaned[1], 1);
+    ASSERT_EQ(r.lists[2]->size(), 1u);
+    EXPECT_EQ((*r.lists[2])[0].first, "BL1");
+    EXPECT_EQ(r.cleaned[2], 1);
+    ASSERT_EQ(r.lists[0]->size(), 1u);
+    EXPECT_EQ((*r.lists[0])[0].first, "W1");
+    EXPECT_EQ((*r.lists[0])[0].second, "123");
+    EXPECT_EQ(r.cleaned[0], 1);
+    EXPECT_EQ(r.cleaned[3], 0);
+}
+
+TEST_F(HostileDevice, StatusAnswerIsLimitedToOneMegabyte)
+{
+    DeviceTransfer t(http, events());
+    ASSERT_TRUE(t.DeviceLogin(device(emu)));
+    configure([](EmulatorConfig& c) { c.statusBytes = 1000000; });
+    EXPECT_TRUE(t.CheckDeviceVersion(device(emu))) << allMessages();  // blanks after the JSON are fine
+    configure([](EmulatorConfig& c) { c.statusBytes = (1 << 20) + 1; });
+    EXPECT_FALSE(t.CheckDeviceVersion(device(emu)));
+    configure([](EmulatorConfig& c) {
+        c.statusBytes = 0;
+        c.endlessStatus = true;
+    });
+    EXPECT_FALSE(t.CheckDeviceVersion(device(emu)));
+    ASSERT_EQ(messages.size(), 2u);
+    for (const QString& m : messages)
+        EXPECT_EQ(m.toStdString(),
+            "Error: " + emu.hostText()
+                + " - KOVA software version incompatible, please update (the answer is larger than allowed)");
+}
+
+TEST_F(HostileDevice, EndlessListFailsAtTheLimitAndTheOtherListsStillArrive)
+{
+    EXPECT_EQ(kMaxListBytes, qint64(512) << 20);
+    emu.setList("ignore.txt", "IG1\r\n");
+    configure([](EmulatorConfig& c) { c.endlessList = true; });
+    DeviceTransfer t(http, events());
+    t.setMaxListBytes(1 << 20);
+    ASSERT_TRUE(t.DeviceLogin(device(emu)));
+    QStringList lines{"kept"};
+    EXPECT_FALSE(t.DownloadList(device(emu), "access", lines, "white.txt"));
+    EXPECT_EQ(lines, QStringList{"kept"});
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(),
+        "Error: " + emu.hostText() + " - failed to get white.txt (the answer is larger than allowed)");
+
+    // A list within the limit still comes in whole.
+    configure([](EmulatorConfig& c) { c.endlessList = false; });
+    EXPECT_TRUE(t.DownloadList(device(emu), "access", lines, "ignore.txt"));
+    EXPECT_EQ(lines, QStringList{"IG1"});
+}
+
+TEST_F(HostileDevice, LoginRedirectToAnotherHostIsAFailedLoginAndSendsNothingThere)
+{
+    DeviceEmulator other(camera());
+    ASSERT_TRUE(other.start("127.0.0.1", 0));
+    configure(
+        [&](EmulatorConfig& c) { c.loginRedirect = "http://localhost:" + std::to_string(other.port()) + "/login"; });
+    DeviceTransfer t(http, events());
+    EXPECT_FALSE(t.DeviceLogin(device(emu)));
+    EXPECT_TRUE(other.requests().empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].toStdString(),
+        "Error: " + emu.hostText()
+            + " - failed to login admin (the login was "
+              "redirected to another host (http://localhost:"
+            + std::to_string(other.port())
+            + "/login), which is not "
+              "followed)");
+
+    // The same host on another port is followed, and the form goes along.
+    messages.clear();
+    configure(
+        [&](EmulatorConfig& c) { c.loginRedirect = "http://127.0.0.1:" + std::to_string(other.port()) + "/login"; });
+    EXPECT_TRUE(t.DeviceLogin(device(emu))) << allMessages();
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_EQ(other.requests()[0].method, "POST");
+    EXPECT_EQ(other.requests()[0].body, "username=admin&password=pw-7");
+}
+
+TEST_F(HostileDevice, TimeLimitEndsATrickleAsAFailureWithItsReason)
+{
+    configure([](EmulatorConfig& c) { c.trickleBytesPerSecond = 2; });
+    DeviceTransfer t(http, events());
+    t.limitTime(std::chrono::milliseconds(1500));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(t.DeviceLogin(device(emu)));
+    EXPECT_FALSE(t.CheckDeviceVersion(device(emu)));
+    // Later requests of the same device fail at once.
+    QStringList lines;
+    EXPECT_FALSE(t.DownloadList(device(emu), "access", lines, "white.txt"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].endsWith("(the time allowed for the device ran out)")) << allMessages();
+    EXPECT_TRUE(messages[1].endsWith("(the time allowed for the device ran out)")) << allMessages();
+
+    // A new limit for the next device starts afresh; without one the trickle arrives in full.
+    messages.clear();
+    configure([](EmulatorConfig& c) { c.trickleBytesPerSecond = 200; });
+    t.limitTime(std::chrono::milliseconds(0));
+    EXPECT_TRUE(t.CheckDeviceVersion(device(emu))) << allMessages();
+}
+
+}  // namespace

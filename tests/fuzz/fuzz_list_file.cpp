@@ -1,0 +1,70 @@
+// A list file's bytes read, written back and read again: what is written reads back to the same
+// entries, and writing those again gives the same bytes.
+#include "FuzzSupport.h"
+#include "lists/AccessListModel.h"
+#include "lists/EntryRules.h"
+#include "storage/ListFiles.h"
+#include "storage/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+
+QString tempPath(const char* name)
+{
+    return QDir::tempPath() + QStringLiteral("/kova-fuzz-%1-%2").arg(::getpid()).arg(QLatin1String(name));
+}
+
+bool writeRaw(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString rows(const AccessListModel& list)
+{
+    QString out;
+    for (const ListEntry& e : list.entries())
+        out += e.first + u'|' + e.second + u'\n';
+    return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Input in(data, size);
+    const uint8_t choice = in.byte();
+    const bool wiegand = choice & 1;
+    static const char16_t delimiters[] = {u';', u',', u'\t', u' '};
+    static const char16_t quotes[] = {u'"', u'\''};
+    const QChar delimiter(delimiters[(choice >> 1) & 3]);
+    const QChar quote(quotes[(choice >> 3) & 1]);
+    const int firstLine = 1 + ((choice >> 4) & 3);
+
+    static const QString input = tempPath("in");
+    static const QString output = tempPath("out");
+    if (!writeRaw(input, in.rest()))
+        return 0;
+    AccessListModel list(wiegand ? AccessListModel::Kind::Wiegand : AccessListModel::Kind::Plate);
+    const FileResult r = LoadListFile(list, input, firstLine, delimiter, quote);
+    fuzz::require(r.ok, "a readable file loads", r.error);
+    for (const ListEntry& e : list.entries()) {
+        fuzz::require(!EntryRules::HasControlCharacters(e.first) && !EntryRules::HasControlCharacters(e.second),
+            "entries hold no control characters", rows(list));
+        fuzz::require(EntryRules::IsValidPlate(e.first), "entries have valid plates", e.first);
+    }
+
+    const QByteArray written = EncodeListFile(list, delimiter, quote);
+    if (!writeRaw(output, written))
+        return 0;
+    AccessListModel back(list.kind());
+    fuzz::require(LoadListFile(back, output, 1, delimiter, quote).ok, "the written file loads");
+    fuzz::require(rows(back) == rows(list), "what is written reads back to the same entries",
+        rows(list) + QStringLiteral("---\n") + rows(back));
+    fuzz::require(EncodeListFile(back, delimiter, quote) == written, "writing again gives the same bytes");
+    return 0;
+}
