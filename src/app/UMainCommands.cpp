@@ -105,6 +105,7 @@ void TFormMain::UpdateUI()
     popHostDeleteSelection->setEnabled(anyHost);
     mnuHostClear->setEnabled(nrof_hosts > 0);
     popHostClear->setEnabled(nrof_hosts > 0);
+    updateFleetCommands();
 
     FInUpdateUI = false;
 }
@@ -201,6 +202,7 @@ void TFormMain::createMenus()
     N12 = makeSeparator(PopupMenu2, "N12");
     popHostClear = makeItem(PopupMenu2, "popHostClear", QStringLiteral("Delete all"));
     popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
+    createFleetMenus();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

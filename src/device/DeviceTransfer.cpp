@@ -1,6 +1,7 @@
 #include "device/DeviceTransfer.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 DeviceTransfer::DeviceTransfer(HttpClient& http, TransferEvents events)
     : m_http(http)
@@ -14,13 +15,20 @@ DeviceTransfer::~DeviceTransfer()
     m_http.setAbortFlag(nullptr);
 }
 
-void DeviceTransfer::fail(const HttpResponse& response, const QString& message)
+void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureReason reason,
+    const HttpResponse& response, const QString& version)
 {
+    const bool byCancel = response.aborted || cancelled();
+    DeviceFailure& f = m_report.failure;
+    f.reason = byCancel ? FailureReason::Cancelled : reason;
+    f.step = step;
+    f.reasonText = ReasonText(f.reason, response, version);
+    f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
     // A request ended by Cancel is no failure the operator needs to be told about.
-    if (response.aborted || cancelled())
+    if (byCancel)
         return;
     if (m_events.error)
-        m_events.error(message);
+        m_events.error(f.message);
 }
 
 void DeviceTransfer::progress(TransferProgress::Step step, const QString& host, const QString& file)
@@ -51,7 +59,7 @@ bool DeviceTransfer::DeviceLogin(const THostInfo& device)
         DeviceFormat::LoginBody(device.username, device.password));
     if (r.completed && r.status == 200)
         return true;
-    fail(r, QStringLiteral("Error: %1 - failed to login %2").arg(device.hostname, device.username));
+    fail(device, QStringLiteral("failed to login %1").arg(device.username), ResponseReason(r, true), r);
     return false;
 }
 
@@ -59,9 +67,15 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 {
     progress(TransferProgress::Step::VersionCheck, device.hostname);
     const HttpResponse r = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8());
-    if (r.completed && r.status == 200 && DeviceFormat::IsVersionAccepted(DeviceFormat::StatusVersion(r.body)))
+    const QString step = QStringLiteral("KOVA software version incompatible, please update");
+    if (!r.completed || r.status != 200) {
+        fail(device, step, ResponseReason(r, false), r);
+        return false;
+    }
+    const QString version = DeviceFormat::StatusVersion(r.body);
+    if (DeviceFormat::IsVersionAccepted(version))
         return true;
-    fail(r, QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(device.hostname));
+    fail(device, step, version.isEmpty() ? FailureReason::NoVersion : FailureReason::OldVersion, r, version);
     return false;
 }
 
@@ -74,7 +88,7 @@ bool DeviceTransfer::DownloadList(
         lines = DeviceFormat::SplitLines(DeviceFormat::DecodeBody(r.body, r.contentType));
         return true;
     }
-    fail(r, QStringLiteral("Error: %1 - failed to get %2").arg(device.hostname, fileName));
+    fail(device, QStringLiteral("failed to get %1").arg(fileName), ResponseReason(r, false), r);
     return false;
 }
 
@@ -92,40 +106,69 @@ bool DeviceTransfer::UploadList(
     m_http.setContentType(QByteArray());
     if (r.completed && r.status == 200)
         return true;
-    fail(r, QStringLiteral("Error: %1 - failed to write %2").arg(device.hostname, fileName));
+    fail(device, QStringLiteral("failed to write %1").arg(fileName), ResponseReason(r, false), r);
     return false;
 }
 
 bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists)
 {
-    if (!DeviceLogin(device) || !CheckDeviceVersion(device))
-        return false;
-    for (int page = 0; page < kDevicePageCount; ++page) {
-        const QStringList lines = DeviceFormat::DeviceLines(page, lists[static_cast<size_t>(page)]);
-        if (!UploadList(device, QLatin1String(kDeviceListSegment), lines,
-                QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
+    m_report = DeviceReport();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = [&] {
+        if (!DeviceLogin(device) || !CheckDeviceVersion(device))
             return false;
-    }
-    return true;
+        for (int page = 0; page < kDevicePageCount; ++page) {
+            const auto p = static_cast<size_t>(page);
+            const QStringList lines = DeviceFormat::DeviceLines(page, lists[p]);
+            if (!UploadList(device, QLatin1String(kDeviceListSegment), lines, QLatin1String(DeviceListFiles[p])))
+                return false;
+            m_report.entries[p] = static_cast<int>(lists[p].size());
+        }
+        return true;
+    }();
+    m_report.durationMs = timer.elapsed();
+    return ok;
 }
 
 ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
 {
     m_device = 1;
     m_deviceCount = 1;
+    m_report = DeviceReport();
+    QElapsedTimer timer;
+    timer.start();
     ReceiveResult result;
+    DeviceFailure first;
     if (DeviceLogin(device) && CheckDeviceVersion(device)) {
         for (int page = 0; page < kDevicePageCount && !cancelled(); ++page) {
+            const auto p = static_cast<size_t>(page);
             QStringList lines;
-            if (DownloadList(device, QLatin1String(kDeviceListSegment), lines,
-                    QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
-                result.lists[static_cast<size_t>(page)] = DeviceFormat::ParseDeviceLines(page, lines);
+            if (DownloadList(device, QLatin1String(kDeviceListSegment), lines, QLatin1String(DeviceListFiles[p]))) {
+                result.lists[p] = DeviceFormat::ParseDeviceLines(page, lines);
+                m_report.entries[p] = static_cast<int>(result.lists[p]->size());
+            } else if (!first.failed()) {
+                first = m_report.failure;
+            }
         }
         result.ok = result.lists[kDevicePageCount - 1].has_value();
+    } else {
+        first = m_report.failure;
     }
     result.cancelled = cancelled();
-    if (result.cancelled)
+    if (result.cancelled) {
         result.ok = false;
+        if (!first.failed()) {
+            first.reason = FailureReason::Cancelled;
+            first.step = QStringLiteral("receive");
+            first.reasonText = ReasonText(FailureReason::Cancelled, HttpResponse());
+            first.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, first.detail());
+        }
+    }
+    // The first failure says most: a later one may only be its consequence.
+    m_report.failure = first;
+    m_report.durationMs = timer.elapsed();
+    result.report = m_report;
     return result;
 }
 
@@ -137,10 +180,14 @@ SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, c
     for (size_t i = 0; i < devices.size(); ++i) {
         DeviceOutcome outcome;
         outcome.host = devices[i].hostname;
+        outcome.username = devices[i].username;
         if (!cancelled()) {
             m_device = static_cast<int>(i + 1);
             outcome.state
                 = SendToDevice(devices[i], lists) ? DeviceOutcome::State::Succeeded : DeviceOutcome::State::Failed;
+            outcome.report = m_report;
+            if (m_events.deviceDone)
+                m_events.deviceDone(m_device, outcome);
         }
         result.devices.push_back(std::move(outcome));
     }
@@ -161,7 +208,10 @@ SendSummary ComposeSendSummary(const SendAllResult& result)
         switch (d.state) {
         case DeviceOutcome::State::Failed:
             ++attempted;
-            failed += line;
+            if (d.report.failure.failed())
+                failed += QLatin1String("+ ") + d.host + QLatin1String(" - ") + d.report.failure.detail() + u'\r';
+            else
+                failed += line;
             break;
         case DeviceOutcome::State::Succeeded:
             ++attempted;

@@ -17,8 +17,11 @@ struct EmulatorConfig {
     std::string failUpload;         // this file's PUT answers 500 and keeps the old list
     std::string failDownload;       // this file's GET answers 500
     bool answer204 = false;         // list GET and PUT answer 204 No Content
-    int redirects = 0;              // 307 hops before each request is served
-    int delayMs = 0;                // wait before each answer
+    // This file stalls: its GET sends the headers and half the body, its PUT is never answered;
+    // both hold until the emulator stops.
+    std::string stallFile;
+    int redirects = 0;  // 307 hops before each request is served
+    int delayMs = 0;    // wait before each answer
     std::string listContentType = "text/plain; charset=utf-8";
     bool recordBodies = true;  // off for large transfers that need no checking
 };
