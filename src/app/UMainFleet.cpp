@@ -23,6 +23,8 @@ void TFormMain::createFleetMenus()
     for (QAction* a : {mnuHostSelectFailed, popHostSelectFailed})
         connect(a, &QAction::triggered, this, &TFormMain::mnuHostSelectFailedClick);
     connect(mnuTransferLog, &QAction::triggered, this, &TFormMain::mnuTransferLogClick);
+    // Marks change without a command-state refresh (a click on a device clears its own).
+    connect(mnuHost, &QMenu::aboutToShow, this, &TFormMain::updateFleetCommands);
 }
 
 void TFormMain::updateFleetCommands()
@@ -34,12 +36,15 @@ void TFormMain::updateFleetCommands()
 
 void TFormMain::mnuHostSelectFailedClick()
 {
+    AccessListModel& hosts = FWorkspace->hosts();
+    // Nothing failed: the selection stays as it is rather than becoming empty.
+    if (hosts.countMarked(1) == 0)
+        return;
     // Marked rows are selected in one step: a per-row selection would clear their marks.
-    if (FWorkspace->hosts().selectMarked(1) > 0) {
-        EditHost->clear();
-        EditUsername->clear();
-        EditPassword->clear();
-    }
+    hosts.selectMarked(1);
+    EditHost->clear();
+    EditUsername->clear();
+    EditPassword->clear();
     UpdateUI();
 }
 

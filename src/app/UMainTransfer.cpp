@@ -93,6 +93,7 @@ void TFormMain::btnSendClick()
         FWorkspace->options().continuePastErrors = dialog.continuePastErrors();
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
+        updateFleetCommands();
     }
 
     const SendSummary summary = ComposeSendSummary(result);
