@@ -1,9 +1,14 @@
 #include "app/TransferDialog.h"
 
+#include <QBrush>
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -18,18 +23,98 @@ TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
     lblFile = new QLabel(this);
     lblFile->setObjectName(QStringLiteral("lblFile"));
+    TransferList1 = new QTreeWidget(this);
+    TransferList1->setObjectName(QStringLiteral("TransferList1"));
+    TransferList1->setColumnCount(2);
+    TransferList1->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("State")});
+    TransferList1->setRootIsDecorated(false);
+    TransferList1->setSelectionMode(QAbstractItemView::NoSelection);
+    TransferList1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TransferList1->setVisible(false);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, kStepsPerDevice);
+    ProgressBar1->setValue(0);
+    chkContinuePastErrors = new QCheckBox(QStringLiteral("Continue past errors"), this);
+    chkContinuePastErrors->setObjectName(QStringLiteral("chkContinuePastErrors"));
+    connect(chkContinuePastErrors, &QCheckBox::toggled, this, [this](bool on) { m_continue = on; });
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     connect(btnCancel, &QPushButton::clicked, this, &TransferDialog::requestCancel);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(chkContinuePastErrors);
     buttons->addStretch();
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblDevice);
     layout->addWidget(lblFile);
+    layout->addWidget(TransferList1);
+    layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
-    setMinimumWidth(360);
+    setMinimumWidth(480);
+}
+
+void TransferDialog::setDevices(const QStringList& hosts)
+{
+    TransferList1->clear();
+    for (const QString& host : hosts)
+        new QTreeWidgetItem(TransferList1, {host, QStringLiteral("waiting")});
+    TransferList1->setVisible(!hosts.isEmpty());
+    ProgressBar1->setRange(0, std::max<int>(1, static_cast<int>(hosts.size())) * kStepsPerDevice);
+    ProgressBar1->setValue(0);
+}
+
+int TransferDialog::deviceCount() const
+{
+    return TransferList1->topLevelItemCount();
+}
+
+QString TransferDialog::deviceState(int index) const
+{
+    const QTreeWidgetItem* item = TransferList1->topLevelItem(index);
+    return item ? item->text(1) : QString();
+}
+
+bool TransferDialog::deviceFailed(int index) const
+{
+    const QTreeWidgetItem* item = TransferList1->topLevelItem(index);
+    return item && item->data(1, Qt::UserRole).toBool();
+}
+
+void TransferDialog::setDeviceState(int index, const QString& state, bool failed)
+{
+    QTreeWidgetItem* item = TransferList1->topLevelItem(index);
+    if (!item)
+        return;
+    item->setText(1, state);
+    item->setData(1, Qt::UserRole, failed);
+    item->setForeground(1, failed ? QBrush(Qt::red) : QBrush());
+    TransferList1->scrollToItem(item);
+}
+
+void TransferDialog::finishDevice(int index, bool ok, const DeviceReport& report, const QString& okWord)
+{
+    if (ok) {
+        setDeviceState(index, okWord);
+    } else {
+        const DeviceFailure& f = report.failure;
+        setDeviceState(index, f.failed() ? QStringLiteral("failed: ") + f.reasonText : QStringLiteral("failed"), true);
+        if (QTreeWidgetItem* item = TransferList1->topLevelItem(index))
+            item->setToolTip(1, f.detail());
+    }
+    ProgressBar1->setValue(std::min(ProgressBar1->maximum(), (index + 1) * kStepsPerDevice));
+}
+
+void TransferDialog::setContinuePastErrors(bool on)
+{
+    chkContinuePastErrors->setChecked(on);
+    m_continue = on;
+}
+
+void TransferDialog::setContinueOptionVisible(bool visible)
+{
+    chkContinuePastErrors->setVisible(visible);
 }
 
 void TransferDialog::requestCancel()
@@ -58,12 +143,37 @@ void TransferDialog::showProgress(const TransferProgress& p)
     if (m_cancel)
         return;
     lblDevice->setText(QStringLiteral("Device %1 of %2: %3").arg(p.device).arg(p.deviceCount).arg(p.host));
+    QString state;
+    int step = 0;
     switch (p.step) {
-    case TransferProgress::Step::Login: lblFile->setText(QStringLiteral("Logging in")); break;
-    case TransferProgress::Step::VersionCheck: lblFile->setText(QStringLiteral("Checking the software version")); break;
-    case TransferProgress::Step::Upload: lblFile->setText(QStringLiteral("Sending %1").arg(p.file)); break;
-    case TransferProgress::Step::Download: lblFile->setText(QStringLiteral("Receiving %1").arg(p.file)); break;
+    case TransferProgress::Step::Login:
+        lblFile->setText(QStringLiteral("Logging in"));
+        state = QStringLiteral("logging in");
+        break;
+    case TransferProgress::Step::VersionCheck:
+        lblFile->setText(QStringLiteral("Checking the software version"));
+        state = QStringLiteral("checking the software version");
+        step = 1;
+        break;
+    case TransferProgress::Step::Upload:
+        lblFile->setText(QStringLiteral("Sending %1").arg(p.file));
+        state = QStringLiteral("sending %1").arg(p.file);
+        break;
+    case TransferProgress::Step::Download:
+        lblFile->setText(QStringLiteral("Receiving %1").arg(p.file));
+        state = QStringLiteral("receiving %1").arg(p.file);
+        break;
     }
+    if (p.step == TransferProgress::Step::Upload || p.step == TransferProgress::Step::Download) {
+        step = 2;
+        for (int page = 0; page < kDevicePageCount; ++page)
+            if (p.file == QLatin1String(DeviceListFiles[static_cast<size_t>(page)]))
+                step = 2 + page;
+    }
+    const int index = p.device - 1;
+    if (index >= 0 && index < deviceCount())
+        setDeviceState(index, state);
+    ProgressBar1->setValue(std::min(ProgressBar1->maximum(), index * kStepsPerDevice + step));
 }
 
 void TransferDialog::run(
@@ -76,9 +186,20 @@ void TransferDialog::run(
             this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
     };
     events.error = [this, &showError](const QString& message) {
+        // Unattended: the failure shows in the list and in the summary instead.
+        if (m_continue)
+            return;
         // The worker waits here until the operator has confirmed the box.
         QMetaObject::invokeMethod(
             this, [&] { showError(message); }, Qt::BlockingQueuedConnection);
+    };
+    events.deviceDone = [this](int device, const DeviceOutcome& outcome) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, device, outcome] {
+                finishDevice(device - 1, outcome.state == DeviceOutcome::State::Succeeded, outcome.report);
+            },
+            Qt::QueuedConnection);
     };
 
     m_finished = false;

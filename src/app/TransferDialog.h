@@ -1,6 +1,8 @@
 #pragma once
-// The modal progress box of send and receive: which device (i of n) and which file are under
-// way, and a Cancel button. The transfer itself runs on a worker thread meanwhile.
+// The modal progress box of send and receive: the devices of the job with a state each
+// (waiting, sending wiegandlist.txt, sent, failed: reason), a bar for the whole job, which device
+// and file are under way, "Continue past errors" and a Cancel button. The transfer itself runs on
+// a worker thread meanwhile.
 
 #include "device/DeviceTransfer.h"
 
@@ -9,8 +11,11 @@
 #include <atomic>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
+class QTreeWidget;
 
 class TransferDialog : public QDialog
 {
@@ -20,7 +25,8 @@ public:
 
     // Runs job on a worker thread while the dialog is shown modally and returns once it has ended.
     // The job's error messages go to showError on this (the window's) thread, and the worker waits
-    // until showError returns, so each box is confirmed before the next request starts.
+    // until showError returns, so each box is confirmed before the next request starts. With
+    // "Continue past errors" ticked no box is shown: the failures stay in the device list.
     void run(
         const std::function<void(const QString&)>& showError, const std::function<void(const TransferEvents&)>& job);
 
@@ -28,9 +34,30 @@ public:
     // What Cancel does; usable from tests.
     void requestCancel();
 
+    // The devices of the job in order, each "waiting"; the bar counts their steps.
+    void setDevices(const QStringList& hosts);
+    int deviceCount() const;
+    // index: 0-based.
+    QString deviceState(int index) const;
+    bool deviceFailed(int index) const;
+    void setDeviceState(int index, const QString& state, bool failed = false);
+    // The final state of a device: "sent" / okWord, or "failed: " and the reason.
+    void finishDevice(int index, bool ok, const DeviceReport& report, const QString& okWord = QStringLiteral("sent"));
+
+    bool continuePastErrors() const { return m_continue.load(); }
+    void setContinuePastErrors(bool on);
+    // Shown for send only: a receive has no summary to collect its failures in.
+    void setContinueOptionVisible(bool visible);
+
     QLabel* lblDevice = nullptr;
     QLabel* lblFile = nullptr;
+    QTreeWidget* TransferList1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QCheckBox* chkContinuePastErrors = nullptr;
     QPushButton* btnCancel = nullptr;
+
+    // Steps of one device on the bar: login, version check and four files.
+    static constexpr int kStepsPerDevice = 2 + kDevicePageCount;
 
 protected:
     // Esc and the close box cancel too; the box closes only when the worker has stopped, or the
@@ -42,5 +69,6 @@ private:
     void showProgress(const TransferProgress& progress);
 
     std::atomic_bool m_cancel{false};
+    std::atomic_bool m_continue{false};
     bool m_finished = false;
 };

@@ -140,6 +140,10 @@ public:
     void btnReceiveClick();
     bool SendToDevice(const THostInfo& host);
     bool ReceiveFromDevice(const THostInfo& host);
+    // Selects exactly the devices the last send marked as failed, so ">>>" retries only them.
+    void mnuHostSelectFailedClick();
+    // Help > "Transfer log": the record of every send and receive.
+    void mnuTransferLogClick();
 
     // Controls (objectName = member name) -------------------------------------------------------------
     QWidget* PanelLeft = nullptr;
@@ -242,6 +246,9 @@ public:
     QAction* mnuHostClear = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
+    QAction* mnuHostSelectFailed = nullptr;
+    QAction* popHostSelectFailed = nullptr;
+    QAction* mnuTransferLog = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction* popPlateDeleteSelection = nullptr;
@@ -278,6 +285,9 @@ private:
     void createHostPanel();
     void createMenus();
     void connectHandlers();
+    // The fleet commands (UMainFleet.cpp): their menu items and command states.
+    void createFleetMenus();
+    void updateFleetCommands();
     QTreeView* createListView(QWidget* page, AccessListModel* model, const QString& name);
     void placePanels();
     // Enter anywhere but on a button presses the shown editor page's "Add / update".

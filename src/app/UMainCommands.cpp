@@ -107,6 +107,7 @@ void TFormMain::UpdateUI()
     mnuHostClear->setEnabled(nrof_hosts > 0);
     popHostClear->setEnabled(nrof_hosts > 0);
     updateSendTarget();
+    updateFleetCommands();
 
     FInUpdateUI = false;
 }
@@ -208,6 +209,7 @@ void TFormMain::createMenus()
     N12 = makeSeparator(PopupMenu2, "N12");
     popHostClear = makeItem(PopupMenu2, "popHostClear", QStringLiteral("Delete all"));
     popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
+    createFleetMenus();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

@@ -10,8 +10,10 @@
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
+#include "storage/TransferLog.h"
+#include "storage/Workspace.h"
 
-namespace {}  // namespace
+#include <QDateTime>
 
 namespace {
 
@@ -22,6 +24,22 @@ DeviceListSnapshot snapshotOf(const TFormMain& form)
     for (int page = 0; page < kDevicePageCount; ++page)
         lists[static_cast<size_t>(page)] = form.GetListByPage(page)->entries();
     return lists;
+}
+
+TransferLogEntry logEntry(
+    const QString& direction, const QString& host, const QString& user, bool ok, const DeviceReport& report)
+{
+    TransferLogEntry e;
+    e.time = QDateTime::currentDateTime();
+    e.direction = direction;
+    e.host = host;
+    e.username = user;
+    e.ok = ok;
+    e.reason = report.failure.code();
+    e.text = report.failure.detail();
+    e.entries = report.entries;
+    e.durationMs = report.durationMs;
+    return e;
 }
 
 }  // namespace
@@ -53,13 +71,30 @@ void TFormMain::btnSendClick()
         HttpClient& http = httpClient();
 
         TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
+        QStringList names;
+        for (const THostInfo& d : devices)
+            names.append(d.hostname);
+        dialog.setDevices(names);
+        dialog.setContinuePastErrors(FWorkspace->options().continuePastErrors);
+        const TransferLog log(FWorkspace->stateFolder());
         dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
             [&](const TransferEvents& events) {
-                DeviceTransfer transfer(http, events);
+                TransferEvents withLog = events;
+                // Each device's line is written as soon as it is done, so an interrupted job
+                // still leaves its record.
+                withLog.deviceDone = [&log, shown = events.deviceDone](int device, const DeviceOutcome& o) {
+                    log.append(logEntry(QStringLiteral("send"), o.host, o.username,
+                        o.state == DeviceOutcome::State::Succeeded, o.report));
+                    if (shown)
+                        shown(device, o);
+                };
+                DeviceTransfer transfer(http, withLog);
                 result = transfer.SendToAll(devices, lists);
             });
+        FWorkspace->options().continuePastErrors = dialog.continuePastErrors();
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
+        updateFleetCommands();
     }
 
     const SendSummary summary = ComposeSendSummary(result);
@@ -106,11 +141,20 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
 
     ReceiveResult result;
     TransferDialog dialog(this, QStringLiteral("Receive all (from device to PC)"));
+    dialog.setDevices({host.hostname});
+    dialog.setContinueOptionVisible(false);
     dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
             result = transfer.ReceiveFromDevice(host);
         });
+    // Every list that arrived counts: a receive is "ok" in the log when all four did.
+    bool all = true;
+    for (const auto& arrived : result.lists)
+        all = all && arrived.has_value();
+    TransferLog(FWorkspace->stateFolder())
+        .append(
+            logEntry(QStringLiteral("receive"), host.hostname, host.username, all && !result.cancelled, result.report));
 
     // Only the lists that arrived in full replace the PC's; the others stay as they were.
     qsizetype cleaned = 0;

@@ -84,6 +84,11 @@ const std::vector<Command>& commands()
             QStringLiteral("export --list wiegand|white|black|ignore FILE"),
             QStringLiteral("Writes a list to a text file with the current separator and quote character.\n"),
             &runExport},
+        {QStringLiteral("log"), {}, QStringLiteral("log [--json]"),
+            QStringLiteral("Prints the transfer log, oldest first: one line per device for every send and receive\n"
+                           "(time, direction, host, user name, result, reason code, what failed and why, entries\n"
+                           "per list, duration in ms), separated by tabs. Passwords are never logged.\n"),
+            &runLog},
     };
     return list;
 }

@@ -128,5 +128,6 @@ int runSend(Context& c);
 int runReceive(Context& c);
 int runImport(Context& c);
 int runExport(Context& c);
+int runLog(Context& c);
 
 }  // namespace KovaCli

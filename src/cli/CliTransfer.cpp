@@ -11,8 +11,10 @@
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
+#include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -29,26 +31,75 @@ namespace KovaCli {
 
 namespace {
 
-// Serves the devices; prints a line per device as it finishes. Returns each device's result.
+// The reason of a failed device for JSON: a stable code and the words.
+void addReason(QJsonObject& o, const DeviceFailure& failure)
+{
+    o.insert(QStringLiteral("reason"), failure.failed() ? failure.code() : ReasonCode(FailureReason::Failed));
+    o.insert(QStringLiteral("reasonText"), failure.reasonText);
+}
+
+TransferLogEntry logEntry(const QString& direction, const THostInfo& d, bool ok, const DeviceReport& report)
+{
+    TransferLogEntry e;
+    e.time = QDateTime::currentDateTime();
+    e.direction = direction;
+    e.host = d.hostname;
+    e.username = d.username;
+    e.ok = ok;
+    e.reason = report.failure.code();
+    e.text = report.failure.detail();
+    e.entries = report.entries;
+    e.durationMs = report.durationMs;
+    return e;
+}
+
+void writeLog(Context& c, const TransferLog& log, const TransferLogEntry& entry)
+{
+    QString error;
+    if (!log.append(entry, &error))
+        c.out.message(QStringLiteral("The transfer log %1 cannot be written: %2").arg(log.path(), error));
+}
+
+// Serves the devices; prints a line per device as it finishes. Returns each device's result and,
+// in reports, what each device's transfer reported. With a log, each device gets its line there.
 std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices, int parallel,
-    const std::function<bool(DeviceTransfer&, const THostInfo&)>& job, const QString& okWord)
+    const std::function<bool(DeviceTransfer&, const THostInfo&)>& job, const QString& okWord,
+    std::vector<DeviceReport>* reports = nullptr, const TransferLog* log = nullptr,
+    const QString& direction = QString())
 {
     std::vector<QStringList> errors(devices.size());
+    std::vector<DeviceReport> reported(devices.size());
     DevicePoolCallbacks callbacks;
     callbacks.message = [&](int index, const QString& message) {
         errors[static_cast<size_t>(index)].append(message);
         c.out.message(message);
     };
+    callbacks.reported = [&](int index, bool ok, const DeviceReport& report) {
+        reported[static_cast<size_t>(index)] = report;
+        if (log)
+            writeLog(c, *log, logEntry(direction, devices[static_cast<size_t>(index)], ok, report));
+    };
     callbacks.done = [&](int index, bool ok) {
         const THostInfo& d = devices[static_cast<size_t>(index)];
+        const DeviceFailure& failure = reported[static_cast<size_t>(index)].failure;
         if (c.out.json()) {
-            c.out.object({{"type", "device"}, {"host", d.hostname}, {"ok", ok},
-                {"errors", QJsonArray::fromStringList(errors[static_cast<size_t>(index)])}});
+            QJsonObject o{{"type", "device"}, {"host", d.hostname}, {"ok", ok},
+                {"errors", QJsonArray::fromStringList(errors[static_cast<size_t>(index)])}};
+            if (!ok)
+                addReason(o, failure);
+            c.out.object(o);
+        } else if (ok) {
+            c.out.result(QStringLiteral("%1: %2").arg(d.hostname, okWord));
+        } else if (failure.failed()) {
+            c.out.result(QStringLiteral("%1: failed (%2)").arg(d.hostname, failure.reasonText));
         } else {
-            c.out.result(QStringLiteral("%1: %2").arg(d.hostname, ok ? okWord : QStringLiteral("failed")));
+            c.out.result(QStringLiteral("%1: failed").arg(d.hostname));
         }
     };
-    return RunOnDevices(devices, parallel, job, callbacks);
+    std::vector<bool> results = RunOnDevices(devices, parallel, job, callbacks);
+    if (reports)
+        *reports = std::move(reported);
+    return results;
 }
 
 // What check and send share: the --parallel option, the state read in full, the devices picked.
@@ -127,29 +178,39 @@ int runSend(Context& c)
     for (int page = 0; page < kDevicePageCount; ++page)
         lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
 
+    const TransferLog log(workspace.stateFolder());
+    std::vector<DeviceReport> reports;
     const std::vector<bool> results = serveDevices(
         c, devices, run->parallel,
         [&lists, &run](DeviceTransfer& t, const THostInfo& d) {
             t.limitTime(run->maxTime);
             return t.SendToDevice(d, lists);
         },
-        QStringLiteral("sent"));
+        QStringLiteral("sent"), &reports, &log, QStringLiteral("send"));
 
     // The window's summary, devices in list order; failure marks live only in the window.
     SendAllResult all;
     QJsonArray failed;
     QJsonArray succeeded;
+    QJsonArray failures;
     for (size_t i = 0; i < devices.size(); ++i) {
         DeviceOutcome outcome;
         outcome.host = devices[i].hostname;
+        outcome.username = devices[i].username;
         outcome.state = results[i] ? DeviceOutcome::State::Succeeded : DeviceOutcome::State::Failed;
+        outcome.report = reports[i];
         (results[i] ? succeeded : failed).append(outcome.host);
+        if (!results[i]) {
+            QJsonObject f{{"host", outcome.host}, {"text", outcome.report.failure.detail()}};
+            addReason(f, outcome.report.failure);
+            failures.append(f);
+        }
         all.devices.push_back(outcome);
     }
     const SendSummary summary = ComposeSendSummary(all);
     if (c.out.json()) {
         c.out.object({{"type", "summary"}, {"ok", failed.isEmpty()}, {"failed", failed}, {"succeeded", succeeded},
-            {"text", lines(summary.text)}});
+            {"failures", failures}, {"text", lines(summary.text)}});
     } else if (summary.show) {
         c.out.result(lines(summary.text));
     }
@@ -225,10 +286,15 @@ int runReceive(Context& c)
         status = ExitFailed;
         saved = false;
     }
-    if (c.out.json())
-        c.out.object(
-            {{"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok && saved}});
-    else if (received.ok && saved)
+    writeLog(c, TransferLog(workspace.stateFolder()),
+        logEntry(QStringLiteral("receive"), device, allArrived && !received.cancelled, received.report));
+    if (c.out.json()) {
+        QJsonObject o{
+            {"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok && saved}};
+        if (status != ExitOk)
+            addReason(o, received.report.failure);
+        c.out.object(o);
+    } else if (received.ok && saved)
         c.out.result(QStringLiteral("Done"));
     return status;
 }

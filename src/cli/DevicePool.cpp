@@ -2,6 +2,8 @@
 
 #include "device/HttpClient.h"
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -29,8 +31,16 @@ std::vector<bool> RunOnDevices(const std::vector<THostInfo>& devices, int parall
                 callbacks.message(index, message);
             };
             DeviceTransfer transfer(http, std::move(events));
+            QElapsedTimer timer;
+            timer.start();
             const bool ok = job(transfer, devices[i]);
             results[i] = ok ? 1 : 0;
+            if (callbacks.reported) {
+                DeviceReport report = transfer.lastReport();
+                report.durationMs = timer.elapsed();
+                std::lock_guard lock(callbackMutex);
+                callbacks.reported(index, ok, report);
+            }
             if (callbacks.done) {
                 std::lock_guard lock(callbackMutex);
                 callbacks.done(index, ok);

@@ -15,6 +15,9 @@ struct DevicePoolCallbacks {
     std::function<void(int index, const QString& message)> message;
     // devices[index] is done; ok is the job's result. Calls are serialized.
     std::function<void(int index, bool ok)> done;
+    // Called just before done with what the device's transfer reported (why it failed, the
+    // entries that went over, the time it took). Calls are serialized.
+    std::function<void(int index, bool ok, const DeviceReport& report)> reported;
 };
 
 // Serves the devices in order of their index, at most `parallel` at once (1 or more), and

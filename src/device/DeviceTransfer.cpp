@@ -1,6 +1,7 @@
 #include "device/DeviceTransfer.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <new>
 
@@ -25,15 +26,20 @@ void DeviceTransfer::limitTime(std::chrono::milliseconds limit)
         m_http.setDeadline(std::nullopt);
 }
 
-void DeviceTransfer::fail(const HttpResponse& response, const QString& message)
+void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureReason reason,
+    const HttpResponse& response, const QString& version)
 {
+    const bool byCancel = response.aborted || cancelled();
+    DeviceFailure& f = m_report.failure;
+    f.reason = byCancel ? FailureReason::Cancelled : reason;
+    f.step = step;
+    f.reasonText = ReasonText(f.reason, response, version);
+    f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
     // A request ended by Cancel is no failure the operator needs to be told about.
-    if (response.aborted || cancelled())
+    if (byCancel)
         return;
-    if (!m_events.error)
-        return;
-    const QString reason = response.limitReason();
-    m_events.error(reason.isEmpty() ? message : message + QStringLiteral(" (") + reason + u')');
+    if (m_events.error)
+        m_events.error(f.message);
 }
 
 void DeviceTransfer::progress(TransferProgress::Step step, const QString& host, const QString& file)
@@ -64,7 +70,7 @@ bool DeviceTransfer::DeviceLogin(const THostInfo& device)
         DeviceFormat::LoginBody(device.username, device.password));
     if (r.completed && r.status == 200)
         return true;
-    fail(r, QStringLiteral("Error: %1 - failed to login %2").arg(device.hostname, device.username));
+    fail(device, QStringLiteral("failed to login %1").arg(device.username), ResponseReason(r, true), r);
     return false;
 }
 
@@ -73,10 +79,15 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
     progress(TransferProgress::Step::VersionCheck, device.hostname);
     const HttpResponse r
         = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8(), kMaxStatusBytes);
-    if (r.completed && r.status == 200
-        && DeviceFormat::IsVersionAccepted(DeviceFormat::StatusVersion(r.body, r.contentType)))
+    const QString step = QStringLiteral("KOVA software version incompatible, please update");
+    if (!r.completed || r.status != 200) {
+        fail(device, step, ResponseReason(r, false), r);
+        return false;
+    }
+    const QString version = DeviceFormat::StatusVersion(r.body, r.contentType);
+    if (DeviceFormat::IsVersionAccepted(version))
         return true;
-    fail(r, QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(device.hostname));
+    fail(device, step, version.isEmpty() ? FailureReason::NoVersion : FailureReason::OldVersion, r, version);
     return false;
 }
 
@@ -84,18 +95,18 @@ bool DeviceTransfer::downloadText(
     const THostInfo& device, const QString& segment, const QString& fileName, QString& text)
 {
     progress(TransferProgress::Step::Download, device.hostname, fileName);
-    HttpResponse r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
+    const QString step = QStringLiteral("failed to get %1").arg(fileName);
+    const HttpResponse r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
     if (r.completed && r.status >= 200 && r.status < 300) {
         try {
             text = DeviceFormat::DecodeBody(r.body, r.contentType);
             return true;
         } catch (const std::bad_alloc&) {
-            r = HttpResponse();
+            fail(device, step, FailureReason::NoMemory, HttpResponse());
+            return false;
         }
-        fail(r, QStringLiteral("Error: %1 - failed to get %2 (not enough memory)").arg(device.hostname, fileName));
-        return false;
     }
-    fail(r, QStringLiteral("Error: %1 - failed to get %2").arg(device.hostname, fileName));
+    fail(device, step, ResponseReason(r, false), r);
     return false;
 }
 
@@ -123,48 +134,76 @@ bool DeviceTransfer::UploadList(
     m_http.setContentType(QByteArray());
     if (r.completed && r.status == 200)
         return true;
-    fail(r, QStringLiteral("Error: %1 - failed to write %2").arg(device.hostname, fileName));
+    fail(device, QStringLiteral("failed to write %1").arg(fileName), ResponseReason(r, false), r);
     return false;
 }
 
 bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists)
 {
-    if (!DeviceLogin(device) || !CheckDeviceVersion(device))
-        return false;
-    for (int page = 0; page < kDevicePageCount; ++page) {
-        const QStringList lines = DeviceFormat::DeviceLines(page, lists[static_cast<size_t>(page)]);
-        if (!UploadList(device, QLatin1String(kDeviceListSegment), lines,
-                QLatin1String(DeviceListFiles[static_cast<size_t>(page)])))
+    m_report = DeviceReport();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = [&] {
+        if (!DeviceLogin(device) || !CheckDeviceVersion(device))
             return false;
-    }
-    return true;
+        for (int page = 0; page < kDevicePageCount; ++page) {
+            const auto p = static_cast<size_t>(page);
+            const QStringList lines = DeviceFormat::DeviceLines(page, lists[p]);
+            if (!UploadList(device, QLatin1String(kDeviceListSegment), lines, QLatin1String(DeviceListFiles[p])))
+                return false;
+            m_report.entries[p] = static_cast<int>(lists[p].size());
+        }
+        return true;
+    }();
+    m_report.durationMs = timer.elapsed();
+    return ok;
 }
 
 ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
 {
     m_device = 1;
     m_deviceCount = 1;
+    m_report = DeviceReport();
+    QElapsedTimer timer;
+    timer.start();
     ReceiveResult result;
+    DeviceFailure first;
     if (DeviceLogin(device) && CheckDeviceVersion(device)) {
         for (int page = 0; page < kDevicePageCount && !cancelled(); ++page) {
-            const QString file = QLatin1String(DeviceListFiles[static_cast<size_t>(page)]);
+            const auto p = static_cast<size_t>(page);
+            const QString file = QLatin1String(DeviceListFiles[p]);
             QString text;
-            if (!downloadText(device, QLatin1String(kDeviceListSegment), file, text))
-                continue;
-            try {
-                // Entries straight from the text: a copy of every line would double the memory.
-                result.lists[static_cast<size_t>(page)]
-                    = DeviceFormat::ParseDeviceText(page, text, &result.cleaned[static_cast<size_t>(page)]);
-            } catch (const std::bad_alloc&) {
-                fail(HttpResponse(),
-                    QStringLiteral("Error: %1 - failed to get %2 (not enough memory)").arg(device.hostname, file));
+            if (downloadText(device, QLatin1String(kDeviceListSegment), file, text)) {
+                try {
+                    // Entries straight from the text: a copy of every line would double the memory.
+                    result.lists[p] = DeviceFormat::ParseDeviceText(page, text, &result.cleaned[p]);
+                    m_report.entries[p] = static_cast<int>(result.lists[p]->size());
+                } catch (const std::bad_alloc&) {
+                    fail(device, QStringLiteral("failed to get %1").arg(file), FailureReason::NoMemory, HttpResponse());
+                }
+            }
+            if (!result.lists[p] && !first.failed()) {
+                first = m_report.failure;
             }
         }
         result.ok = result.lists[kDevicePageCount - 1].has_value();
+    } else {
+        first = m_report.failure;
     }
     result.cancelled = cancelled();
-    if (result.cancelled)
+    if (result.cancelled) {
         result.ok = false;
+        if (!first.failed()) {
+            first.reason = FailureReason::Cancelled;
+            first.step = QStringLiteral("receive");
+            first.reasonText = ReasonText(FailureReason::Cancelled, HttpResponse());
+            first.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, first.detail());
+        }
+    }
+    // The first failure says most: a later one may only be its consequence.
+    m_report.failure = first;
+    m_report.durationMs = timer.elapsed();
+    result.report = m_report;
     return result;
 }
 
@@ -176,10 +215,14 @@ SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, c
     for (size_t i = 0; i < devices.size(); ++i) {
         DeviceOutcome outcome;
         outcome.host = devices[i].hostname;
+        outcome.username = devices[i].username;
         if (!cancelled()) {
             m_device = static_cast<int>(i + 1);
             outcome.state
                 = SendToDevice(devices[i], lists) ? DeviceOutcome::State::Succeeded : DeviceOutcome::State::Failed;
+            outcome.report = m_report;
+            if (m_events.deviceDone)
+                m_events.deviceDone(m_device, outcome);
         }
         result.devices.push_back(std::move(outcome));
     }
@@ -200,7 +243,10 @@ SendSummary ComposeSendSummary(const SendAllResult& result)
         switch (d.state) {
         case DeviceOutcome::State::Failed:
             ++attempted;
-            failed += line;
+            if (d.report.failure.failed())
+                failed += QLatin1String("+ ") + d.host + QLatin1String(" - ") + d.report.failure.detail() + u'\r';
+            else
+                failed += line;
             break;
         case DeviceOutcome::State::Succeeded:
             ++attempted;

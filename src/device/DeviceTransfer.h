@@ -4,6 +4,7 @@
 // through the events with the text the operator should read; requests return what happened.
 
 #include "device/DeviceFormat.h"
+#include "device/FailureReason.h"
 #include "device/HttpClient.h"
 #include "lists/HostInfo.h"
 #include "lists/ListEntry.h"
@@ -30,6 +31,16 @@ struct TransferProgress {
     QString file;  // the list file under way; empty for login and version check
 };
 
+// What one device's send or receive did: for the summary, the progress list and the log.
+struct DeviceReport {
+    DeviceFailure failure;  // reason None when everything went well
+    // Entries per list (page index) that went over; -1 for a list that did not.
+    std::array<int, kDevicePageCount> entries{-1, -1, -1, -1};
+    qint64 durationMs = 0;
+};
+
+struct DeviceOutcome;
+
 struct TransferEvents {
     // A failed request's message; may block the caller until the operator has read it.
     std::function<void(const QString& message)> error;
@@ -37,6 +48,8 @@ struct TransferEvents {
     // Read before each request and while it runs: true ends the request under way at once,
     // without its message, and stops the command.
     const std::atomic_bool* cancel = nullptr;
+    // A device of SendToAll is done (device 1-based, as in TransferProgress).
+    std::function<void(int device, const DeviceOutcome& outcome)> deviceDone;
 };
 
 struct ReceiveResult {
@@ -47,12 +60,16 @@ struct ReceiveResult {
     std::array<std::optional<ListRows>, kDevicePageCount> lists;
     // Per page: entries that arrived with characters a list file cannot carry, now removed.
     std::array<qsizetype, kDevicePageCount> cleaned{};
+    // The first failure (login, version check or a download) and the entries of each list.
+    DeviceReport report;
 };
 
 struct DeviceOutcome {
     enum class State { Succeeded, Failed, NotTried };
     QString host;
     State state = State::NotTried;
+    QString username;
+    DeviceReport report;  // why it failed, what went over, how long it took
     // The failure mark the device row takes: 1 when the send failed, 0 otherwise.
     int mark() const { return state == State::Failed ? 1 : 0; }
 };
@@ -69,7 +86,8 @@ struct SendSummary {
 };
 
 // The summary box after a send: failed devices, then successful ones, then, after a cancel,
-// the devices that were not tried.
+// the devices that were not tried. A failed device whose report holds a reason is listed as
+// "+ host - failed to login admin: the camera refused the user name or password".
 SendSummary ComposeSendSummary(const SendAllResult& result);
 
 class DeviceTransfer
@@ -101,9 +119,15 @@ public:
     void limitTime(std::chrono::milliseconds limit);
     // The largest list file accepted (kMaxListBytes unless changed).
     void setMaxListBytes(qint64 bytes) { m_maxListBytes = bytes; }
+    // The last SendToDevice or ReceiveFromDevice; its failure is also set by each failing request.
+    const DeviceReport& lastReport() const { return m_report; }
+    const DeviceFailure& lastFailure() const { return m_report.failure; }
 
 private:
-    void fail(const HttpResponse& response, const QString& message);
+    // Records the failure and shows its message (not after a cancel). step: the request's message
+    // after "Error: <host> - ".
+    void fail(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
+        const QString& version = {});
     void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
     // The GET of a list file, its body decoded; false (message shown) when it did not arrive.
@@ -114,4 +138,5 @@ private:
     int m_device = 1;
     int m_deviceCount = 1;
     qint64 m_maxListBytes = kMaxListBytes;
+    DeviceReport m_report;
 };

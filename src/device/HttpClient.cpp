@@ -2,13 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <cerrno>
 #include <mutex>
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 10;
-// A request that moves no byte for this long has stalled; there is no limit on the whole request.
-constexpr long kStallSeconds = 30;
 constexpr long kMaxRedirects = 14;
 // How long one wait for the socket lasts before the abort flag is looked at again.
 constexpr int kPollMilliseconds = 50;
@@ -122,6 +120,12 @@ int HttpClient::onProgress(void* self, long long, long long, long long, long lon
     return static_cast<HttpClient*>(self)->abortRequested() ? 1 : 0;
 }
 
+int HttpClient::onConnected(void* self, char*, char*, int, int)
+{
+    static_cast<HttpClient*>(self)->m_connected = true;
+    return CURL_PREREQFUNC_OK;
+}
+
 size_t HttpClient::onWrite(char* data, size_t size, size_t count, void* target)
 {
     auto* self = static_cast<HttpClient*>(target);
@@ -143,6 +147,28 @@ size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* target)
     if (n >= 5 && qstrncmp(data, "HTTP/", 5) == 0)
         static_cast<HttpResponse*>(target)->body.clear();
     return n;
+}
+
+void HttpClient::classifyError(HttpResponse& response, int code) const
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: response.error = HttpError::Resolve; break;
+    case CURLE_COULDNT_CONNECT: {
+        response.error = HttpError::Refused;
+        long osError = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_OS_ERRNO, &osError);
+        response.refused = osError == ECONNREFUSED;
+        break;
+    }
+    case CURLE_OPERATION_TIMEDOUT:
+        // The same code for both limits: whether a connection stood tells them apart.
+        response.error = m_connected ? HttpError::Stalled : HttpError::ConnectTimeout;
+        response.limitSeconds = m_connected ? m_stallTimeout : m_connectTimeout;
+        break;
+    case CURLE_ABORTED_BY_CALLBACK: response.error = HttpError::Aborted; break;
+    default: response.error = HttpError::Other; break;
+    }
 }
 
 HttpResponse HttpClient::perform(
@@ -178,6 +204,7 @@ HttpResponse HttpClient::performOnce(
     HttpResponse response;
     if (abortRequested()) {
         response.aborted = true;
+        response.error = HttpError::Aborted;
         return response;
     }
     long timeoutMs = 0;
@@ -203,11 +230,16 @@ HttpResponse HttpClient::performOnce(
     curl_easy_setopt(h, CURLOPT_AUTOREFERER, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    // A request that moves no byte for the stall time has stalled; there is no limit on the whole
+    // request.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, m_connectTimeout);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, m_stallTimeout);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody >= 0 ? maxBody : 0));
+    m_connected = false;
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &HttpClient::onConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
     // Only a redirect can lead to https; then the peer must prove who it is.
     curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -305,6 +337,7 @@ HttpResponse HttpClient::performOnce(
     } else {
         response.errorText = curl_easy_strerror(result);
         response.body.clear();
+        classifyError(response, result);
     }
     return response;
 }

@@ -13,6 +13,17 @@
 typedef void CURL;
 typedef void CURLM;
 
+// Why a request ended without an answer; the operator is told in words (see FailureReason.h).
+enum class HttpError {
+    None,
+    Resolve,         // the host name could not be resolved
+    Refused,         // the connection was refused or no route leads there
+    ConnectTimeout,  // no connection within the connect time-out
+    Stalled,         // connected, then nothing moved for the stall time
+    Aborted,         // ended by the abort flag
+    Other,
+};
+
 struct HttpResponse {
     // Final status after redirects; 0 when no status line arrived.
     long status = 0;
@@ -31,6 +42,11 @@ struct HttpResponse {
 
     // The operator's words for the above; empty when none applies.
     QString limitReason() const;
+    HttpError error = HttpError::None;
+    // For Refused: the connection was refused (rather than no route to the host).
+    bool refused = false;
+    // The limit that ended a ConnectTimeout or Stalled request, in seconds.
+    long limitSeconds = 0;
 };
 
 class HttpClient
@@ -68,6 +84,12 @@ public:
     // the password.
     HttpResponse postLogin(const QByteArray& url, const QByteArray& body);
 
+    // Time-outs in seconds; tests shorten them so a silent port is given up on quickly.
+    void setConnectTimeout(long seconds) { m_connectTimeout = seconds; }
+    long connectTimeout() const { return m_connectTimeout; }
+    void setStallTimeout(long seconds) { m_stallTimeout = seconds; }
+    long stallTimeout() const { return m_stallTimeout; }
+
     // The cookies held, one line each in libcurl's Netscape form (for tests and diagnostics).
     QByteArray cookieDump() const;
 
@@ -80,6 +102,8 @@ private:
     static int onProgress(void* self, long long, long long, long long, long long);
     static size_t onWrite(char* data, size_t size, size_t count, void* target);
     static size_t onHeader(char* data, size_t size, size_t count, void* target);
+    static int onConnected(void* self, char*, char*, int, int);
+    void classifyError(HttpResponse& response, int code) const;
 
     CURL* m_curl = nullptr;
     CURLM* m_multi = nullptr;
@@ -90,4 +114,8 @@ private:
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     qint64 m_maxBody = kNoBodyLimit;  // of the request under way
     HttpResponse* m_response = nullptr;
+    long m_connectTimeout = 10;
+    long m_stallTimeout = 30;
+    // Set once the request under way has a connection: a time-out then means a stall.
+    bool m_connected = false;
 };

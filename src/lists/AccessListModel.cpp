@@ -255,6 +255,26 @@ void AccessListModel::setMark(int row, int mark)
     emit dataChanged(index(row, 0), index(row, 2), {Qt::BackgroundRole});
 }
 
+int AccessListModel::selectMarked(int mark)
+{
+    int selected = 0;
+    for (ListEntry& e : m_rows) {
+        e.selected = e.mark == mark;
+        selected += e.selected ? 1 : 0;
+    }
+    m_selectedCount = selected;
+    if (count() > 0)
+        emit dataChanged(index(0, 0), index(count() - 1, 2), {Qt::BackgroundRole});
+    emit selectionReset();
+    return selected;
+}
+
+int AccessListModel::countMarked(int mark) const
+{
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [mark](const ListEntry& e) { return e.mark == mark; }));
+}
+
 void AccessListModel::resetMarks()
 {
     for (ListEntry& e : m_rows)

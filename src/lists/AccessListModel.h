@@ -70,6 +70,10 @@ public:
     int mark(int row) const;
     void setMark(int row, int mark);
     void resetMarks();
+    // Selects exactly the rows that carry this mark, without per-row notifications (emits
+    // selectionReset), so selecting them leaves their marks alone. Returns how many there are.
+    int selectMarked(int mark);
+    int countMarked(int mark) const;
 
     // Bulk commands, each one pass over the vector and one reset ----------------------------------
     int deleteSelected();  // returns the number of rows removed

@@ -46,6 +46,7 @@ TOptions ReadOptions(const IniStore& store)
     o.uppercase = store.readBool(kOptions, QStringLiteral("uppercase"), true);
     o.uppercase2 = store.readBool(kOptions, QStringLiteral("uppercase2"), true);
     o.always = store.readBool(kOptions, QStringLiteral("always"), true);
+    o.continuePastErrors = store.readBool(kOptions, QStringLiteral("continue_past_errors"), false);
     return o;
 }
 
@@ -133,6 +134,10 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const Acce
     store.writeBool(kOptions, QStringLiteral("uppercase"), options.uppercase);
     store.writeBool(kOptions, QStringLiteral("uppercase2"), options.uppercase2);
     store.writeBool(kOptions, QStringLiteral("always"), options.always);
+    // Written once it is switched on; until then the file stays as it always was.
+    const QString continueKey = QStringLiteral("continue_past_errors");
+    if (options.continuePastErrors || !store.readString(kOptions, continueKey).isEmpty())
+        store.writeBool(kOptions, continueKey, options.continuePastErrors);
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), hosts.count());
     for (int row = 0; row < hosts.count(); ++row) {
         const QString section = deviceSection(row + 1);

@@ -18,6 +18,8 @@ struct TOptions {
     bool uppercase = true;
     bool uppercase2 = true;
     bool always = true;
+    // Send: failures go to the progress list and the summary instead of stopping at a box.
+    bool continuePastErrors = false;
 };
 
 struct SettingsLoad {

@@ -170,10 +170,13 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder)
         return out;
     };
     EXPECT_EQ(captions(w.mnuFile), (QStringList{"New", "-", "Open", "Save as ...", "-", "Import", "-", "E&xit"}));
-    EXPECT_EQ(
-        captions(w.mnuHost), (QStringList{"Open in browser", "-", "Select all", "-", "Delete selected", "Delete all"}));
+    EXPECT_EQ(captions(w.mnuHost),
+        (QStringList{
+            "Open in browser", "-", "Select all", "Select failed devices", "-", "Delete selected", "Delete all"}));
     EXPECT_EQ(captions(w.PopupMenu2),
-        (QStringList{"Open in browser", "-", "Select all", "-", "Delete all", "Delete selected"}));
+        (QStringList{
+            "Open in browser", "-", "Select all", "Select failed devices", "-", "Delete all", "Delete selected"}));
+    EXPECT_EQ(captions(w.mnuHelp), (QStringList{"Transfer log", "About ..."}));
     EXPECT_EQ(captions(w.PopupMenu1),
         (QStringList{"Delete selected", "Delete duplicates", "Delete all", "-", "Remove spaces", "Insert spaces", "-",
             "To upper case"}));

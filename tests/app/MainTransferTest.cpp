@@ -44,10 +44,13 @@ TEST_F(TransferWindowTest, SendMarksTheUnreachableDeviceAndSummarises)
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[0].kind, "error");
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Error: %1 - failed to login admin").arg(dead.host()));
+    EXPECT_EQ(prompts.shown[0].text,
+        QStringLiteral("Error: %1 - failed to login admin: nothing answers at that address (connection refused)")
+            .arg(dead.host()));
     EXPECT_EQ(prompts.shown[1].kind, "error");
     EXPECT_EQ(prompts.shown[1].text,
-        QStringLiteral("Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r")
+        QStringLiteral("Failed to send to:\r\r+ %1 - failed to login admin: nothing answers at that address "
+                       "(connection refused)\r\r\rAll lists successfully sent to :\r\r+ %2\r")
             .arg(dead.host(), cameraHost()));
     EXPECT_EQ(hosts().mark(0), 1);
     EXPECT_EQ(hosts().mark(1), 0);
@@ -90,7 +93,8 @@ TEST_F(TransferWindowTest, SendGoesOnlyToTheSelectedRowsAndMarksThoseRows)
     EXPECT_EQ(hosts().mark(3), 1);
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[1].text,
-        QStringLiteral("Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r")
+        QStringLiteral("Failed to send to:\r\r+ %1 - failed to login admin: nothing answers at that address "
+                       "(connection refused)\r\r\rAll lists successfully sent to :\r\r+ %2\r")
             .arg(dead.host(), cameraHost()));
 }
 
@@ -127,7 +131,8 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
         w.btnReceiveClick();
         ASSERT_GE(prompts.shown.size(), 1u);
         EXPECT_EQ(prompts.shown[0].text,
-            QStringLiteral("Error: %1 - failed to get %2").arg(cameraHost(), QLatin1String(c.failing)));
+            QStringLiteral("Error: %1 - failed to get %2: the camera answered HTTP 500")
+                .arg(cameraHost(), QLatin1String(c.failing)));
         ASSERT_EQ(prompts.shown.size(), c.done ? 2u : 1u) << c.failing;
         if (c.done) {
             EXPECT_EQ(prompts.shown[1].kind, "information");
@@ -157,7 +162,9 @@ TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)
     w.btnReceiveClick();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
-        QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(cameraHost()));
+        QStringLiteral("Error: %1 - KOVA software version incompatible, please update: the software is older than "
+                       "4.3.2 (the camera reports 4.3.1)")
+            .arg(cameraHost()));
     ASSERT_EQ(list(0).count(), 1);
     EXPECT_EQ(list(0).cell(0, 1), "OLD");
 }

@@ -90,14 +90,14 @@ TEST_F(CliHostile, MaxTimeEndsADeviceThatTrickles)
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(
-        r.err.contains("KOVA software version incompatible, please update (the time allowed for the device ran out)"))
+        r.err.contains("KOVA software version incompatible, please update: the time allowed for the device ran out"))
         << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(host(cam) + ": failed")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(host(good) + ": ok")) << r.out.toStdString();
 
     const CliRun recv = cli({"receive", host(cam), "--max-time", "1"});
     EXPECT_EQ(recv.code, 1);
-    EXPECT_TRUE(recv.err.contains("(the time allowed for the device ran out)")) << recv.err.toStdString();
+    EXPECT_TRUE(recv.err.contains("the time allowed for the device ran out")) << recv.err.toStdString();
 }
 
 TEST_F(CliHostile, MaxTimeNeedsSecondsAndIsExplained)

@@ -82,10 +82,14 @@ EmulatorConfig withPassword(const char* password)
 
 const CheckCase kCheckCases[] = {
     {"CurrentVersion", withVersion("4.4.0"), false, 0, ": ok", ""},
-    {"OldVersion", withVersion("4.3.1"), false, 1, ": failed",
-        "Error: %1 - KOVA software version incompatible, please update"},
-    {"WrongPassword", withPassword("other"), false, 1, ": failed", "Error: %1 - failed to login admin"},
-    {"Unreachable", {}, true, 1, ": failed", "Error: %1 - failed to login admin"},
+    {"OldVersion", withVersion("4.3.1"), false, 1,
+        ": failed (the software is older than 4.3.2 (the camera reports 4.3.1))",
+        "Error: %1 - KOVA software version incompatible, please update: the software is older than 4.3.2 (the "
+        "camera reports 4.3.1)"},
+    {"WrongPassword", withPassword("other"), false, 1, ": failed (the camera refused the user name or password)",
+        "Error: %1 - failed to login admin: the camera refused the user name or password"},
+    {"Unreachable", {}, true, 1, ": failed (nothing answers at that address (connection refused))",
+        "Error: %1 - failed to login admin: nothing answers at that address (connection refused)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliCheckTest, ::testing::ValuesIn(kCheckCases),
@@ -155,11 +159,16 @@ TEST_F(CliSendTest, AFailedDeviceIsReportedAndTheOthersAreStillServed)
     const CliRun r = cli({QStringLiteral("send")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out,
-        QStringLiteral("%1: failed\n%2: failed\n%3: sent\n"
-                       "Failed to send to:\n\n+ %1\n+ %2\n\n\nAll lists successfully sent to :\n\n+ %3\n")
+        QStringLiteral("%1: failed (the camera refused the user name or password)\n"
+                       "%2: failed (the camera answered HTTP 500)\n%3: sent\n"
+                       "Failed to send to:\n\n"
+                       "+ %1 - failed to login admin: the camera refused the user name or password\n"
+                       "+ %2 - failed to write white.txt: the camera answered HTTP 500\n"
+                       "\n\nAll lists successfully sent to :\n\n+ %3\n")
             .arg(host(bad), host(half), host(good)));
     EXPECT_EQ(r.err,
-        QStringLiteral("Error: %1 - failed to login admin\nError: %2 - failed to write white.txt\n")
+        QStringLiteral("Error: %1 - failed to login admin: the camera refused the user name or password\n"
+                       "Error: %2 - failed to write white.txt: the camera answered HTTP 500\n")
             .arg(host(bad), host(half)));
     // The white list stopped the send: the Wiegand list arrived, black and ignore were not sent.
     EXPECT_EQ(requestLines(half), std::vector<std::string>(kSendRequests.begin(), kSendRequests.begin() + 4));
@@ -233,16 +242,28 @@ TEST_F(CliSendTest, JsonOutputCarriesResultsErrorsAndTheSummary)
     EXPECT_EQ(objects[0].value(QStringLiteral("host")).toString(), host(bad));
     EXPECT_FALSE(objects[0].value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(objects[0].value(QStringLiteral("errors")).toArray().at(0).toString(),
-        QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(host(bad)));
+        QStringLiteral("Error: %1 - KOVA software version incompatible, please update: the software is older than "
+                       "4.3.2 (the camera reports 4.3.1)")
+            .arg(host(bad)));
+    EXPECT_EQ(objects[0].value(QStringLiteral("reason")).toString(), "old-version");
+    EXPECT_EQ(objects[0].value(QStringLiteral("reasonText")).toString(),
+        "the software is older than 4.3.2 (the camera reports 4.3.1)");
     EXPECT_TRUE(objects[1].value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(objects[1].contains(QStringLiteral("reason")));
     const QJsonObject summary = objects[2];
     EXPECT_EQ(summary.value(QStringLiteral("type")).toString(), QStringLiteral("summary"));
     EXPECT_FALSE(summary.value(QStringLiteral("ok")).toBool());
     EXPECT_EQ(summary.value(QStringLiteral("failed")).toArray(), QJsonArray({host(bad)}));
     EXPECT_EQ(summary.value(QStringLiteral("succeeded")).toArray(), QJsonArray({host(good)}));
     EXPECT_EQ(summary.value(QStringLiteral("text")).toString(),
-        QStringLiteral("Failed to send to:\n\n+ %1\n\n\nAll lists successfully sent to :\n\n+ %2\n")
+        QStringLiteral("Failed to send to:\n\n+ %1 - KOVA software version incompatible, please update: the "
+                       "software is older than 4.3.2 (the camera reports 4.3.1)\n\n\nAll lists successfully sent to "
+                       ":\n\n+ %2\n")
             .arg(host(bad), host(good)));
+    const QJsonArray failures = summary.value(QStringLiteral("failures")).toArray();
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_EQ(failures.at(0).toObject().value(QStringLiteral("host")).toString(), host(bad));
+    EXPECT_EQ(failures.at(0).toObject().value(QStringLiteral("reason")).toString(), "old-version");
 }
 
 class CliReceiveTest : public CliTest
@@ -293,7 +314,8 @@ TEST_F(CliReceiveTest, AListThatDoesNotArriveStaysAsItWas)
     addDevice(host(cam));
     const CliRun r = cli({QStringLiteral("receive"), host(cam), QStringLiteral("--json")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.trimmed(), QStringLiteral("Error: %1 - failed to get white.txt").arg(host(cam)));
+    EXPECT_EQ(r.err.trimmed(),
+        QStringLiteral("Error: %1 - failed to get white.txt: the camera answered HTTP 500").arg(host(cam)));
     const auto objects = r.jsonLines();
     ASSERT_EQ(objects.size(), 5u);
     EXPECT_FALSE(objects[1].value(QStringLiteral("ok")).toBool());

@@ -129,7 +129,9 @@ TEST_F(DeviceTls, LoginOverHttpsNeedsATrustedPeerWithTheRightName)
             // Refused at the handshake: the form never went out.
             EXPECT_TRUE(secure.requests().empty());
             ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - failed to login admin").arg(host.hostname));
+            EXPECT_TRUE(
+                messages[0].startsWith(QStringLiteral("Error: %1 - failed to login admin: ").arg(host.hostname)))
+                << messages[0].toStdString();
         }
     }
 }

@@ -149,8 +149,12 @@ TEST_F(DeviceTransferTest, UnreachableDeviceFailsAndTheOtherIsServed)
         const char* summary;
     };
     const Case cases[] = {
-        {true, "Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r"},
-        {false, "Failed to send to:\r\r+ %1\r\r\rAll lists successfully sent to :\r\r+ %2\r"},
+        {true,
+            "Failed to send to:\r\r+ %1 - failed to login root: nothing answers at that address (connection "
+            "refused)\r\r\rAll lists successfully sent to :\r\r+ %2\r"},
+        {false,
+            "Failed to send to:\r\r+ %1 - failed to login root: nothing answers at that address (connection "
+            "refused)\r\r\rAll lists successfully sent to :\r\r+ %2\r"},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -159,7 +163,9 @@ TEST_F(DeviceTransferTest, UnreachableDeviceFailsAndTheOtherIsServed)
                                                            : std::vector<THostInfo>{device(emu), unreachable};
         const SendAllResult result = t.SendToAll(devices, sampleLists());
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - failed to login root").arg(dead.host()));
+        EXPECT_EQ(messages[0],
+            QStringLiteral("Error: %1 - failed to login root: nothing answers at that address (connection refused)")
+                .arg(dead.host()));
         const size_t deadIndex = c.deadFirst ? 0 : 1;
         ASSERT_EQ(result.devices.size(), 2u);
         EXPECT_EQ(result.devices[deadIndex].state, DeviceOutcome::State::Failed);
@@ -181,7 +187,9 @@ TEST_F(DeviceTransferTest, FailedWhiteUploadStopsBlackAndIgnore)
     DeviceTransfer t(http, events());
     const SendAllResult result = t.SendToAll({device(emu)}, sampleLists());
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - failed to write white.txt").arg(device(emu).hostname));
+    EXPECT_EQ(messages[0],
+        QStringLiteral("Error: %1 - failed to write white.txt: the camera answered HTTP 500")
+            .arg(device(emu).hostname));
     EXPECT_EQ(result.devices[0].state, DeviceOutcome::State::Failed);
     EXPECT_FALSE(emu.list("wiegandlist.txt").empty());
     EXPECT_EQ(emu.list("black.txt"), "OLD\r\n");
@@ -194,7 +202,11 @@ TEST_F(DeviceTransferTest, FailedWhiteUploadStopsBlackAndIgnore)
 
 TEST_F(DeviceTransferTest, FailedVersionCheckChangesNoList)
 {
-    for (const char* version : {"4.3.1", "", "4.3"}) {
+    const std::pair<const char*, const char*> versions[]
+        = {{"4.3.1", "the software is older than 4.3.2 (the camera reports 4.3.1)"},
+            {"", "the camera did not report its software version"},
+            {"4.3", "the software is older than 4.3.2 (the camera reports 4.3)"}};
+    for (const auto& [version, reason] : versions) {
         configure([&](EmulatorConfig& c) { c.version = version; });
         emu.clearRequests();
         messages.clear();
@@ -206,7 +218,8 @@ TEST_F(DeviceTransferTest, FailedVersionCheckChangesNoList)
         EXPECT_FALSE(t.SendToDevice(device(emu), sampleLists()));
         ASSERT_EQ(messages.size(), 2u) << version;
         EXPECT_EQ(messages[0],
-            QStringLiteral("Error: %1 - KOVA software version incompatible, please update").arg(device(emu).hostname));
+            QStringLiteral("Error: %1 - KOVA software version incompatible, please update: %2")
+                .arg(device(emu).hostname, QLatin1String(reason)));
         for (const ReceivedRequest& r : emu.requests())
             EXPECT_EQ(r.path.rfind("/access/", 0), std::string::npos) << r.path;
     }
@@ -276,8 +289,9 @@ TEST_F(DeviceTransferTest, ReceiveGoesOnPastAFailedDownload)
         const ReceiveResult got = t.ReceiveFromDevice(host);
         EXPECT_EQ(got.ok, c.done) << c.failing;
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(
-            messages[0], QStringLiteral("Error: %1 - failed to get %2").arg(host.hostname, QLatin1String(c.failing)));
+        EXPECT_EQ(messages[0],
+            QStringLiteral("Error: %1 - failed to get %2: the camera answered HTTP 500")
+                .arg(host.hostname, QLatin1String(c.failing)));
         for (int page = 0; page < kDevicePageCount; ++page)
             EXPECT_EQ(got.lists[page].has_value(), page != c.failingPage) << c.failing << page;
     }
@@ -291,7 +305,8 @@ TEST_F(DeviceTransferTest, NoContentFailsAnUploadButIsAnEmptyDownload)
     ASSERT_TRUE(t.DeviceLogin(host));
     EXPECT_FALSE(t.UploadList(host, QStringLiteral("access"), {QStringLiteral("AB12")}, QStringLiteral("white.txt")));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - failed to write white.txt").arg(host.hostname));
+    EXPECT_EQ(messages[0],
+        QStringLiteral("Error: %1 - failed to write white.txt: the camera answered HTTP 204").arg(host.hostname));
     QStringList lines{QStringLiteral("stale")};
     EXPECT_TRUE(t.DownloadList(host, QStringLiteral("access"), lines, QStringLiteral("white.txt")));
     EXPECT_TRUE(lines.isEmpty());
@@ -331,7 +346,9 @@ TEST_F(DeviceTransferTest, WrongPasswordFailsTheLogin)
     DeviceTransfer t(http, events());
     EXPECT_FALSE(t.DeviceLogin(host));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - failed to login admin").arg(host.hostname));
+    EXPECT_EQ(messages[0],
+        QStringLiteral("Error: %1 - failed to login admin: the camera refused the user name or password")
+            .arg(host.hostname));
 }
 
 TEST_F(DeviceTransferTest, FormEncodedCredentialsArriveIntact)
@@ -515,7 +532,8 @@ TEST_F(DeviceTransferTest, CancelDuringAnUploadEndsTheSendQuietly)
     const SendSummary s = ComposeSendSummary(result);
     EXPECT_TRUE(s.isError);
     EXPECT_EQ(s.text,
-        QStringLiteral("Failed to send to:\r\r+ %1\r\r\rCancelled, not sent to:\r\r+ %2\r")
+        QStringLiteral("Failed to send to:\r\r+ %1 - failed to write white.txt: cancelled\r\r\rCancelled, not sent "
+                       "to:\r\r+ %2\r")
             .arg(device(emu).hostname, device(second).hostname));
     emu.setRequestHook({});
 }

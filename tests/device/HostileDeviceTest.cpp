@@ -101,7 +101,7 @@ TEST_F(HostileDevice, StatusAnswerIsLimitedToOneMegabyte)
     for (const QString& m : messages)
         EXPECT_EQ(m.toStdString(),
             "Error: " + emu.hostText()
-                + " - KOVA software version incompatible, please update (the answer is larger than allowed)");
+                + " - KOVA software version incompatible, please update: the answer is larger than allowed");
 }
 
 TEST_F(HostileDevice, EndlessListFailsAtTheLimitAndTheOtherListsStillArrive)
@@ -117,7 +117,7 @@ TEST_F(HostileDevice, EndlessListFailsAtTheLimitAndTheOtherListsStillArrive)
     EXPECT_EQ(lines, QStringList{"kept"});
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].toStdString(),
-        "Error: " + emu.hostText() + " - failed to get white.txt (the answer is larger than allowed)");
+        "Error: " + emu.hostText() + " - failed to get white.txt: the answer is larger than allowed");
 
     // A list within the limit still comes in whole.
     configure([](EmulatorConfig& c) { c.endlessList = false; });
@@ -137,11 +137,11 @@ TEST_F(HostileDevice, LoginRedirectToAnotherHostIsAFailedLoginAndSendsNothingThe
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].toStdString(),
         "Error: " + emu.hostText()
-            + " - failed to login admin (the login was "
+            + " - failed to login admin: the login was "
               "redirected to another host (http://localhost:"
             + std::to_string(other.port())
             + "/login), which is not "
-              "followed)");
+              "followed");
 
     // The same host on another port is followed, and the form goes along.
     messages.clear();
@@ -166,8 +166,8 @@ TEST_F(HostileDevice, TimeLimitEndsATrickleAsAFailureWithItsReason)
     EXPECT_FALSE(t.DownloadList(device(emu), "access", lines, "white.txt"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_TRUE(messages[0].endsWith("(the time allowed for the device ran out)")) << allMessages();
-    EXPECT_TRUE(messages[1].endsWith("(the time allowed for the device ran out)")) << allMessages();
+    EXPECT_TRUE(messages[0].endsWith(": the time allowed for the device ran out")) << allMessages();
+    EXPECT_TRUE(messages[1].endsWith(": the time allowed for the device ran out")) << allMessages();
 
     // A new limit for the next device starts afresh; without one the trickle arrives in full.
     messages.clear();

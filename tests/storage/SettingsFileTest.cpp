@@ -236,4 +236,19 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole)
     EXPECT_TRUE(QFileInfo(path("dir.ini")).isDir());
 }
 
+TEST_F(SettingsFile, ContinuePastErrorsIsWrittenOnlyOnceSwitchedOn)
+{
+    const QString p = path();
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    TOptions options;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    EXPECT_FALSE(LoadSettings(p).options.continuePastErrors);
+    options.continuePastErrors = true;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    EXPECT_TRUE(LoadSettings(p).options.continuePastErrors);
+    options.continuePastErrors = false;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    EXPECT_FALSE(LoadSettings(p).options.continuePastErrors);
+}
+
 }  // namespace

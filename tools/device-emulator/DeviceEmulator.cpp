@@ -207,6 +207,13 @@ struct DeviceEmulator::Impl {
         return c;
     }
 
+    // Holds the answer until the emulator stops; false when it stopped.
+    void holdUntilStop()
+    {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return stopping; });
+    }
+
     bool redirected(const httplib::Request& req, httplib::Response& res, const EmulatorConfig& c)
     {
         if (c.redirects <= 0)
@@ -347,6 +354,25 @@ struct DeviceEmulator::Impl {
             res.status = 404;
         } else if (file == c.failDownload) {
             res.status = 500;
+        } else if (file == c.stallFile) {
+            std::string content;
+            {
+                std::lock_guard lock(mutex);
+                content = lists[file];
+            }
+            // Announces the whole length, sends half, then nothing more.
+            const size_t length = std::max<size_t>(content.size(), 2);
+            content.resize(length, 'X');
+            res.status = 200;
+            res.set_content_provider(
+                length, c.listContentType.c_str(), [this, content](size_t offset, size_t, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        sink.write(content.data(), content.size() / 2);
+                        return true;
+                    }
+                    holdUntilStop();
+                    return false;
+                });
         } else if (c.answer204) {
             res.status = 204;
         } else {
@@ -374,6 +400,9 @@ struct DeviceEmulator::Impl {
             res.status = 404;
         } else if (file == c.failUpload) {
             res.status = 500;
+        } else if (file == c.stallFile) {
+            holdUntilStop();
+            res.status = 503;
         } else if (!multipartList(req.body, boundaryOf(req.get_header_value(kMovedContentType)), value)) {
             res.status = 400;
         } else {

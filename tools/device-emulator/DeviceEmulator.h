@@ -18,10 +18,13 @@ struct EmulatorConfig {
     std::string failUpload;         // this file's PUT answers 500 and keeps the old list
     std::string failDownload;       // this file's GET answers 500
     bool answer204 = false;         // list GET and PUT answer 204 No Content
-    int redirects = 0;              // hops before each request is served
-    int redirectStatus = 307;       // the status of each hop: 301, 302, 303, 307 or 308
-    std::string redirectTo;         // "https://127.0.0.1:<port>": hops lead there; empty: to this camera
-    int delayMs = 0;                // wait before each answer
+    // This file stalls: its GET sends the headers and half the body, its PUT is never answered;
+    // both hold until the emulator stops.
+    std::string stallFile;
+    int redirects = 0;         // hops before each request is served
+    int redirectStatus = 307;  // the status of each hop: 301, 302, 303, 307 or 308
+    std::string redirectTo;    // "https://127.0.0.1:<port>": hops lead there; empty: to this camera
+    int delayMs = 0;           // wait before each answer
     std::string listContentType = "text/plain; charset=utf-8";
     // When set, the status query answers these bytes with this content type instead of the
     // JSON made from version.

@@ -32,6 +32,7 @@ void usage(std::ostream& out)
            "  --fail-login            refuse every login\n"
            "  --fail-upload FILE      answer 500 to the upload of FILE (e.g. white.txt)\n"
            "  --fail-download FILE    answer 500 to the download of FILE\n"
+           "  --stall FILE            stall on FILE: its download stops half-way, its upload gets no answer\n"
            "  --answer-204            answer list downloads and uploads with 204 No Content\n"
            "  --redirect N            answer each request with N redirects first\n"
            "  --redirect-status CODE  the status of those redirects: 301, 302, 303, 307 or 308\n"
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
             config.failUpload = value();
         else if (a == "--fail-download")
             config.failDownload = value();
+        else if (a == "--stall")
+            config.stallFile = value();
         else if (a == "--answer-204")
             config.answer204 = true;
         else if (a == "--redirect")

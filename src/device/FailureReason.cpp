@@ -1,0 +1,103 @@
+#include "device/FailureReason.h"
+
+#include "device/DeviceFormat.h"
+
+namespace {
+
+// A version comes from the camera: only a short printable piece of it goes into messages.
+QString printable(const QString& text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (out.size() >= 32) {
+            out += QStringLiteral("...");
+            break;
+        }
+        out += c.isPrint() ? c : u'?';
+    }
+    return out;
+}
+
+}  // namespace
+
+QString ReasonCode(FailureReason reason)
+{
+    switch (reason) {
+    case FailureReason::None: return {};
+    case FailureReason::Unresolvable: return QStringLiteral("unresolvable");
+    case FailureReason::Unreachable: return QStringLiteral("unreachable");
+    case FailureReason::LoginRefused: return QStringLiteral("login-refused");
+    case FailureReason::HttpStatus: return QStringLiteral("http-status");
+    case FailureReason::OldVersion: return QStringLiteral("old-version");
+    case FailureReason::NoVersion: return QStringLiteral("no-version");
+    case FailureReason::Stalled: return QStringLiteral("stalled");
+    case FailureReason::Cancelled: return QStringLiteral("cancelled");
+    case FailureReason::TooLarge: return QStringLiteral("too-large");
+    case FailureReason::TimeLimit: return QStringLiteral("time-limit");
+    case FailureReason::RedirectRefused: return QStringLiteral("redirect-refused");
+    case FailureReason::NoMemory: return QStringLiteral("no-memory");
+    case FailureReason::Failed: return QStringLiteral("failed");
+    }
+    return QStringLiteral("failed");
+}
+
+QString DeviceFailure::detail() const
+{
+    if (reasonText.isEmpty())
+        return step;
+    return step + QStringLiteral(": ") + reasonText;
+}
+
+FailureReason ResponseReason(const HttpResponse& response, bool login)
+{
+    // The client's own limits come first: libcurl reports them as ordinary errors.
+    if (response.tooLarge)
+        return FailureReason::TooLarge;
+    if (response.timedOut)
+        return FailureReason::TimeLimit;
+    if (!response.refusedRedirect.isEmpty())
+        return FailureReason::RedirectRefused;
+    switch (response.error) {
+    case HttpError::None: break;
+    case HttpError::Resolve: return FailureReason::Unresolvable;
+    case HttpError::Refused:
+    case HttpError::ConnectTimeout: return FailureReason::Unreachable;
+    case HttpError::Stalled: return FailureReason::Stalled;
+    case HttpError::Aborted: return FailureReason::Cancelled;
+    case HttpError::Other: return FailureReason::Failed;
+    }
+    if (!response.completed)
+        return FailureReason::Failed;
+    if (login && (response.status == 401 || response.status == 403))
+        return FailureReason::LoginRefused;
+    return FailureReason::HttpStatus;
+}
+
+QString ReasonText(FailureReason reason, const HttpResponse& response, const QString& version)
+{
+    switch (reason) {
+    case FailureReason::None: return {};
+    case FailureReason::Unresolvable: return QStringLiteral("cannot resolve the host name");
+    case FailureReason::Unreachable:
+        if (response.error == HttpError::ConnectTimeout)
+            return QStringLiteral("nothing answers at that address (no answer in %1 s)").arg(response.limitSeconds);
+        return response.refused ? QStringLiteral("nothing answers at that address (connection refused)")
+                                : QStringLiteral("nothing answers at that address (no route to it)");
+    case FailureReason::LoginRefused: return QStringLiteral("the camera refused the user name or password");
+    case FailureReason::HttpStatus: return QStringLiteral("the camera answered HTTP %1").arg(response.status);
+    case FailureReason::OldVersion:
+        return QStringLiteral("the software is older than %1 (the camera reports %2)")
+            .arg(QLatin1String(kMinimumDeviceVersion), printable(version));
+    case FailureReason::NoVersion: return QStringLiteral("the camera did not report its software version");
+    case FailureReason::Stalled:
+        return QStringLiteral("the transfer stalled (nothing moved for %1 s)").arg(response.limitSeconds);
+    case FailureReason::Cancelled: return QStringLiteral("cancelled");
+    case FailureReason::TooLarge:
+    case FailureReason::TimeLimit:
+    case FailureReason::RedirectRefused: return response.limitReason();
+    case FailureReason::NoMemory: return QStringLiteral("not enough memory");
+    case FailureReason::Failed:
+        return QStringLiteral("the connection failed (%1)").arg(QString::fromUtf8(response.errorText));
+    }
+    return {};
+}
