@@ -9,6 +9,7 @@
 #include "app/PageControl.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
+#include "lists/ListFilterModel.h"
 #include "storage/StateLock.h"
 #include "storage/UTools.h"
 #include "storage/Workspace.h"
@@ -241,7 +242,9 @@ QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, cons
     header->setMinimumSectionSize(0);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setItemDelegate(new ListRowDelegate(this, view));
-    auto* binder = new ListViewBinder(view, model, model->kind() == AccessListModel::Kind::Host);
+    const bool isHosts = model->kind() == AccessListModel::Kind::Host;
+    // Access lists are shown through a find filter; with no filter on it shows every row.
+    auto* binder = new ListViewBinder(view, model, isHosts, isHosts ? nullptr : new ListFilterModel(model, view));
     FBinders.push_back(binder);
     // Clicks on plate rows fill the editor from the last row whose state changed.
     connect(binder, &ListViewBinder::rangeSelectionChanged, this,

@@ -72,6 +72,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     createLayout();
     createMenus();
     connectHandlers();
+    createFind();
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -122,5 +122,7 @@ int runSend(Context& c);
 int runReceive(Context& c);
 int runImport(Context& c);
 int runExport(Context& c);
+int runFind(Context& c);
+int runLint(Context& c);
 
 }  // namespace KovaCli
