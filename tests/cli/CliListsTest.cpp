@@ -27,7 +27,9 @@ protected:
 
 TEST_F(CliListsTest, FindPrintsEachMatchWithListAndRow)
 {
-    writeState("AB-123;7\r\nCD1;8\r\n", "ab 123;\r\nZZ1;\r\n", "XY1;20240101-20240614;00:00-23:59(1111111)\r\n", "");
+    // Texts with a space or the separator in them are quoted, as the list files keep them.
+    writeState(
+        "AB-123;7\r\nCD1;8\r\n", "\"ab 123\";\r\nZZ1;\r\n", "XY1;\"20240101-20240614;00:00-23:59(1111111)\"\r\n", "");
     CliRun r = cli({QStringLiteral("find"), QStringLiteral("ab123")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.outLines(), (QStringList{"wiegand\t1\tAB-123\t7", "white\t1\tab 123\t"}));
@@ -56,7 +58,7 @@ TEST_F(CliListsTest, LintExitsOneOnFindingsAndZeroOnCleanLists)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
 
-    writeState("W1;1\r\n", "AB-1;\r\nOLD;20200101-20200102;00:00-23:59(1111111)\r\n", "ab1;\r\nab1;\r\n", "");
+    writeState("W1;1\r\n", "AB-1;\r\nOLD;\"20200101-20200102;00:00-23:59(1111111)\"\r\n", "ab1;\r\nab1;\r\n", "");
     r = cli({QStringLiteral("lint"), QStringLiteral("--json")});
     EXPECT_EQ(r.code, 1);
     QStringList kinds;
