@@ -101,6 +101,21 @@ bool EntryFilter::matchesFolded(QStringView foldedPlate, QStringView second) con
     return containsNeedle<true>(second, m_secondNeedle);
 }
 
+bool EntryFilter::matchesKeys(QStringView foldedPlate, QStringView foldedSecond) const
+{
+    if (isEmpty())
+        return true;
+    if (!m_plateNeedle.isEmpty() && containsNeedle<false>(foldedPlate, m_plateNeedle))
+        return true;
+    return containsNeedle<false>(foldedSecond, m_secondNeedle);
+}
+
+void EntryFilter::FoldText(QStringView text, std::vector<char16_t>& out)
+{
+    for (QChar c : text)
+        out.push_back(FoldCase(c.unicode()));
+}
+
 bool EntryFilter::narrows(const EntryFilter& wider) const
 {
     if (wider.isEmpty())

@@ -23,6 +23,8 @@ public:
     bool matches(QStringView plate, QStringView second) const;
     // With the plate already folded by FoldPlate (a key kept per row saves folding per keystroke).
     bool matchesFolded(QStringView foldedPlate, QStringView second) const;
+    // With both cells folded ahead: the plate by FoldPlate, the second cell by FoldText.
+    bool matchesKeys(QStringView foldedPlate, QStringView foldedSecond) const;
 
     // True when every entry this filter matches is matched by `wider` too (more was typed), so
     // only the rows `wider` kept need looking at.
@@ -31,6 +33,8 @@ public:
     // The plate's search key: upper case, without spaces and hyphens; appended to out.
     static void FoldPlate(QStringView plate, std::vector<char16_t>& out);
     static QString FoldPlate(QStringView plate);
+    // A second cell's search key: upper case, nothing removed; appended to out.
+    static void FoldText(QStringView text, std::vector<char16_t>& out);
     // One UTF-16 unit upper-cased (a-z by a quick path).
     static char16_t FoldCase(char16_t c)
     {

@@ -45,8 +45,24 @@ void ListFilterModel::setFilter(const EntryFilter& filter)
 
 void ListFilterModel::rebuild(bool narrowing)
 {
-    ensureKeys();
     std::vector<int> rows;
+    if (!m_keysValid) {
+        // The first pass of a session makes each row's key and matches it while it is at hand.
+        dropKeys();
+        const int n = m_source->count();
+        m_keyStart.reserve(size_t(n) + 1);
+        m_plateEnd.reserve(size_t(n));
+        m_keyChars.resize(size_t(n) * 16 + 64);
+        m_keyStart.push_back(0);
+        m_keysValid = true;
+        for (int r = 0; r < n; ++r) {
+            appendKey(r);
+            if (matchesRow(r))
+                rows.push_back(r);
+        }
+        m_rows.swap(rows);
+        return;
+    }
     if (narrowing) {
         rows.reserve(m_rows.size());
         for (int r : m_rows)
@@ -63,36 +79,41 @@ void ListFilterModel::rebuild(bool narrowing)
 
 bool ListFilterModel::matchesRow(int sourceRow) const
 {
-    const ListEntry& e = m_source->entry(sourceRow);
     if (!m_keysValid)
-        return m_filter.matches(e);
+        return m_filter.matches(m_source->entry(sourceRow));
     const size_t r = size_t(sourceRow);
-    const QStringView key(m_keyChars.data() + m_keyStart[r], qsizetype(m_keyStart[r + 1] - m_keyStart[r]));
-    return m_filter.matchesFolded(key, e.second);
+    const char16_t* base = m_keyChars.data();
+    const QStringView plate(base + m_keyStart[r], qsizetype(m_plateEnd[r] - m_keyStart[r]));
+    const QStringView second(base + m_plateEnd[r], qsizetype(m_keyStart[r + 1] - m_plateEnd[r]));
+    return m_filter.matchesKeys(plate, second);
 }
 
-void ListFilterModel::ensureKeys()
+void ListFilterModel::appendKey(int sourceRow)
 {
-    if (m_keysValid)
-        return;
-    const ListRows& rows = m_source->entries();
-    m_keyChars.clear();
-    m_keyStart.clear();
-    m_keyStart.reserve(rows.size() + 1);
-    m_keyChars.reserve(rows.size() * 9);
-    m_keyStart.push_back(0);
-    for (const ListEntry& e : rows) {
-        EntryFilter::FoldPlate(e.first, m_keyChars);
-        m_keyStart.push_back(quint32(m_keyChars.size()));
+    const ListEntry& e = m_source->entry(sourceRow);
+    const size_t need = size_t(e.first.size() + e.second.size());
+    if (m_keyUsed + need > m_keyChars.size())
+        m_keyChars.resize(std::max(m_keyChars.size() * 2, m_keyUsed + need));
+    char16_t* out = m_keyChars.data() + m_keyUsed;
+    for (QChar c : e.first) {
+        const char16_t u = c.unicode();
+        if (u != u' ' && u != u'-')
+            *out++ = EntryFilter::FoldCase(u);
     }
-    m_keysValid = true;
+    m_plateEnd.push_back(quint32(out - m_keyChars.data()));
+    for (QChar c : e.second)
+        *out++ = EntryFilter::FoldCase(c.unicode());
+    m_keyUsed = size_t(out - m_keyChars.data());
+    m_keyStart.push_back(quint32(m_keyUsed));
 }
 
 void ListFilterModel::dropKeys()
 {
     m_keysValid = false;
+    m_keyUsed = 0;
     std::vector<char16_t>().swap(m_keyChars);
     std::vector<quint32>().swap(m_keyStart);
+    std::vector<quint32>().swap(m_plateEnd);
 }
 
 int ListFilterModel::shownCount() const
@@ -271,10 +292,8 @@ void ListFilterModel::onSourceRowsInserted(const QModelIndex&, int first, int la
         return;
     }
     if (m_keysValid) {
-        for (int r = first; r <= last; ++r) {
-            EntryFilter::FoldPlate(m_source->entry(r).first, m_keyChars);
-            m_keyStart.push_back(quint32(m_keyChars.size()));
-        }
+        for (int r = first; r <= last; ++r)
+            appendKey(r);
     }
     std::vector<int> added;
     for (int r = first; r <= last; ++r)

@@ -56,17 +56,22 @@ private:
     void onSourceRowsRemoved(const QModelIndex& parent, int first, int last);
 
     bool matchesRow(int sourceRow) const;
-    // Folded plates of every list row, built once per filter session and dropped on any change.
-    void ensureKeys();
+    // The folded cells of every list row are made by the first pass of a filter session and
+    // dropped on any change of the list's texts or order.
     void dropKeys();
     void rebuild(bool narrowing);
 
     AccessListModel* m_source;
     EntryFilter m_filter;
     bool m_filtering = false;
-    std::vector<int> m_rows;  // shown list rows, ascending (filtering only)
-    std::vector<char16_t> m_keyChars;
-    std::vector<quint32> m_keyStart;  // row r's key: [m_keyStart[r], m_keyStart[r + 1])
+    std::vector<int> m_rows;           // shown list rows, ascending (filtering only)
+    std::vector<char16_t> m_keyChars;  // grown in large steps; m_keyUsed units are in use
+    size_t m_keyUsed = 0;
+    // Row r's folded plate is [m_keyStart[r], m_plateEnd[r]), its folded second cell
+    // [m_plateEnd[r], m_keyStart[r + 1]): one contiguous scan per keystroke, no row touched.
+    std::vector<quint32> m_keyStart;
+    std::vector<quint32> m_plateEnd;
+    void appendKey(int sourceRow);
     bool m_keysValid = false;
     bool m_resetting = false;
     QList<QPersistentModelIndex> m_layoutSource;
