@@ -1,6 +1,7 @@
 #include "app/ListViewBinder.h"
 
 #include "lists/AccessListModel.h"
+#include "lists/ListFilterModel.h"
 
 #include <QItemSelectionModel>
 #include <QTreeView>
@@ -24,20 +25,39 @@ private:
 };
 }  // namespace
 
-ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model, bool perRowEvents)
+ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model, bool perRowEvents, ListFilterModel* filter)
     : QObject(view)
     , m_view(view)
     , m_model(model)
     , m_perRowEvents(perRowEvents)
+    , m_filter(filter)
 {
-    view->setModel(model);
+    view->setModel(viewModel());
     connect(
         view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListViewBinder::onViewSelectionChanged);
     connect(model, &AccessListModel::rowSelectionChanged, this, &ListViewBinder::onRowSelectionChanged);
     connect(model, &AccessListModel::selectionReset, this, &ListViewBinder::syncFromModel);
     connect(model, &AccessListModel::scrollToRowRequested, this, &ListViewBinder::onScrollRequested);
-    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &ListViewBinder::onLayoutAboutToChange);
+    connect(viewModel(), &QAbstractItemModel::layoutAboutToBeChanged, this, &ListViewBinder::onLayoutAboutToChange);
+    // A new filter shows other rows: their selection comes from the flags again.
+    if (filter)
+        connect(filter, &QAbstractItemModel::modelReset, this, &ListViewBinder::syncFromModel);
     syncFromModel();
+}
+
+QAbstractItemModel* ListViewBinder::viewModel() const
+{
+    return m_filter ? static_cast<QAbstractItemModel*>(m_filter) : m_model;
+}
+
+bool ListViewBinder::filtering() const
+{
+    return m_filter && m_filter->isFiltering();
+}
+
+int ListViewBinder::viewRow(int listRow) const
+{
+    return m_filter ? m_filter->shownRow(listRow) : listRow;
 }
 
 void ListViewBinder::onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
@@ -51,10 +71,12 @@ void ListViewBinder::onViewSelectionChanged(const QItemSelection& selected, cons
         for (const QItemSelectionRange& range : ranges) {
             if (m_perRowEvents) {
                 for (int row = range.top(); row <= range.bottom(); ++row)
-                    m_model->setSelected(row, state);
+                    m_model->setSelected(m_filter ? m_filter->sourceRow(row) : row, state);
                 continue;
             }
-            const int last = m_model->setRowsSelected(range.top(), range.bottom(), state);
+            const int last = filtering()
+                ? m_model->setRowsSelected(m_filter->sourceRows(range.top(), range.bottom()), state)
+                : m_model->setRowsSelected(range.top(), range.bottom(), state);
             if (last >= 0)
                 emit rangeSelectionChanged(last, state);
         }
@@ -67,8 +89,11 @@ void ListViewBinder::onRowSelectionChanged(int row, bool selected)
 {
     if (m_updating)
         return;
+    const int shown = viewRow(row);
+    if (shown < 0)
+        return;
     Guard guard(m_updating);
-    const QModelIndex index = m_model->index(row, 0);
+    const QModelIndex index = viewModel()->index(shown, 0);
     m_view->selectionModel()->select(
         index, (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
 }
@@ -78,19 +103,23 @@ void ListViewBinder::syncFromModel()
     Guard guard(m_updating);
     QItemSelection selection;
     const ListRows& rows = m_model->entries();
-    const int n = static_cast<int>(rows.size());
+    QAbstractItemModel* shown = viewModel();
+    const bool filtered = filtering();
+    const int n = filtered ? m_filter->shownCount() : static_cast<int>(rows.size());
+    const auto selectedAt
+        = [&](int row) { return rows[static_cast<size_t>(filtered ? m_filter->sourceRow(row) : row)].selected; };
     const int lastColumn = m_model->columnCount() - 1;
     if (m_model->selectedCount() > 0) {
         int row = 0;
         while (row < n) {
-            if (!rows[static_cast<size_t>(row)].selected) {
+            if (!selectedAt(row)) {
                 ++row;
                 continue;
             }
             const int first = row;
-            while (row < n && rows[static_cast<size_t>(row)].selected)
+            while (row < n && selectedAt(row))
                 ++row;
-            selection.append(QItemSelectionRange(m_model->index(first, 0), m_model->index(row - 1, lastColumn)));
+            selection.append(QItemSelectionRange(shown->index(first, 0), shown->index(row - 1, lastColumn)));
         }
     }
     m_view->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
@@ -99,7 +128,9 @@ void ListViewBinder::syncFromModel()
 
 void ListViewBinder::onScrollRequested(int row)
 {
-    m_view->scrollTo(m_model->index(row, 0), QAbstractItemView::EnsureVisible);
+    const int shown = viewRow(row);
+    if (shown >= 0)
+        m_view->scrollTo(viewModel()->index(shown, 0), QAbstractItemView::EnsureVisible);
 }
 
 void ListViewBinder::onLayoutAboutToChange()

@@ -7,6 +7,8 @@
 #include <QObject>
 
 class AccessListModel;
+class ListFilterModel;
+class QAbstractItemModel;
 class QItemSelection;
 class QTreeView;
 
@@ -18,10 +20,13 @@ public:
     // rowSelectionChanged (the device list, whose rows carry marks); otherwise a range changes
     // in one pass and rangeSelectionChanged names the last row it changed, so selecting a
     // million rows stays quick.
-    ListViewBinder(QTreeView* view, AccessListModel* model, bool perRowEvents);
+    // filter: when given, the view shows it instead of the list, and view rows are mapped to list
+    // rows through it (a find filter shows only the matching rows).
+    ListViewBinder(QTreeView* view, AccessListModel* model, bool perRowEvents, ListFilterModel* filter = nullptr);
 
     QTreeView* view() const { return m_view; }
     AccessListModel* model() const { return m_model; }
+    ListFilterModel* filter() const { return m_filter; }
 
     // Rebuilds the view's selection from the flags, as runs of rows.
     void syncFromModel();
@@ -35,9 +40,13 @@ private:
     void onRowSelectionChanged(int row, bool selected);
     void onScrollRequested(int row);
     void onLayoutAboutToChange();
+    bool filtering() const;
+    int viewRow(int listRow) const;
+    QAbstractItemModel* viewModel() const;
 
     QTreeView* m_view;
     AccessListModel* m_model;
     bool m_perRowEvents;
+    ListFilterModel* m_filter;
     bool m_updating = false;
 };

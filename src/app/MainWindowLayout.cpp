@@ -10,6 +10,7 @@
 #include "app/PageControl.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
+#include "lists/ListFilterModel.h"
 #include "storage/StateLock.h"
 #include "storage/UTools.h"
 #include "storage/Workspace.h"
@@ -281,7 +282,10 @@ QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, cons
     header->setMinimumSectionSize(0);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setItemDelegate(new ListRowDelegate(this, view));
-    auto* binder = new ListViewBinder(view, model, model->kind() == AccessListModel::Kind::Host);
+    const bool isHosts = model->kind() == AccessListModel::Kind::Host;
+    // Access lists are shown through a find filter; with no filter on it shows every row. The
+    // filter lives and dies with its list, so the view never asks a filter whose list is gone.
+    auto* binder = new ListViewBinder(view, model, isHosts, isHosts ? nullptr : new ListFilterModel(model, model));
     FBinders.push_back(binder);
     // Clicks on plate rows fill the editor from the last row whose state changed.
     connect(binder, &ListViewBinder::rangeSelectionChanged, this,

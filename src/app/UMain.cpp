@@ -79,6 +79,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     createLayout();
     createMenus();
     connectHandlers();
+    createFind();
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     fitToScreen();

@@ -5,6 +5,7 @@
 // controls to them and shows what the units report.
 
 #include "lists/HostInfo.h"
+#include "lists/ListChecker.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -15,6 +16,8 @@
 #include <vector>
 
 class AccessListModel;
+class CheckListsDialog;
+class ListFilterModel;
 class ListViewBinder;
 class UserPrompts;
 class Workspace;
@@ -145,6 +148,27 @@ public:
     // Help > "Transfer log": the record of every send and receive.
     void mnuTransferLogClick();
 
+    // Find box, entry counts, "Select all" and "Check lists" (UMainFind.cpp) ------------------------
+    void edtFindChange();
+    void edtFindEscape();
+    void FocusFind();
+    // Tab captions with each list's count (what the filter shows) and the status bar's count.
+    void UpdateListCaptions();
+    // What the view of an access list shows; nullptr for the device list.
+    ListFilterModel* filterOf(const AccessListModel* list) const;
+    // Asks before a whole-list command acts on entries the find filter hides; true to go on.
+    bool ConfirmHiddenEntries(AccessListModel* list, const QString& command);
+    // Tells in the status bar when the entry just added or updated is hidden by the find filter.
+    void ReportHiddenAdd(AccessListModel* list, const QString& plate);
+    void mnuPlateSelectAllClick();
+    void mnuPlateCheckListsClick();
+    void mnuPlateDeleteEndedClick();
+    std::vector<ListChecker::Finding> CheckLists() const;
+    // Shows a finding's entries selected on their list page.
+    void SelectFinding(const ListChecker::Finding& finding);
+    // Tests: receives the dialog instead of it being shown modally.
+    std::function<void(CheckListsDialog&)> checkListsHook;
+
     // Controls (objectName = member name) -------------------------------------------------------------
     QWidget* PanelLeft = nullptr;
     QTabWidget* PageControlEditPlate = nullptr;
@@ -213,6 +237,8 @@ public:
     QStatusBar* StatusBar1 = nullptr;
     // How many devices ">>>" sends to, kept in the status bar.
     QLabel* lblSendTarget = nullptr;
+    QLineEdit* edtFind = nullptr;
+    QLabel* lblFilterCount = nullptr;
 
     QMenuBar* MainMenu1 = nullptr;
     QMenu* mnuFile = nullptr;
@@ -237,6 +263,11 @@ public:
     QAction* mnuPlateInsertSpaces = nullptr;
     QAction* N11 = nullptr;
     QAction* mnuPlateUppercase = nullptr;
+    QAction* N14 = nullptr;
+    QAction* mnuPlateSelectAll = nullptr;
+    QAction* N15 = nullptr;
+    QAction* mnuPlateCheckLists = nullptr;
+    QAction* mnuPlateDeleteEnded = nullptr;
     QMenu* mnuHost = nullptr;
     QAction* mnuHostBrowse = nullptr;
     QAction* N9 = nullptr;
@@ -288,6 +319,7 @@ private:
     // The fleet commands (UMainFleet.cpp): their menu items and command states.
     void createFleetMenus();
     void updateFleetCommands();
+    void createFind();
     QTreeView* createListView(QWidget* page, AccessListModel* model, const QString& name);
     void placePanels();
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
@@ -354,6 +386,8 @@ private:
     bool FPlacedOnScreen = false;
     bool FDestroyed = false;
     bool FInUpdateUI = false;
+    bool FInFindUpdate = false;
+    QShortcut* FFindShortcut = nullptr;
     // Messages of start-up steps, shown once the window is set up.
     QStringList FStartErrors;
 };

@@ -3,12 +3,14 @@
 #include "app/UMain.h"
 
 #include "lists/AccessListModel.h"
+#include "lists/ListFilterModel.h"
 #include "storage/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -71,7 +73,9 @@ void TFormMain::UpdateUI()
     nrof_selected_plates = 0;
     if (FActiveList) {
         nrof_plates = FActiveList->count();
-        nrof_selected_plates = FActiveList->selectedCount();
+        // While the find filter is on, only the shown rows count as selected.
+        const ListFilterModel* filter = filterOf(FActiveList);
+        nrof_selected_plates = filter ? filter->shownSelectedCount() : FActiveList->selectedCount();
     }
 
     // The editor page follows the list page; hiding the tab on display shows the other one.
@@ -238,7 +242,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 
 bool TFormMain::pressDefaultButton(QObject* receiver)
 {
-    if (qobject_cast<QAbstractButton*>(receiver))
+    if (qobject_cast<QAbstractButton*>(receiver) || receiver == static_cast<QObject*>(edtFind))
         return false;
     QPushButton* button = PageControlEditPlate->currentWidget() == tsEditPlateWieg ? btnAdd : btnAdd2;
     if (!button->isEnabled())

@@ -5,6 +5,7 @@
 #include "app/WaitCursor.h"
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
+#include "lists/ListFilterModel.h"
 #include "storage/Workspace.h"
 
 #include <QApplication>
@@ -58,6 +59,7 @@ void TFormMain::btnAddClick()
     if (AddOrUpdateWiegand(plate, number, true)) {
         EditPlate->clear();
         EditNumber->clear();
+        ReportHiddenAdd(&FWorkspace->wiegandList(), plate);
     }
     EditPlate->setFocus();
     UpdateUI();
@@ -80,8 +82,10 @@ void TFormMain::btnAdd2Click()
     const QString validity = chkAlways->isChecked() ? QString()
                                                     : EntryRules::BuildValidity(EditDate1->date(), EditDate2->date(),
                                                         EditTime1->time(), EditTime2->time(), weekdaysFromBoxes());
-    if (AddOrUpdatePlate(FActiveList, plate, validity, true))
+    if (AddOrUpdatePlate(FActiveList, plate, validity, true)) {
         EditPlate2->clear();
+        ReportHiddenAdd(FActiveList, plate);
+    }
     EditPlate2->setFocus();
     UpdateUI();
 }
@@ -137,7 +141,10 @@ void TFormMain::setWeekdayBoxes(const std::array<bool, 7>& days)
 void TFormMain::OnCurrentRow(AccessListModel* sender)
 {
     const QTreeView* view = viewOf(sender);
-    const int row = view ? view->currentIndex().row() : -1;
+    int row = view ? view->currentIndex().row() : -1;
+    // The view shows the find filter's rows; the editor reads the list's own.
+    if (const ListFilterModel* filter = filterOf(sender); filter && row >= 0)
+        row = filter->sourceRow(row);
     if (row < 0 || row >= sender->count())
         return;
     if (sender == &FWorkspace->hosts())
@@ -148,35 +155,54 @@ void TFormMain::OnCurrentRow(AccessListModel* sender)
 
 void TFormMain::mnuPlateDeleteSelectionClick()
 {
-    if (FActiveList && FActiveList->selectedCount() > 0)
-        FActiveList->deleteSelected();
+    if (FActiveList && FActiveList->selectedCount() > 0) {
+        // While the find filter is on, selected rows it hides stay.
+        const ListFilterModel* filter = filterOf(FActiveList);
+        if (filter && filter->isFiltering())
+            FActiveList->deleteRows(filter->shownSelectedRows());
+        else
+            FActiveList->deleteSelected();
+    }
     UpdateUI();
 }
 
 void TFormMain::mnuPlateDeleteDuplicatesClick()
 {
+    if (!ConfirmHiddenEntries(FActiveList, QStringLiteral("Delete duplicates")))
+        return;
     DeleteDuplicates(FActiveList);
 }
 
 void TFormMain::mnuPlateClearListClick()
 {
-    if (prompts().confirm(this, QStringLiteral("Clear list ?")) && FActiveList)
+    // With entries hidden by the find filter, the question says so instead.
+    const ListFilterModel* filter = filterOf(FActiveList);
+    const bool hidden = filter && filter->isFiltering() && filter->shownCount() < FActiveList->count();
+    const bool yes = hidden ? ConfirmHiddenEntries(FActiveList, QStringLiteral("Delete all"))
+                            : prompts().confirm(this, QStringLiteral("Clear list ?"));
+    if (yes && FActiveList)
         ClearList(FActiveList);
     UpdateUI();
 }
 
 void TFormMain::mnuSpaceRemoveClick()
 {
+    if (!ConfirmHiddenEntries(FActiveList, QStringLiteral("Remove spaces")))
+        return;
     RemoveSpaces(FActiveList);
 }
 
 void TFormMain::mnuPlateInsertSpacesClick()
 {
+    if (!ConfirmHiddenEntries(FActiveList, QStringLiteral("Insert spaces")))
+        return;
     InsertSpaces(FActiveList);
 }
 
 void TFormMain::mnuPlateUpperCaseClick()
 {
+    if (!ConfirmHiddenEntries(FActiveList, QStringLiteral("To upper case")))
+        return;
     if (FActiveList)
         FActiveList->toUpperCase();
 }

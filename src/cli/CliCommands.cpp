@@ -89,6 +89,16 @@ const std::vector<Command>& commands()
                            "(time, direction, host, user name, result, reason code, what failed and why, entries\n"
                            "per list, duration in ms), separated by tabs. Passwords are never logged.\n"),
             &runLog},
+        {QStringLiteral("find"), {}, QStringLiteral("find TEXT"),
+            QStringLiteral("Prints each entry of the four lists whose plate, wiegand id-number or validity contains\n"
+                           "TEXT (letter case ignored; spaces and hyphens ignored in plates): list, row number,\n"
+                           "plate and second cell, one entry a line. Nothing is changed.\n"),
+            &runFind},
+        {QStringLiteral("lint"), {}, QStringLiteral("lint"),
+            QStringLiteral("Checks the four lists as the window's \"Check lists\" does: plates on the white and the\n"
+                           "black list, duplicates within a list, ended validity periods, and entries a camera\n"
+                           "would refuse. Exits with 1 when there are findings. Nothing is changed.\n"),
+            &runLint},
     };
     return list;
 }

@@ -129,5 +129,7 @@ int runReceive(Context& c);
 int runImport(Context& c);
 int runExport(Context& c);
 int runLog(Context& c);
+int runFind(Context& c);
+int runLint(Context& c);
 
 }  // namespace KovaCli

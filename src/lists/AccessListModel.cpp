@@ -196,6 +196,40 @@ int AccessListModel::setRowsSelected(int first, int last, bool selected)
     return changed;
 }
 
+int AccessListModel::setRowsSelected(std::span<const int> rows, bool selected)
+{
+    int changed = -1;
+    int low = -1;
+    for (int row : rows) {
+        if (row < 0 || row >= count())
+            continue;
+        ListEntry& e = m_rows[static_cast<size_t>(row)];
+        if (e.selected != selected) {
+            e.selected = selected;
+            m_selectedCount += selected ? 1 : -1;
+            if (low < 0)
+                low = row;
+            changed = row;
+        }
+    }
+    if (changed >= 0)
+        emit dataChanged(index(low, 0), index(changed, 2), {Qt::BackgroundRole});
+    return changed;
+}
+
+void AccessListModel::setSelection(std::span<const int> rows)
+{
+    for (ListEntry& e : m_rows)
+        e.selected = false;
+    for (int row : rows)
+        if (row >= 0 && row < count())
+            m_rows[static_cast<size_t>(row)].selected = true;
+    recountSelection();
+    if (count() > 0)
+        emit dataChanged(index(0, 0), index(count() - 1, 2), {Qt::BackgroundRole});
+    emit selectionReset();
+}
+
 int AccessListModel::firstSelected() const
 {
     if (m_selectedCount == 0)

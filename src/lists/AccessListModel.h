@@ -6,8 +6,10 @@
 #include "lists/ListEntry.h"
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <vector>
 
 class AccessListModel : public QAbstractTableModel
@@ -61,6 +63,11 @@ public:
     // Sets rows first..last to one state in one pass, without per-row notifications (one
     // dataChanged); for range selections in a view. Returns the last row whose state changed, or -1.
     int setRowsSelected(int first, int last, bool selected);
+    // The same for the listed rows (ascending), as a filtered view reports them.
+    int setRowsSelected(std::span<const int> rows, bool selected);
+    // The selection becomes exactly the listed rows (Select all of what a filter shows); emits
+    // selectionReset.
+    void setSelection(std::span<const int> rows);
     // Selects every row without per-row notifications (emits selectionReset).
     void selectAll();
     // Deselects every row; emits selectionReset. Returns the last row that was selected, or -1.
@@ -82,6 +89,8 @@ public:
     void removeSpaces();     // every ' ' removed from every plate
     void insertSpaces();     // SpacePlate of every plate
     void toUpperCase();      // full Unicode upper case of every plate
+    // Removes the rows whose validity period ended before the given day; returns how many.
+    int deleteEndedPeriods(QDate today);
 
     // Sorting ------------------------------------------------------------------------------------
     int sortColumn() const { return m_sortColumn; }

@@ -2,6 +2,7 @@
 #include "lists/AccessListModel.h"
 
 #include "lists/EntryRules.h"
+#include "lists/ListChecker.h"
 
 #include <algorithm>
 
@@ -120,4 +121,15 @@ void AccessListModel::toUpperCase()
             }
         }
     });
+}
+
+int AccessListModel::deleteEndedPeriods(QDate today)
+{
+    if (m_kind != Kind::Plate)
+        return 0;
+    std::vector<int> ended;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (ListChecker::PeriodEnded(m_rows[i].second, today))
+            ended.push_back(static_cast<int>(i));
+    return deleteRows(std::move(ended));
 }

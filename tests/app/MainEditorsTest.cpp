@@ -193,8 +193,8 @@ TEST_F(MainWindowTest, ThePlateEditorShowsTheClickedRow)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     white.selectAll();
-    QTest::mouseClick(
-        w.WhiteList1->viewport(), Qt::LeftButton, Qt::NoModifier, w.WhiteList1->visualRect(white.index(1, 0)).center());
+    QTest::mouseClick(w.WhiteList1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        w.WhiteList1->visualRect(w.WhiteList1->model()->index(1, 0)).center());
     EXPECT_EQ(white.selectedRows(), std::vector<int>{1});
     EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("BB22"));
 }

@@ -1,0 +1,79 @@
+#pragma once
+// What a list view shows of a list: every row, or, while a find filter is on, the rows that
+// match it, in list order. Keeps a vector of the matching rows, rebuilt in one pass per
+// keystroke; the list model's own row-based interface stays in list rows, and this class maps
+// between the rows shown and the rows of the list.
+
+#include "lists/EntryFilter.h"
+
+#include <QAbstractTableModel>
+#include <QPersistentModelIndex>
+#include <span>
+#include <vector>
+
+class AccessListModel;
+
+class ListFilterModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit ListFilterModel(AccessListModel* source, QObject* parent = nullptr);
+
+    AccessListModel* source() const { return m_source; }
+
+    // Shows the rows that match; an empty filter shows every row. One reset of the view.
+    void setFilter(const EntryFilter& filter);
+    const EntryFilter& filter() const { return m_filter; }
+    bool isFiltering() const { return m_filtering; }
+
+    int shownCount() const;
+    // List row of a shown row, and the shown row of a list row (-1 when hidden).
+    int sourceRow(int shownRow) const;
+    int shownRow(int sourceRow) const;
+    bool isShown(int sourceRow) const { return shownRow(sourceRow) >= 0; }
+    // List rows of shown rows first..last (valid only while filtering).
+    std::span<const int> sourceRows(int first, int last) const;
+    // Every shown list row, ascending.
+    std::vector<int> shownRows() const;
+    // The selected list rows among the shown ones, ascending, and their number.
+    std::vector<int> shownSelectedRows() const;
+    int shownSelectedCount() const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void onSourceAboutToBeReset();
+    void onSourceReset();
+    void onSourceLayoutAboutToChange();
+    void onSourceLayoutChanged();
+    void onSourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles);
+    void onSourceRowsAboutToBeInserted(const QModelIndex& parent, int first, int last);
+    void onSourceRowsInserted(const QModelIndex& parent, int first, int last);
+    void onSourceRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
+    void onSourceRowsRemoved(const QModelIndex& parent, int first, int last);
+
+    bool matchesRow(int sourceRow) const;
+    // The folded cells of every list row are made by the first pass of a filter session and
+    // dropped on any change of the list's texts or order.
+    void dropKeys();
+    void rebuild(bool narrowing);
+
+    AccessListModel* m_source;
+    EntryFilter m_filter;
+    bool m_filtering = false;
+    std::vector<int> m_rows;           // shown list rows, ascending (filtering only)
+    std::vector<char16_t> m_keyChars;  // grown in large steps; m_keyUsed units are in use
+    size_t m_keyUsed = 0;
+    // Row r's folded plate is [m_keyStart[r], m_plateEnd[r]), its folded second cell
+    // [m_plateEnd[r], m_keyStart[r + 1]): one contiguous scan per keystroke, no row touched.
+    std::vector<quint32> m_keyStart;
+    std::vector<quint32> m_plateEnd;
+    void appendKey(int sourceRow);
+    bool m_keysValid = false;
+    bool m_resetting = false;
+    QList<QPersistentModelIndex> m_layoutSource;
+    QModelIndexList m_layoutProxy;
+};

@@ -1,0 +1,116 @@
+#include "lists/ListChecker.h"
+#include "lists/AccessListModel.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = AccessListModel::Kind;
+using ListChecker::FindingKind;
+
+const QDate kToday(2024, 6, 15);
+const QString kEnded = QStringLiteral("20240101-20240614;00:00-23:59(1111111)");
+const QString kEndsToday = QStringLiteral("20240101-20240615;00:00-23:59(1111111)");
+const QString kFuture = QStringLiteral("20240101-20301231;00:00-23:59(1111111)");
+
+struct Lists {
+    AccessListModel wiegand{Kind::Wiegand};
+    AccessListModel white{Kind::Plate};
+    AccessListModel black{Kind::Plate};
+    AccessListModel ignore{Kind::Plate};
+    std::vector<ListChecker::Finding> check() const
+    {
+        return ListChecker::CheckLists({&wiegand, &white, &black, &ignore}, kToday);
+    }
+};
+
+TEST(ListChecker, CleanListsGiveNoFindings)
+{
+    Lists l;
+    l.wiegand.append("AB1", "1");
+    l.wiegand.append("AB2", "0x10");
+    l.white.append("AB1", QString());
+    l.white.append("CD1", kEndsToday);
+    l.black.append("EF1", kFuture);
+    l.ignore.append("AB1", QString());  // the ignore list may repeat the white list
+    // A validity that cannot be read is no ended period.
+    l.ignore.append("GH1", QStringLiteral("garbage"));
+    EXPECT_TRUE(l.check().empty());
+}
+
+TEST(ListChecker, FindsEachKindWithListAndRows)
+{
+    Lists l;
+    l.wiegand.append("W1", "12");
+    l.wiegand.append("W2", "0");          // row 1: id-number not valid
+    l.wiegand.append("W1", "13");         // row 2: duplicate of row 0
+    l.white.append("AB-123", QString());  // row 0: also on the black list
+    l.white.append("XY1", kEnded);        // row 1: ended
+    l.white.append("ab 123", QString());  // row 2: also on the black list (folded)
+    l.black.append("ZZ9", QString());
+    l.black.append("AB123", QString());  // row 1
+    l.black.append("--", QString());     // row 2: no plate
+    l.ignore.append("Q1", kEnded);       // row 0: ended
+    l.ignore.append("Q1", QString());    // row 1: duplicate
+
+    const auto f = l.check();
+    struct Expected {
+        FindingKind kind;
+        int list;
+        std::vector<int> rows;
+    };
+    const Expected expected[] = {
+        {FindingKind::WhiteAndBlack, 1, {0, 2}},
+        {FindingKind::WhiteAndBlack, 2, {1}},
+        {FindingKind::Duplicate, 0, {0, 2}},
+        {FindingKind::Duplicate, 3, {0, 1}},
+        {FindingKind::PeriodEnded, 1, {1}},
+        {FindingKind::PeriodEnded, 3, {0}},
+        {FindingKind::Rejected, 0, {1}},
+        {FindingKind::Rejected, 2, {2}},
+    };
+    ASSERT_EQ(f.size(), std::size(expected));
+    for (size_t i = 0; i < f.size(); ++i) {
+        EXPECT_EQ(f[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(f[i].list, expected[i].list) << i;
+        EXPECT_EQ(f[i].rows, expected[i].rows) << i;
+    }
+    EXPECT_EQ(f[0].plate, QStringLiteral("AB-123"));
+    EXPECT_EQ(f[4].detail, QStringLiteral("ended 2024-06-14"));
+}
+
+TEST(ListChecker, DuplicatesAreExactLikeDeleteDuplicates)
+{
+    Lists l;
+    l.white.append("AB12", QString());
+    l.white.append("ab12", QString());
+    l.white.append("AB 12", QString());
+    EXPECT_TRUE(l.check().empty());
+}
+
+TEST(ListChecker, PeriodEndedOnlyBeforeToday)
+{
+    EXPECT_TRUE(ListChecker::PeriodEnded(kEnded, kToday));
+    EXPECT_FALSE(ListChecker::PeriodEnded(kEndsToday, kToday));
+    EXPECT_FALSE(ListChecker::PeriodEnded(QString(), kToday));
+    EXPECT_FALSE(ListChecker::PeriodEnded(u"20240101-20241340;00:00-23:59(1111111)", kToday));
+    EXPECT_FALSE(ListChecker::PeriodEnded(u"20240101", kToday));
+}
+
+TEST(ListChecker, DeleteEndedPeriodsRemovesOnlyThose)
+{
+    AccessListModel m(Kind::Plate);
+    m.append("A1", kEnded);
+    m.append("A2", kFuture);
+    m.append("A3", QString());
+    m.append("A4", kEnded);
+    EXPECT_EQ(m.deleteEndedPeriods(kToday), 2);
+    ASSERT_EQ(m.count(), 2);
+    EXPECT_EQ(m.cell(0, 1), QStringLiteral("A2"));
+    EXPECT_EQ(m.cell(1, 0), QStringLiteral("3"));
+    AccessListModel w(Kind::Wiegand);
+    w.append("A1", kEnded);
+    EXPECT_EQ(w.deleteEndedPeriods(kToday), 0);
+}
+
+}  // namespace
