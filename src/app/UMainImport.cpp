@@ -29,7 +29,8 @@ void TFormMain::mnuFileImportClick()
     // The accepted choices serve Open, Save as ... and the state files from now on.
     setFileFormat(delimiter, quote);
     if (FActiveList) {
-        const FileResult r = LoadListFile(*FActiveList, path, firstLine, delimiter, quote);
+        const FileResult r = loadListUndoable(FActiveList, path, firstLine, delimiter, quote,
+            QStringLiteral("Import into %1").arg(ListTitle(FActiveList)));
         copySortState();
         if (!r.ok)
             prompts().error(this, r.error);

@@ -19,13 +19,13 @@
 
 bool TFormMain::AddOrUpdateWiegand(const QString& plate, const QString& number, bool update)
 {
-    FWorkspace->wiegandList().addOrUpdate(plate, number, update);
+    addOrUpdateUndoable(&FWorkspace->wiegandList(), plate, number, update);
     return true;
 }
 
 bool TFormMain::AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update)
 {
-    list->addOrUpdate(plate, validity, update);
+    addOrUpdateUndoable(list, plate, validity, update);
     return true;
 }
 
@@ -104,7 +104,7 @@ void TFormMain::OnSelectPlate(AccessListModel* sender, int row, bool selected)
 void TFormMain::mnuPlateDeleteSelectionClick()
 {
     if (FActiveList && FActiveList->selectedCount() > 0)
-        FActiveList->deleteSelected();
+        deleteSelectedUndoable(FActiveList);
     UpdateUI();
 }
 
@@ -116,7 +116,7 @@ void TFormMain::mnuPlateDeleteDuplicatesClick()
 void TFormMain::mnuPlateClearListClick()
 {
     if (prompts().confirm(this, QStringLiteral("Clear list ?")) && FActiveList)
-        ClearList(FActiveList);
+        clearListUndoable(FActiveList);
     UpdateUI();
 }
 
@@ -133,7 +133,7 @@ void TFormMain::mnuPlateInsertSpacesClick()
 void TFormMain::mnuPlateUpperCaseClick()
 {
     if (FActiveList)
-        FActiveList->toUpperCase();
+        upperCaseUndoable(FActiveList);
 }
 
 void TFormMain::DeleteDuplicates(AccessListModel* list)
@@ -143,7 +143,7 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
     int removed = 0;
     {
         WaitCursor wait;
-        removed = list->deleteDuplicates();
+        removed = deleteDuplicatesUndoable(list);
     }
     if (removed > 0)
         prompts().information(this, QStringLiteral("Deleted %1 plates").arg(removed));
@@ -154,19 +154,19 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
 void TFormMain::RemoveSpaces(AccessListModel* list)
 {
     if (list)
-        list->removeSpaces();
+        spacesUndoable(list, false);
 }
 
 void TFormMain::InsertSpaces(AccessListModel* list)
 {
     if (list)
-        list->insertSpaces();
+        spacesUndoable(list, true);
 }
 
 void TFormMain::DoColumnClick(AccessListModel* sender, int column)
 {
     WaitCursor wait;
-    sender->columnClicked(column);
+    sortUndoable(sender, column);
     copySortState();
 }
 

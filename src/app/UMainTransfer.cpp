@@ -9,6 +9,7 @@
 #include "device/HttpClient.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/UndoSteps.h"
 
 namespace {}  // namespace
 
@@ -111,14 +112,19 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
             result = transfer.ReceiveFromDevice(host);
         });
 
-    // Only the lists that arrived in full replace the PC's; the others stay as they were.
+    // Only the lists that arrived in full replace the PC's; the others stay as they were. The
+    // lists of one receive are one undo step.
+    auto* step = new QUndoCommand(QStringLiteral("Receive from %1").arg(host.hostname));
     for (int page = 0; page < kDevicePageCount; ++page) {
         auto& arrived = result.lists[static_cast<size_t>(page)];
         if (!arrived)
             continue;
         AccessListModel* list = GetListByPage(page);
-        ClearList(list);
-        list->replaceAll(std::move(*arrived));
+        UndoSteps::ReplaceRows(ListTitle(list), *list, std::move(*arrived), step);
     }
+    if (step->childCount() > 0)
+        PushUndoStep(step);
+    else
+        delete step;
     return result.ok;
 }

@@ -16,6 +16,7 @@ int AccessListModel::deleteSelected()
     m_selectedCount = 0;
     endResetModel();
     emit selectionReset();
+    touched();
     return static_cast<int>(before - m_rows.size());
 }
 
@@ -42,6 +43,7 @@ int AccessListModel::deleteRows(std::vector<int> rows)
     recountSelection();
     endResetModel();
     emit selectionReset();
+    touched();
     return static_cast<int>(rows.size());
 }
 
@@ -84,6 +86,7 @@ int AccessListModel::deleteDuplicates()
     recountSelection();
     endResetModel();
     emit selectionReset();
+    touched();
     return removed;
 }
 
@@ -94,6 +97,7 @@ template <typename F> void AccessListModel::transformPlates(F&& f)
     for (ListEntry& e : m_rows)
         f(e.first);
     emit dataChanged(index(0, 1), index(count() - 1, 1));
+    touched();
 }
 
 void AccessListModel::removeSpaces()
