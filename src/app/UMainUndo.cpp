@@ -226,7 +226,8 @@ void TFormMain::spacesUndoable(AccessListModel* list, bool insert)
     AccessListModel::SpaceEdits edits = insert ? list->insertSpacesKeep() : list->removeSpacesKeep();
     if (!edits.empty())
         PushUndoStep(new UndoSteps::Spaces(
-            (insert ? QStringLiteral("Insert spaces in %1") : QStringLiteral("Remove spaces in %1")).arg(ListTitle(list)),
+            (insert ? QStringLiteral("Insert spaces in %1") : QStringLiteral("Remove spaces in %1"))
+                .arg(ListTitle(list)),
             *list, std::move(edits)));
 }
 

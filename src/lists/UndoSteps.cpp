@@ -102,7 +102,8 @@ void Sort::redo()
     m_list.redoSort(m_edit);
 }
 
-QUndoCommand* ReplaceRows(const QString& text, AccessListModel& list, ListRows&& rows, QUndoCommand* parent, bool keepSort)
+QUndoCommand* ReplaceRows(
+    const QString& text, AccessListModel& list, ListRows&& rows, QUndoCommand* parent, bool keepSort)
 {
     AccessListModel::ListState next;
     next.rows = std::make_shared<ListRows>(std::move(rows));

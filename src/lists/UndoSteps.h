@@ -13,7 +13,8 @@ namespace UndoSteps {
 class ListState : public QUndoCommand
 {
 public:
-    ListState(const QString& text, AccessListModel& list, AccessListModel::ListState other, QUndoCommand* parent = nullptr);
+    ListState(
+        const QString& text, AccessListModel& list, AccessListModel::ListState other, QUndoCommand* parent = nullptr);
     void undo() override { toggle(); }
     void redo() override;
 
@@ -28,7 +29,8 @@ private:
 class Rows : public QUndoCommand
 {
 public:
-    Rows(const QString& text, AccessListModel& list, AccessListModel::RemovedRows removed, QUndoCommand* parent = nullptr);
+    Rows(const QString& text, AccessListModel& list, AccessListModel::RemovedRows removed,
+        QUndoCommand* parent = nullptr);
     // Row added at index row (present now).
     Rows(const QString& text, AccessListModel& list, int row, QUndoCommand* parent = nullptr);
     void undo() override { toggle(); }
@@ -60,7 +62,8 @@ private:
 class Spaces : public QUndoCommand
 {
 public:
-    Spaces(const QString& text, AccessListModel& list, AccessListModel::SpaceEdits edits, QUndoCommand* parent = nullptr);
+    Spaces(
+        const QString& text, AccessListModel& list, AccessListModel::SpaceEdits edits, QUndoCommand* parent = nullptr);
     void undo() override { m_list.undoSpaces(m_edits); }
     void redo() override;
 

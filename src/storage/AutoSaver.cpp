@@ -23,8 +23,8 @@ AutoSaver::~AutoSaver()
 void AutoSaver::watchWorkspace()
 {
     for (int page = 0; page < 4; ++page)
-        connect(m_workspace.listByPage(page), &AccessListModel::contentChanged, this,
-            [this, page] { markChanged(page); });
+        connect(
+            m_workspace.listByPage(page), &AccessListModel::contentChanged, this, [this, page] { markChanged(page); });
     connect(&m_workspace.hosts(), &AccessListModel::contentChanged, this, [this] { markChanged(kSettingsFile); });
 }
 
@@ -121,7 +121,8 @@ void AutoSaver::report(const QStringList& errors)
     if (!errors.isEmpty())
         setStatus(errors.join(QStringLiteral("; ")));
     else if (!hasPending())
-        setStatus(QStringLiteral("All changes saved at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+        setStatus(
+            QStringLiteral("All changes saved at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void AutoSaver::setStatus(const QString& text)
