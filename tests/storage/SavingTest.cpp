@@ -39,8 +39,9 @@ void writeDevices(const QString& folder, int n)
 {
     Workspace ws(folder);
     for (int i = 1; i <= n; ++i)
-        AddOrUpdateHost(ws.hosts(), THostInfo{QStringLiteral("cam%1.example").arg(i), QStringLiteral("admin"),
-                                        QStringLiteral("secret%1").arg(i)});
+        AddOrUpdateHost(ws.hosts(),
+            THostInfo{
+                QStringLiteral("cam%1.example").arg(i), QStringLiteral("admin"), QStringLiteral("secret%1").arg(i)});
     ASSERT_TRUE(ws.save().isEmpty());
 }
 
@@ -89,7 +90,12 @@ const Damage kDamages[] = {
             QString& line = l[3];
             line[10] = line[10] == u'A' ? u'B' : u'A';
         }},
-    {"truncated last line", [](QStringList& l) { l.last().chop(l.last().size() / 2 + 1); }},
+    {"truncated last line",
+        [](QStringList& l) {
+            while (l.last().isEmpty())
+                l.removeLast();
+            l.last().chop(l.last().size() / 2 + 1);
+        }},
     {"garbled middle block",
         [](QStringList& l) {
             QString& line = l[l.size() / 2];
@@ -152,7 +158,8 @@ TEST(NrofHostsTest, HugeCountReadsOnlyThePresentSections)
         SCOPED_TRACE(count);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("KOVA_List.ini"));
-        writeAll(path, QByteArray("[options]\r\nnrof_hosts=") + count
+        writeAll(path,
+            QByteArray("[options]\r\nnrof_hosts=") + count
                 + "\r\n[device_2]\r\nhostname=b\r\nusername=u\r\npassword=p\r\n"
                   "[device_1]\r\nhostname=a\r\nusername=u\r\npassword=p\r\n");
         QElapsedTimer t;
@@ -169,8 +176,9 @@ TEST(NrofHostsTest, SectionsBeyondTheCountStayUnread)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("KOVA_List.ini"));
-    writeAll(path, "[options]\r\nnrof_hosts=1\r\n[device_1]\r\nhostname=a\r\nusername=u\r\npassword=p\r\n"
-                   "[device_2]\r\nhostname=b\r\nusername=u\r\npassword=p\r\n");
+    writeAll(path,
+        "[options]\r\nnrof_hosts=1\r\n[device_1]\r\nhostname=a\r\nusername=u\r\npassword=p\r\n"
+        "[device_2]\r\nhostname=b\r\nusername=u\r\npassword=p\r\n");
     EXPECT_EQ(LoadSettings(path).hosts.size(), 1u);
 }
 
