@@ -172,6 +172,12 @@ QStringList Workspace::keepUnreadableNow()
             unreadable = false;
             return;
         }
+        if (!QFileInfo(path).isFile()) {
+            // A folder or device where the file should be: the read error said so already, and
+            // nothing is written over it.
+            m_leftAlone[size_t(file)] = true;
+            return;
+        }
         const QString copy = UnreadableCopyPath(path);
         if (QFile::copy(path, copy)) {
             QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
