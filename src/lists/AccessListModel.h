@@ -118,10 +118,13 @@ public:
     // up to 32 characters; longer ones keep their old text in longer).
     struct SpaceEdits {
         bool inserted = false;
+        // Sparse: masks[k] for row rows[k]. Dense (most rows changed, rows empty): masks[row] for
+        // every row, 0 for a row left as it was; half the memory of sparse then.
         std::vector<qint32> rows;
         std::vector<quint32> masks;
+        bool dense = false;
         CellEdits longer;
-        bool empty() const { return rows.empty() && longer.empty(); }
+        bool empty() const { return rows.empty() && !dense && longer.empty(); }
     };
     SpaceEdits removeSpacesKeep();
     SpaceEdits insertSpacesKeep();

@@ -56,6 +56,34 @@ QString withMasked(const QString& plain, quint32 mask)
     return out;
 }
 
+// Dense when most rows changed; otherwise the vectors are trimmed to what they hold.
+void compact(AccessListModel::SpaceEdits& edits, size_t rowCount)
+{
+    if (edits.rows.size() * 2 > rowCount) {
+        std::vector<quint32> dense(rowCount, 0);
+        for (size_t k = 0; k < edits.rows.size(); ++k)
+            dense[size_t(edits.rows[k])] = edits.masks[k];
+        std::vector<qint32>().swap(edits.rows);
+        edits.masks.swap(dense);
+        edits.dense = true;
+        return;
+    }
+    edits.rows.shrink_to_fit();
+    edits.masks.shrink_to_fit();
+}
+
+template <typename F> void forEachMask(const AccessListModel::SpaceEdits& edits, F&& f)
+{
+    if (edits.dense) {
+        for (size_t i = 0; i < edits.masks.size(); ++i)
+            if (edits.masks[i] != 0)
+                f(i, edits.masks[i]);
+        return;
+    }
+    for (size_t k = 0; k < edits.rows.size(); ++k)
+        f(size_t(edits.rows[k]), edits.masks[k]);
+}
+
 }  // namespace
 
 AccessListModel::ListState AccessListModel::exchangeState(ListState state)
@@ -238,6 +266,7 @@ AccessListModel::SpaceEdits AccessListModel::removeSpacesKeep()
         p = std::move(plain);
         any = true;
     }
+    compact(edits, v.size());
     if (any) {
         emit dataChanged(index(0, 1), index(count() - 1, 1));
         touched();
@@ -267,6 +296,7 @@ AccessListModel::SpaceEdits AccessListModel::insertSpacesKeep()
         p = std::move(spaced);
         any = true;
     }
+    compact(edits, v.size());
     if (any) {
         emit dataChanged(index(0, 1), index(count() - 1, 1));
         touched();
@@ -279,10 +309,10 @@ void AccessListModel::undoSpaces(SpaceEdits& edits)
     if (edits.empty())
         return;
     ListRows& v = m_rows.mut();
-    for (size_t k = 0; k < edits.rows.size(); ++k) {
-        QString& p = v[size_t(edits.rows[k])].first;
-        p = edits.inserted ? withoutMasked(p, edits.masks[k]) : withMasked(p, edits.masks[k]);
-    }
+    forEachMask(edits, [&](size_t row, quint32 mask) {
+        QString& p = v[row].first;
+        p = edits.inserted ? withoutMasked(p, mask) : withMasked(p, mask);
+    });
     swapCells(edits.longer);
     emit dataChanged(index(0, 1), index(count() - 1, 1));
     touched();
@@ -294,10 +324,10 @@ void AccessListModel::redoSpaces(SpaceEdits& edits)
         return;
     ListRows& v = m_rows.mut();
     // The masked rows are redone from their mask; the long ones exchange their texts back.
-    for (size_t k = 0; k < edits.rows.size(); ++k) {
-        QString& p = v[size_t(edits.rows[k])].first;
-        p = edits.inserted ? withMasked(p, edits.masks[k]) : withoutMasked(p, edits.masks[k]);
-    }
+    forEachMask(edits, [&](size_t row, quint32 mask) {
+        QString& p = v[row].first;
+        p = edits.inserted ? withMasked(p, mask) : withoutMasked(p, mask);
+    });
     swapCells(edits.longer);
     emit dataChanged(index(0, 1), index(count() - 1, 1));
     touched();
