@@ -50,7 +50,8 @@ TEST_F(MainWindowTest, ChangesAreSavedSoonAndTheStatusBarSaysSo)
     QSignalSpy finished(w.autoSaver(), &AutoSaver::saveFinished);
     w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     ASSERT_TRUE(finished.wait(5000));
-    EXPECT_TRUE(w.lblSaveState->text().startsWith(QStringLiteral("All changes saved at "))) << w.lblSaveState->text().toStdString();
+    EXPECT_TRUE(w.lblSaveState->text().startsWith(QStringLiteral("All changes saved at ")))
+        << w.lblSaveState->text().toStdString();
     QFile f(stateFolder() + QStringLiteral("KOVA_List.lst"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("AB12;7\r\n"));
