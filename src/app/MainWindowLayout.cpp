@@ -113,6 +113,8 @@ void TFormMain::createLayout()
     StatusBar1->setSizeGripEnabled(true);
     setStatusBar(StatusBar1);
     lblSendTarget = named(new QLabel(StatusBar1), "lblSendTarget");
+    // A narrow window may cut the text; it must not keep the window from narrowing.
+    lblSendTarget->setMinimumWidth(1);
     StatusBar1->addPermanentWidget(lblSendTarget);
 
     OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);

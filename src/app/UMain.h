@@ -6,6 +6,8 @@
 
 #include "lists/HostInfo.h"
 #include "lists/ListChecker.h"
+#include "lists/ListEntry.h"
+#include "storage/ListFiles.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -26,6 +28,9 @@ class TFormImport;
 class TFormAbout;
 class HttpClient;
 class StateLock;
+class AutoSaver;
+class QUndoCommand;
+class QUndoStack;
 
 class QAction;
 class QCheckBox;
@@ -168,6 +173,24 @@ public:
     void SelectFinding(const ListChecker::Finding& finding);
     // Tests: receives the dialog instead of it being shown modally.
     std::function<void(CheckListsDialog&)> checkListsHook;
+
+    // Undo and saving as it happens (UMainUndo.cpp) --------------------------------------------------
+    QUndoStack* undoStack() const { return FUndoStack; }
+    // nullptr in a window that does not own the state folder.
+    AutoSaver* autoSaver() const { return FAutoSaver; }
+    // Replaces every row of list as one undoable step named text (e.g. "Delete ended periods in
+    // White list"); commands that rebuild a list use this so their change can be taken back.
+    void ReplaceRowsUndoable(AccessListModel* list, const QString& text, ListRows&& rows, bool keepSort = true);
+    // Pushes a step whose change is already done (its first redo does nothing).
+    void PushUndoStep(QUndoCommand* step);
+    // The name steps use for a list: "Wiegand match list", "White list", ..., "Device list".
+    QString ListTitle(const AccessListModel* list) const;
+    void mnuUndoClick();
+    void mnuRedoClick();
+    QMenu* mnuEdit = nullptr;
+    QAction* mnuUndo = nullptr;
+    QAction* mnuRedo = nullptr;
+    QLabel* lblSaveState = nullptr;
 
     // Controls (objectName = member name) -------------------------------------------------------------
     QWidget* PanelLeft = nullptr;
@@ -388,6 +411,25 @@ private:
     bool FInUpdateUI = false;
     bool FInFindUpdate = false;
     QShortcut* FFindShortcut = nullptr;
+    // Undo and saving (UMainUndo.cpp).
+    void createUndoAndSaving();
+    void updateUndoActions();
+    // A content change outside a step would make the kept steps wrong: they are dropped then.
+    void onContentChanged();
+    bool addOrUpdateHostUndoable(const THostInfo& info);
+    void addOrUpdateUndoable(AccessListModel* list, const QString& first, const QString& second, bool update);
+    void deleteSelectedUndoable(AccessListModel* list);
+    int deleteDuplicatesUndoable(AccessListModel* list);
+    void clearListUndoable(AccessListModel* list);
+    void spacesUndoable(AccessListModel* list, bool insert);
+    void upperCaseUndoable(AccessListModel* list);
+    void sortUndoable(AccessListModel* list, int column);
+    FileResult loadListUndoable(AccessListModel* list, const QString& path, int firstLine, QChar delimiter, QChar quote,
+        const QString& text, bool blanksSeparate = true);
+    void deleteRowsUndoable(AccessListModel* list, std::vector<int> rows, const QString& text = {});
+    QUndoStack* FUndoStack = nullptr;
+    AutoSaver* FAutoSaver = nullptr;
+    int FInStep = 0;
     // Messages of start-up steps, shown once the window is set up.
     QStringList FStartErrors;
 };

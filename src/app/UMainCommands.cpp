@@ -134,7 +134,7 @@ void TFormMain::OnKeyUp(AccessListModel* sender, int key)
 {
     if (sender == &FWorkspace->hosts()) {
         if (key == Qt::Key_Delete)
-            sender->deleteSelected();
+            deleteSelectedUndoable(sender);
         UpdateUI();
         return;
     }

@@ -34,7 +34,8 @@ void TFormMain::mnuFileOpenClick()
         return;
     if (FActiveList) {
         const TOptions& options = FWorkspace->options();
-        const FileResult r = LoadListFile(*FActiveList, path, 1, options.delimiter, options.quoteChar);
+        const FileResult r = loadListUndoable(FActiveList, path, 1, options.delimiter, options.quoteChar,
+            QStringLiteral("Open into %1").arg(ListTitle(FActiveList)));
         copySortState();
         if (!r.ok)
             prompts().error(this, r.error);

@@ -72,6 +72,8 @@ void TFormMain::createFind()
 
     lblFilterCount = new QLabel(StatusBar1);
     lblFilterCount->setObjectName(QStringLiteral("lblFilterCount"));
+    // A narrow window may cut the text; it must not keep the window from narrowing.
+    lblFilterCount->setMinimumWidth(1);
     StatusBar1->addPermanentWidget(lblFilterCount);
     lblFilterCount->setVisible(false);
 
@@ -283,7 +285,9 @@ void TFormMain::mnuPlateDeleteEndedClick()
     }
     if (!ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
         return;
-    const int removed = list->deleteEndedPeriods(QDate::currentDate());
+    std::vector<int> ended = list->endedPeriodRows(QDate::currentDate());
+    const int removed = static_cast<int>(ended.size());
+    deleteRowsUndoable(list, std::move(ended), QStringLiteral("Delete ended periods in %1").arg(ListTitle(list)));
     UpdateUI();
     if (removed > 0)
         prompts().information(this, QStringLiteral("Deleted %1 entries whose period has ended").arg(removed));

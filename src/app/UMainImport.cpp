@@ -29,8 +29,8 @@ void TFormMain::mnuFileImportClick()
     // The accepted choices serve Open, Save as ... and the state files from now on.
     setFileFormat(delimiter, quote);
     if (FActiveList) {
-        const FileResult r
-            = LoadListFile(*FActiveList, path, firstLine, delimiter, quote, FormImport->BlanksSeparateFields());
+        const FileResult r = loadListUndoable(FActiveList, path, firstLine, delimiter, quote,
+            QStringLiteral("Import into %1").arg(ListTitle(FActiveList)), FormImport->BlanksSeparateFields());
         copySortState();
         if (!r.ok)
             prompts().error(this, r.error);

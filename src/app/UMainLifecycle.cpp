@@ -5,6 +5,7 @@
 #include "about/UVersionInfo.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
+#include "storage/AutoSaver.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
 
@@ -68,6 +69,7 @@ void TFormMain::FormCreate()
     PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
     SelectAllHosts();
+    createUndoAndSaving();
     UpdateUI();
 
     const QStringList errors = FStartErrors;
@@ -113,8 +115,15 @@ void TFormMain::FormDestroy()
     options.uppercase = chkUppercase->isChecked();
     options.uppercase2 = chkUppercase2->isChecked();
     options.always = chkAlways->isChecked();
-    // Every save is attempted; each failure is shown.
-    showErrors(FWorkspace->save());
+    // Every save is attempted; each failure is shown. Saving as it happens writes the five files
+    // it may write (files kept identical are not touched), after waiting for a running save.
+    if (FAutoSaver) {
+        for (int file = 0; file <= kSettingsFile; ++file)
+            FAutoSaver->markChanged(file);
+        showErrors(FAutoSaver->flush());
+    } else {
+        showErrors(FWorkspace->save());
+    }
     FStateLock->unlock();
 }
 
@@ -189,4 +198,6 @@ void TFormMain::setFileFormat(QChar delimiter, QChar quote)
     FQuoteChar = quote;
     FWorkspace->options().delimiter = delimiter;
     FWorkspace->options().quoteChar = quote;
+    if (FAutoSaver)
+        FAutoSaver->markChanged(kSettingsFile);
 }

@@ -21,13 +21,13 @@
 
 bool TFormMain::AddOrUpdateWiegand(const QString& plate, const QString& number, bool update)
 {
-    FWorkspace->wiegandList().addOrUpdate(plate, number, update);
+    addOrUpdateUndoable(&FWorkspace->wiegandList(), plate, number, update);
     return true;
 }
 
 bool TFormMain::AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update)
 {
-    list->addOrUpdate(plate, validity, update);
+    addOrUpdateUndoable(list, plate, validity, update);
     return true;
 }
 
@@ -159,9 +159,9 @@ void TFormMain::mnuPlateDeleteSelectionClick()
         // While the find filter is on, selected rows it hides stay.
         const ListFilterModel* filter = filterOf(FActiveList);
         if (filter && filter->isFiltering())
-            FActiveList->deleteRows(filter->shownSelectedRows());
+            deleteRowsUndoable(FActiveList, filter->shownSelectedRows());
         else
-            FActiveList->deleteSelected();
+            deleteSelectedUndoable(FActiveList);
     }
     UpdateUI();
 }
@@ -181,7 +181,7 @@ void TFormMain::mnuPlateClearListClick()
     const bool yes = hidden ? ConfirmHiddenEntries(FActiveList, QStringLiteral("Delete all"))
                             : prompts().confirm(this, QStringLiteral("Clear list ?"));
     if (yes && FActiveList)
-        ClearList(FActiveList);
+        clearListUndoable(FActiveList);
     UpdateUI();
 }
 
@@ -204,7 +204,7 @@ void TFormMain::mnuPlateUpperCaseClick()
     if (!ConfirmHiddenEntries(FActiveList, QStringLiteral("To upper case")))
         return;
     if (FActiveList)
-        FActiveList->toUpperCase();
+        upperCaseUndoable(FActiveList);
 }
 
 void TFormMain::DeleteDuplicates(AccessListModel* list)
@@ -214,7 +214,7 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
     int removed = 0;
     {
         WaitCursor wait;
-        removed = list->deleteDuplicates();
+        removed = deleteDuplicatesUndoable(list);
     }
     if (removed > 0)
         prompts().information(this, QStringLiteral("Deleted %1 plates").arg(removed));
@@ -225,19 +225,19 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
 void TFormMain::RemoveSpaces(AccessListModel* list)
 {
     if (list)
-        list->removeSpaces();
+        spacesUndoable(list, false);
 }
 
 void TFormMain::InsertSpaces(AccessListModel* list)
 {
     if (list)
-        list->insertSpaces();
+        spacesUndoable(list, true);
 }
 
 void TFormMain::DoColumnClick(AccessListModel* sender, int column)
 {
     WaitCursor wait;
-    sender->columnClicked(column);
+    sortUndoable(sender, column);
     copySortState();
 }
 

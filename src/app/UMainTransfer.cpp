@@ -9,6 +9,7 @@
 #include "device/HttpClient.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/UndoSteps.h"
 #include "storage/ListFiles.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
@@ -156,7 +157,9 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         .append(
             logEntry(QStringLiteral("receive"), host.hostname, host.username, all && !result.cancelled, result.report));
 
-    // Only the lists that arrived in full replace the PC's; the others stay as they were.
+    // Only the lists that arrived in full replace the PC's; the others stay as they were. The
+    // lists of one receive are one undo step.
+    auto* step = new QUndoCommand(QStringLiteral("Receive from %1").arg(host.hostname));
     qsizetype cleaned = 0;
     for (int page = 0; page < kDevicePageCount; ++page) {
         auto& arrived = result.lists[static_cast<size_t>(page)];
@@ -164,9 +167,12 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
             continue;
         cleaned += result.cleaned[static_cast<size_t>(page)];
         AccessListModel* list = GetListByPage(page);
-        ClearList(list);
-        list->replaceAll(std::move(*arrived));
+        UndoSteps::ReplaceRows(ListTitle(list), *list, std::move(*arrived), step);
     }
+    if (step->childCount() > 0)
+        PushUndoStep(step);
+    else
+        delete step;
     if (cleaned > 0)
         prompts().information(this, CleanedEntriesMessage(cleaned));
     return result.ok;

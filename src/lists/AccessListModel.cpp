@@ -40,6 +40,13 @@ void AccessListModel::setCell(int row, int column, const QString& text)
     }
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i);
+    touched();
+}
+
+void AccessListModel::touched()
+{
+    ++m_revision;
+    emit contentChanged();
 }
 
 int AccessListModel::findItem(const QString& text, int column) const
@@ -77,6 +84,7 @@ int AccessListModel::append(const QString& first, const QString& second)
     e.rowNumber = row + 1;
     m_rows.push_back(std::move(e));
     endInsertRows();
+    touched();
     return row;
 }
 
@@ -91,6 +99,7 @@ int AccessListModel::appendHost(const QString& host, const QString& user, const 
     e.rowNumber = row + 1;
     m_rows.push_back(std::move(e));
     endInsertRows();
+    touched();
     return row;
 }
 
@@ -120,6 +129,7 @@ void AccessListModel::replaceAll(ListRows&& rows)
     recountSelection();
     endResetModel();
     emit selectionReset();
+    touched();
 }
 
 void AccessListModel::appendAll(ListRows&& rows)
@@ -143,12 +153,13 @@ void AccessListModel::appendAll(ListRows&& rows)
     recountSelection();
     endResetModel();
     emit selectionReset();
+    touched();
 }
 
 void AccessListModel::clearList()
 {
     beginResetModel();
-    ListRows().swap(m_rows);
+    m_rows = ListRows();
     m_selectedCount = 0;
     endResetModel();
     if (m_kind == Kind::Host) {
@@ -158,6 +169,7 @@ void AccessListModel::clearList()
         m_sortAscending = true;
     }
     emit selectionReset();
+    touched();
 }
 
 bool AccessListModel::isSelected(int row) const

@@ -4,11 +4,13 @@
 // Views show it; selection lives here so the rules can be tested without a window.
 
 #include "lists/ListEntry.h"
+#include "lists/SharedRows.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,7 +26,11 @@ public:
 
     Kind kind() const { return m_kind; }
     int count() const { return static_cast<int>(m_rows.size()); }
-    const ListRows& entries() const { return m_rows; }
+    const ListRows& entries() const { return m_rows.get(); }
+    // The rows as they are now, for a save running beside the window; O(1).
+    std::shared_ptr<const ListRows> shareRows() const { return m_rows.share(); }
+    // Counts every change of the rows' content or order (not selection or marks).
+    quint64 revision() const { return m_revision; }
     const ListEntry& entry(int row) const { return m_rows[static_cast<size_t>(row)]; }
 
     // Cell 0 is the caption (row number, or host name), cells 1 and 2 the two sub-items.
@@ -91,6 +97,64 @@ public:
     void toUpperCase();      // full Unicode upper case of every plate
     // Removes the rows whose validity period ended before the given day; returns how many.
     int deleteEndedPeriods(QDate today);
+    std::vector<int> endedPeriodRows(QDate today) const;
+
+    // Undo support (AccessListModelUndo.cpp): each change keeps only what it replaced, and
+    // each call is one pass over the rows with one notice to the views -----------------------------
+    // The whole list with its sort state, for steps that replace every row (open, import, receive,
+    // delete all): exchanging hands the previous rows back without copying them.
+    struct ListState {
+        SharedRows::Ptr rows;
+        int sortColumn = 0;
+        bool sortAscending = true;
+    };
+    ListState exchangeState(ListState state);
+    // Rows taken out, with the indices they had (ascending).
+    struct RemovedRows {
+        std::vector<qint32> rows;
+        ListRows entries;
+    };
+    RemovedRows takeRows(std::vector<int> rows);
+    RemovedRows takeSelected();
+    RemovedRows takeDuplicates();
+    // Puts taken rows back where they were; returns their indices.
+    std::vector<int> restoreRows(RemovedRows&& removed);
+    // Texts of one column on some rows; swapCells exchanges them with the cells (undo and redo alike).
+    struct CellEdits {
+        int column = 1;
+        std::vector<qint32> rows;
+        std::vector<QString> texts;
+        bool empty() const { return rows.empty(); }
+    };
+    void swapCells(CellEdits& edits);
+    CellEdits upperCaseKeep();
+    // Spaces removed or inserted: per changed row a bit per position of the spaced plate (plates
+    // up to 32 characters; longer ones keep their old text in longer).
+    struct SpaceEdits {
+        bool inserted = false;
+        // Sparse: masks[k] for row rows[k]. Dense (most rows changed, rows empty): masks[row] for
+        // every row, 0 for a row left as it was; half the memory of sparse then.
+        std::vector<qint32> rows;
+        std::vector<quint32> masks;
+        bool dense = false;
+        CellEdits longer;
+        bool empty() const { return rows.empty() && !dense && longer.empty(); }
+    };
+    SpaceEdits removeSpacesKeep();
+    SpaceEdits insertSpacesKeep();
+    void undoSpaces(SpaceEdits& edits);
+    void redoSpaces(SpaceEdits& edits);
+    // A header click that sorts; returns the order (new row i held old row order[i]).
+    struct SortEdit {
+        std::vector<int> order;
+        int oldColumn = 0;
+        bool oldAscending = true;
+        int newColumn = 0;
+        bool newAscending = true;
+    };
+    SortEdit columnClickedKeep(int column);
+    void undoSort(const SortEdit& edit);
+    void redoSort(const SortEdit& edit);
 
     // Sorting ------------------------------------------------------------------------------------
     int sortColumn() const { return m_sortColumn; }
@@ -119,14 +183,20 @@ signals:
     // Many rows changed at once (select all, deselect all, reset, sort): views re-read the flags.
     void selectionReset();
     void scrollToRowRequested(int row);
+    // The rows' content or order changed (what a list file holds); not sent for selection or marks.
+    void contentChanged();
 
 private:
-    void sortBy(int column, bool ascending);
+    std::vector<int> sortBy(int column, bool ascending);
+    void applyOrder(const std::vector<int>& order, bool inverse);
     void recountSelection();
     template <typename F> void transformPlates(F&& f);
 
     Kind m_kind;
-    ListRows m_rows;
+    void touched();
+
+    SharedRows m_rows;
+    quint64 m_revision = 0;
     int m_selectedCount = 0;
     int m_sortColumn = 0;
     bool m_sortAscending = true;

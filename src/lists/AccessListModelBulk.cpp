@@ -17,6 +17,7 @@ int AccessListModel::deleteSelected()
     m_selectedCount = 0;
     endResetModel();
     emit selectionReset();
+    touched();
     return static_cast<int>(before - m_rows.size());
 }
 
@@ -43,6 +44,7 @@ int AccessListModel::deleteRows(std::vector<int> rows)
     recountSelection();
     endResetModel();
     emit selectionReset();
+    touched();
     return static_cast<int>(rows.size());
 }
 
@@ -85,6 +87,7 @@ int AccessListModel::deleteDuplicates()
     recountSelection();
     endResetModel();
     emit selectionReset();
+    touched();
     return removed;
 }
 
@@ -95,6 +98,7 @@ template <typename F> void AccessListModel::transformPlates(F&& f)
     for (ListEntry& e : m_rows)
         f(e.first);
     emit dataChanged(index(0, 1), index(count() - 1, 1));
+    touched();
 }
 
 void AccessListModel::removeSpaces()
@@ -123,13 +127,18 @@ void AccessListModel::toUpperCase()
     });
 }
 
-int AccessListModel::deleteEndedPeriods(QDate today)
+std::vector<int> AccessListModel::endedPeriodRows(QDate today) const
 {
-    if (m_kind != Kind::Plate)
-        return 0;
     std::vector<int> ended;
+    if (m_kind != Kind::Plate)
+        return ended;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (ListChecker::PeriodEnded(m_rows[i].second, today))
             ended.push_back(static_cast<int>(i));
-    return deleteRows(std::move(ended));
+    return ended;
+}
+
+int AccessListModel::deleteEndedPeriods(QDate today)
+{
+    return deleteRows(endedPeriodRows(today));
 }

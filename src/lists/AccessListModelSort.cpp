@@ -82,11 +82,10 @@ TextKey makeTextKey(QStringView s, int row)
 
 }  // namespace
 
-void AccessListModel::sortBy(int column, bool ascending)
+std::vector<int> AccessListModel::sortBy(int column, bool ascending)
 {
     if (column < 0 || column > 2 || m_rows.size() < 2)
-        return;
-    emit layoutAboutToBeChanged();
+        return {};
     const size_t n = m_rows.size();
     std::vector<int> order(n);
 
@@ -126,18 +125,39 @@ void AccessListModel::sortBy(int column, bool ascending)
             order[i] = keys[i].row;
     }
 
+    applyOrder(order, false);
+    return order;
+}
+
+void AccessListModel::applyOrder(const std::vector<int>& order, bool inverse)
+{
+    const size_t n = order.size();
+    if (n != m_rows.size() || n < 2)
+        return;
+    emit layoutAboutToBeChanged();
     ListRows sorted;
-    sorted.reserve(n);
-    for (int i : order)
-        sorted.push_back(std::move(m_rows[size_t(i)]));
+    if (inverse) {
+        // Undo: the row now at i goes back to order[i].
+        sorted.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[size_t(order[i])] = std::move(m_rows[i]);
+    } else {
+        sorted.reserve(n);
+        for (int i : order)
+            sorted.push_back(std::move(m_rows[size_t(i)]));
+    }
     m_rows.swap(sorted);
 
     // Persistent indexes (the view's current item) follow their rows.
     const QModelIndexList from = persistentIndexList();
     if (!from.isEmpty()) {
         std::vector<int> newPos(n);
-        for (size_t i = 0; i < n; ++i)
-            newPos[size_t(order[i])] = static_cast<int>(i);
+        for (size_t i = 0; i < n; ++i) {
+            if (inverse)
+                newPos[i] = order[i];
+            else
+                newPos[size_t(order[i])] = static_cast<int>(i);
+        }
         QModelIndexList to;
         to.reserve(from.size());
         for (const QModelIndex& i : from)
@@ -146,4 +166,5 @@ void AccessListModel::sortBy(int column, bool ascending)
     }
     emit layoutChanged();
     emit selectionReset();
+    touched();
 }

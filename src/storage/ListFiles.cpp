@@ -210,7 +210,11 @@ private:
 
 QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote)
 {
-    const ListRows& rows = list.entries();
+    return EncodeListFile(list.entries(), delimiter, quote);
+}
+
+QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
+{
     qsizetype total = 0;
     for (const ListEntry& e : rows)
         total += e.first.size() + e.second.size() + 3;
@@ -244,9 +248,14 @@ QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar qu
 
 FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote)
 {
+    return SaveListFile(list.entries(), path, delimiter, quote);
+}
+
+FileResult SaveListFile(const ListRows& rows, const QString& path, QChar delimiter, QChar quote)
+{
     FileResult result;
     QString error;
-    if (!WriteFileAtomic(path, EncodeListFile(list, delimiter, quote), &error)) {
+    if (!WriteFileAtomic(path, EncodeListFile(rows, delimiter, quote), &error)) {
         result.ok = false;
         result.error = error;
     }

@@ -1,6 +1,8 @@
 #pragma once
 // Plate list text files: one delimited record (plate, second column) per line.
 
+#include "lists/ListEntry.h"
+
 #include <QChar>
 #include <QString>
 
@@ -29,6 +31,9 @@ FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLin
 
 // Writes every entry in row order, one record per line; the old file stays whole on failure.
 FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote);
+// The same from the rows alone (a snapshot taken for a save off the window's thread).
+FileResult SaveListFile(const ListRows& rows, const QString& path, QChar delimiter, QChar quote);
 
 // The bytes SaveListFile writes for the list.
 QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote);
+QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote);

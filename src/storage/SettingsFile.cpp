@@ -1,6 +1,7 @@
 #include "storage/SettingsFile.h"
 
 #include "lists/AccessListModel.h"
+#include "lists/EntryRules.h"
 #include "storage/IniStore.h"
 #include "storage/TextFile.h"
 #include "storage/UCryptFile.h"
@@ -9,6 +10,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
 
 #include <string.h>  // explicit_bzero
 
@@ -50,11 +54,29 @@ TOptions ReadOptions(const IniStore& store)
     return o;
 }
 
-std::vector<THostInfo> ReadHosts(const IniStore& store)
+std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAll)
 {
     std::vector<THostInfo> hosts;
-    const int n = store.readInteger(kOptions, QStringLiteral("nrof_hosts"), 0);
-    for (int i = 1; i <= n; ++i) {
+    const std::optional<QString> countText = store.value(kOptions, QStringLiteral("nrof_hosts"));
+    const std::optional<int> count = countText ? IniStore::parseInteger(*countText) : std::nullopt;
+    const bool all = !count && countUnknownReadsAll;
+    const int n = count.value_or(0);
+    if (n <= 0 && !all)
+        return hosts;
+    std::vector<int> numbers;
+    const QString prefix = QStringLiteral("device_");
+    for (const QString& name : store.sectionNames()) {
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
+        bool ok = false;
+        const int i = name.mid(prefix.size()).toInt(&ok);
+        // Only the spelling the writer uses names a device: "device_01" is not device 1.
+        if (ok && i >= 1 && (all || i <= n) && name.mid(prefix.size()) == QString::number(i))
+            numbers.push_back(i);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    for (int i : numbers) {
         const QString section = deviceSection(i);
         THostInfo h{store.readString(section, QStringLiteral("hostname")),
             store.readString(section, QStringLiteral("username")),
@@ -63,6 +85,25 @@ std::vector<THostInfo> ReadHosts(const IniStore& store)
             hosts.push_back(std::move(h));
     }
     return hosts;
+}
+
+QString SettingsTextDamage(const QStringList& lines)
+{
+    bool section = false;
+    for (const QString& raw : lines) {
+        const QStringView line = EntryRules::TrimBlanks(raw);
+        if (line.isEmpty() || line.startsWith(u';'))
+            continue;
+        if (line.size() >= 2 && line.startsWith(u'[') && line.endsWith(u']')) {
+            section = true;
+            continue;
+        }
+        if (!section || !line.contains(u'='))
+            return QStringLiteral("it holds a line that is no setting");
+    }
+    if (!section)
+        return QStringLiteral("it holds no settings");
+    return {};
 }
 
 QString UnreadableCopyPath(const QString& path)
@@ -90,33 +131,35 @@ SettingsLoad LoadSettings(const QString& path)
         return load;
 
     const bool sealed = IsSealedHeader(read.lines.first());
+    QString damage;
     if (sealed) {
         FileKey k;
-        DecryptStrings(read.lines, k.key);
+        DecryptStrings(read.lines, k.key, &damage);
+        if (damage.isEmpty())
+            damage = SettingsTextDamage(read.lines);
     }
     const IniStore store(read.lines);
     load.options = ReadOptions(store);
-    load.hosts = ReadHosts(store);
-
-    if (sealed && store.isEmpty()) {
+    load.hosts = ReadHosts(store, !damage.isEmpty());
+    if (!damage.isEmpty()) {
         // Another passphrase or a damaged file: the next save would replace the only copy of
-        // the device credentials, so keep the file as it is under a name of its own.
-        const QString copy = UnreadableCopyPath(path);
-        if (QFile::copy(path, copy)) {
-            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            load.notice = QStringLiteral("The settings file %1 could not be opened; the options and devices "
-                                         "start empty. The file has been kept as %2.")
-                              .arg(path, copy);
-        } else {
-            load.notice = QStringLiteral("The settings file %1 could not be opened and could not be kept "
-                                         "under another name; it will be overwritten at exit.")
-                              .arg(path);
-        }
+        // the device credentials, so whoever writes first keeps the file under a name of its own.
+        load.damaged = true;
+        load.notice = QStringLiteral("The settings file %1 is damaged or was sealed under another key (%2). "
+                                     "The options and devices that could be read are used (%3 devices); the file "
+                                     "is kept under another name before it is written again.")
+                          .arg(path, damage)
+                          .arg(load.hosts.size());
     }
     return load;
 }
 
 FileResult SaveSettings(const QString& path, const TOptions& options, const AccessListModel& hosts)
+{
+    return SaveSettings(path, options, hosts.entries());
+}
+
+FileResult SaveSettings(const QString& path, const TOptions& options, const ListRows& hosts)
 {
     FileResult result;
     // Keys of a plain file that are not set below are carried over; a sealed file has no
@@ -138,12 +181,13 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const Acce
     const QString continueKey = QStringLiteral("continue_past_errors");
     if (options.continuePastErrors || !store.readString(kOptions, continueKey).isEmpty())
         store.writeBool(kOptions, continueKey, options.continuePastErrors);
-    store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), hosts.count());
-    for (int row = 0; row < hosts.count(); ++row) {
-        const QString section = deviceSection(row + 1);
-        store.writeString(section, QStringLiteral("hostname"), hosts.cell(row, 0));
-        store.writeString(section, QStringLiteral("username"), hosts.cell(row, 1));
-        store.writeString(section, QStringLiteral("password"), hosts.cell(row, 2));
+    store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
+    for (size_t row = 0; row < hosts.size(); ++row) {
+        const ListEntry& e = hosts[row];
+        const QString section = deviceSection(static_cast<int>(row) + 1);
+        store.writeString(section, QStringLiteral("hostname"), e.captionText());
+        store.writeString(section, QStringLiteral("username"), e.first);
+        store.writeString(section, QStringLiteral("password"), e.second);
     }
 
     QStringList lines = store.toLines();

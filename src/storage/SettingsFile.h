@@ -3,6 +3,7 @@
 // the encrypted container (a plain INI file is read too and sealed at the next save).
 
 #include "lists/HostInfo.h"
+#include "lists/ListEntry.h"
 #include "storage/ListFiles.h"
 
 #include <QChar>
@@ -27,20 +28,31 @@ struct SettingsLoad {
     TOptions options;              // defaults for whatever the file does not give
     std::vector<THostInfo> hosts;  // complete device sections, in file order
     QString notice;                // for the operator, e.g. a sealed file that did not open
+    // A sealed file whose opened text is not a settings text: what could be read is given, and
+    // the file must be kept under another name before it is written again (nothing here writes).
+    bool damaged = false;
 };
 
-// A missing file gives the defaults and no device. A sealed file that opens to no settings
-// at all is copied beside the original (see UnreadableCopyPath) before anything can
-// overwrite it, and notice says so.
+// A missing file gives the defaults and no device. Reading never writes anything; a damaged
+// sealed file is reported through damaged and notice.
 SettingsLoad LoadSettings(const QString& path);
 
 // Writes the options and every device row, sealed, readable by the owner only. Keys of a
 // plain file that are not set here are carried over. The old file stays whole on failure.
 FileResult SaveSettings(const QString& path, const TOptions& options, const AccessListModel& hosts);
+// The same from the device rows alone (a snapshot taken for a save off the window's thread).
+FileResult SaveSettings(const QString& path, const TOptions& options, const ListRows& hosts);
 
 // The reading rules on their own: options and complete device sections of a store.
 TOptions ReadOptions(const IniStore& store);
-std::vector<THostInfo> ReadHosts(const IniStore& store);
+// nrof_hosts is a hint: of the sections "device_1" to "device_<nrof_hosts>" only those present
+// are read, in number order, so no value can make this walk numbers. countUnknownReadsAll: when
+// nrof_hosts is missing or not a number (a damaged file), every device section present is read.
+std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAll = false);
+
+// Why lines opened from a sealed file are not a settings text (no section, a line that is neither
+// a section, a comment nor a key); empty when they are.
+QString SettingsTextDamage(const QStringList& lines);
 
 // path + ".unreadable-" + a timestamp; a number is added when that name is taken.
 QString UnreadableCopyPath(const QString& path);

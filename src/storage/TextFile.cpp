@@ -1,6 +1,7 @@
 #include "storage/TextFile.h"
 
 #include "storage/Cp1252.h"
+#include "storage/KeptCopies.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -239,10 +240,14 @@ bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, Q
         setError(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
         return false;
     }
+    // The version being replaced is kept first, so even a bad save can be rolled back by hand.
+    const QString kept = KeepPreviousVersion(path, bytes);
     if (!file.commit()) {
+        DropKeptVersion(kept);
         setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }
+    FinishKeptVersion(path, kept);
     return true;
 }
 

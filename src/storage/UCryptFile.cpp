@@ -6,6 +6,7 @@
 #include "storage/UBase64.h"
 
 #include <QDate>
+#include <QStringDecoder>
 
 #include <cstring>
 #include <string.h>  // explicit_bzero
@@ -24,6 +25,36 @@ QStringList splitLines(const QString& text)
 {
     const qsizetype end = text.indexOf(QChar(0));
     return SplitTextLines(end < 0 ? QStringView(text) : QStringView(text).left(end));
+}
+
+// Why the opened bytes (padding included) cannot be what EncryptStrings sealed; empty when they can.
+QString damageOf(const QByteArray& buffer, qsizetype decodedSize)
+{
+    if (decodedSize % 16 != 0)
+        return QStringLiteral("the sealed text is cut short");
+    qsizetype end = buffer.size();
+    while (end > 0 && buffer[end - 1] == '\0')
+        --end;
+    if (buffer.size() - end >= 16)
+        return QStringLiteral("the sealed text ends in a block of nothing");
+    const bool utf8 = buffer.startsWith("\xEF\xBB\xBF");
+    for (qsizetype i = 0; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(buffer[i]);
+        const bool control = (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
+        const bool undefined = !utf8 && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D);
+        if (control || undefined)
+            return QStringLiteral("the opened text holds bytes no settings text holds");
+    }
+    if (utf8) {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString decoded = decoder(QByteArrayView(buffer.constData(), end));
+        Q_UNUSED(decoded)
+        if (decoder.hasError())
+            return QStringLiteral("the opened text is not valid UTF-8");
+    }
+    if (end > 0 && !(end >= 2 && buffer[end - 2] == '\r' && buffer[end - 1] == '\n'))
+        return QStringLiteral("the opened text does not end with a line end");
+    return {};
 }
 
 }  // namespace
@@ -72,8 +103,10 @@ void EncryptStrings(QStringList& lines, const TAESKey& key)
     lines.append(QString::fromLatin1(encoded));
 }
 
-void DecryptStrings(QStringList& lines, const TAESKey& key)
+void DecryptStrings(QStringList& lines, const TAESKey& key, QString* damage)
 {
+    if (damage)
+        damage->clear();
     if (lines.size() < 2 || !IsSealedHeader(lines.first()))
         return;
 
@@ -83,6 +116,7 @@ void DecryptStrings(QStringList& lines, const TAESKey& key)
         text += QLatin1String("\r\n");
     }
     QByteArray buffer = DecodeBase64(ToCp1252(EntryRules::TrimBlanks(text)));
+    const qsizetype decodedSize = buffer.size();
     // A damaged text may not decode to whole blocks: its partial last block is dropped.
     buffer.truncate(buffer.size() / 16 * 16);
 
@@ -91,6 +125,8 @@ void DecryptStrings(QStringList& lines, const TAESKey& key)
     AESDecryptCBC(k, reinterpret_cast<std::uint8_t*>(buffer.data()), std::size_t(buffer.size()));
     explicit_bzero(k.data(), k.size());
 
+    if (damage)
+        *damage = damageOf(buffer, decodedSize);
     if (buffer.startsWith("\xEF\xBB\xBF"))
         lines = splitLines(QString::fromUtf8(buffer.constData() + 3, buffer.size() - 3));
     else

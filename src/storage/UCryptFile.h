@@ -13,8 +13,11 @@
 void EncryptStrings(QStringList& lines, const TAESKey& key);
 
 // When lines is a container (at least two lines, a sealed header), replaces it by the
-// plain lines; otherwise leaves it untouched.
-void DecryptStrings(QStringList& lines, const TAESKey& key);
+// plain lines; otherwise leaves it untouched. damage, when given, is set to why the opened
+// bytes cannot be a sealed text (cut short, a character no text holds, a zero inside the text,
+// no line end at its end) and cleared otherwise: there is no checksum, but a damaged or
+// wrongly keyed block shows as such bytes with high probability.
+void DecryptStrings(QStringList& lines, const TAESKey& key, QString* damage = nullptr);
 
 // Whether a first line marks a container: upper-cased, it contains "ENCRYPT".
 bool IsSealedHeader(const QString& firstLine);

@@ -2,6 +2,7 @@
 
 #include "lists/HostInfo.h"
 #include "storage/BuildSettings.h"
+#include "storage/KeptCopies.h"
 #include "storage/ListFiles.h"
 #include "storage/TextFile.h"
 #include "storage/UTools.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@ Workspace::Workspace(const QString& stateFolder)
     m_iniFileName = base + QStringLiteral(".ini");
     m_lstFileNames = {base + QStringLiteral(".lst"), base + QStringLiteral(".lst_white"),
         base + QStringLiteral(".lst_black"), base + QStringLiteral(".lst_ignore")};
+    if (!m_folder.isEmpty())
+        KeepPreviousVersionsIn(m_folder);
 }
 
 QString Workspace::ProductName()
@@ -102,7 +106,7 @@ QStringList Workspace::load()
         return messages;
     }
     SettingsLoad settings = LoadSettings(m_iniFileName);
-    m_iniUnreadable = !settings.result.ok;
+    m_iniUnreadable = !settings.result.ok || settings.damaged;
     if (!settings.result.ok)
         messages.append(settings.result.error);
     if (!settings.notice.isEmpty())
@@ -193,4 +197,79 @@ int Workspace::firstPage() const
     if (m_ignore.count() > m_black.count())
         page = 3;
     return page;
+}
+
+StateSnapshot Workspace::snapshot(const std::array<bool, 5>& which) const
+{
+    StateSnapshot s;
+    s.iniFileName = m_iniFileName;
+    s.lstFileNames = m_lstFileNames;
+    s.options = m_options;
+    for (int page = 0; page < 4; ++page)
+        if (which[size_t(page)] && mayWrite(page))
+            s.lists[size_t(page)] = listByPage(page)->shareRows();
+    if (which[kSettingsFile] && mayWrite(kSettingsFile))
+        s.hosts = m_hosts.shareRows();
+    return s;
+}
+
+QStringList Workspace::WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>* failed)
+{
+    QStringList messages;
+    auto note = [&](int file, const QString& path, const FileResult& r) {
+        if (failed)
+            (*failed)[size_t(file)] = !r.ok;
+        if (!r.ok)
+            messages.append(QStringLiteral("%1 could not be saved: %2").arg(QFileInfo(path).fileName(), r.error));
+    };
+    if (s.hosts)
+        note(kSettingsFile, s.iniFileName, SaveSettings(s.iniFileName, s.options, *s.hosts));
+    for (size_t page = 0; page < 4; ++page)
+        if (s.lists[page])
+            note(int(page), s.lstFileNames[page],
+                SaveListFile(*s.lists[page], s.lstFileNames[page], s.options.delimiter, s.options.quoteChar));
+    return messages;
+}
+
+QStringList Workspace::keepUnreadableNow()
+{
+    QStringList messages;
+    auto keep = [&](int file, const QString& path, bool& unreadable) {
+        if (!unreadable)
+            return;
+        if (!QFile::exists(path)) {
+            unreadable = false;
+            return;
+        }
+        if (!QFileInfo(path).isFile()) {
+            // A folder or device where the file should be: the read error said so already, and
+            // nothing is written over it.
+            m_leftAlone[size_t(file)] = true;
+            return;
+        }
+        const QString copy = UnreadableCopyPath(path);
+        if (QFile::copy(path, copy)) {
+            QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            messages.append(QStringLiteral("%1 has been kept as %2.").arg(path, copy));
+            unreadable = false;
+        } else {
+            messages.append(QStringLiteral("%1 could not be kept under another name, so it is left as it is "
+                                           "and will not be saved.")
+                                .arg(path));
+            m_leftAlone[size_t(file)] = true;
+        }
+    };
+    keep(kSettingsFile, m_iniFileName, m_iniUnreadable);
+    for (int page = 0; page < 4; ++page)
+        keep(page, m_lstFileNames[size_t(page)], m_lstUnreadable[size_t(page)]);
+    return messages;
+}
+
+bool Workspace::mayWrite(int file) const
+{
+    if (file < 0 || file > kSettingsFile)
+        return false;
+    if (m_leftAlone[size_t(file)])
+        return false;
+    return file == kSettingsFile ? !m_iniUnreadable : !m_lstUnreadable[size_t(file)];
 }

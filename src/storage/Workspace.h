@@ -9,6 +9,20 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
+
+// What a save writes, taken on the window's thread in O(1): the rows are shared, not copied.
+// A null list (or null hosts) is not written.
+struct StateSnapshot {
+    QString iniFileName;
+    std::array<QString, 4> lstFileNames;
+    TOptions options;
+    std::array<std::shared_ptr<const ListRows>, 4> lists;
+    std::shared_ptr<const ListRows> hosts;
+};
+
+// Index of the settings file among the five: 0..3 are the list pages.
+constexpr int kSettingsFile = 4;
 
 class Workspace
 {
@@ -38,6 +52,18 @@ public:
     // A file that could not be read at load is first kept beside itself under another name,
     // and is left alone when that fails, so what it held is never lost.
     QStringList save();
+
+    // The files of which (pages 0..3, kSettingsFile) as they are now.
+    StateSnapshot snapshot(const std::array<bool, 5>& which) const;
+    // Writes a snapshot; may run on any thread. Every file is attempted; failed[i] tells which
+    // did not make it, the messages why ("<file> could not be saved: <why>").
+    static QStringList WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>* failed = nullptr);
+    // For a writer holding the lock, right after load: keeps every file that could not be read
+    // (or is damaged) under another name now, so later saves may replace it. Returns what the
+    // operator is told: where each was kept, or that it is left alone (and will not be written).
+    QStringList keepUnreadableNow();
+    // Files that must not be written (could not be read nor kept aside).
+    bool mayWrite(int file) const;
 
     // The list page shown first: neighbours in page order are compared, later steps win and ties
     // keep the earlier page (a chain, not a search for the longest list).
@@ -86,4 +112,5 @@ private:
     bool m_iniUnreadable = false;
     bool m_refused = false;
     std::array<bool, 4> m_lstUnreadable{};
+    std::array<bool, 5> m_leftAlone{};
 };

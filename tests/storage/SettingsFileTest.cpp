@@ -7,8 +7,10 @@
 #include "storage/TextFile.h"
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
+#include "storage/Workspace.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -186,14 +188,21 @@ TEST_F(SettingsFile, SealedFileThatDoesNotOpenIsKeptAside)
 
     const SettingsLoad s = LoadSettings(path());
     EXPECT_TRUE(s.result.ok);
+    EXPECT_TRUE(s.damaged);
     EXPECT_EQ(s.options.delimiter, u';');
     EXPECT_TRUE(s.hosts.empty());
     EXPECT_FALSE(s.notice.isEmpty());
     EXPECT_FALSE(s.notice.contains("secret"));
+    // Reading writes nothing; the writer keeps the file aside before its first save.
+    ASSERT_EQ(filesInDir().size(), 1);
+    Workspace writer(QFileInfo(path()).absolutePath());
+    writer.load();
+    const QStringList keptMessages = writer.keepUnreadableNow();
     const QStringList files = filesInDir();
     ASSERT_EQ(files.size(), 2);
     EXPECT_TRUE(files[1].startsWith("KOVA_List.ini.unreadable-")) << files[1].toStdString();
-    EXPECT_TRUE(s.notice.contains(files[1]));
+    ASSERT_EQ(keptMessages.size(), 1);
+    EXPECT_TRUE(keptMessages[0].contains(files[1]));
     EXPECT_EQ(readBytes(path(files[1])), original);
     EXPECT_EQ(modeOf(path(files[1])), 0600u);
 
@@ -209,7 +218,8 @@ TEST_F(SettingsFile, PlainFileWithEncryptInItsFirstLineIsTakenForSealed)
     const SettingsLoad s = LoadSettings(plain({"; not encrypted at all", "[options]", "delimiter=44"}));
     EXPECT_EQ(s.options.delimiter, u';');
     EXPECT_FALSE(s.notice.isEmpty());
-    EXPECT_EQ(filesInDir().size(), 2);
+    EXPECT_TRUE(s.damaged);
+    EXPECT_EQ(filesInDir().size(), 1);
 }
 
 TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole)

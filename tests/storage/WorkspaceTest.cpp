@@ -180,7 +180,7 @@ TEST_F(WorkspaceTest, UnopenableSealedSettingsAreKeptAndReportedOnce)
 
     const QStringList messages = ws.load();
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains(".unreadable-"));
+    EXPECT_TRUE(messages[0].contains("kept under another name")) << messages[0].toStdString();
     EXPECT_TRUE(ws.save().isEmpty());
     const QStringList kept = QDir(m_dir.path()).entryList({"KOVA_List.ini.unreadable-*"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);

@@ -1,0 +1,365 @@
+// Changes that keep what they replaced, so an undo step can put it back: one pass over the rows
+// and one notice to the views each, and never a copy of the whole list.
+#include "lists/AccessListModel.h"
+
+#include "lists/EntryRules.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaskBits = 32;
+
+// Bit i set: character i of spaced is a space that plain lacks. False when the plates do not
+// differ by spaces alone or the spaced one is too long for a mask.
+bool spaceMask(QStringView plain, QStringView spaced, quint32& mask)
+{
+    if (spaced.size() > kMaskBits)
+        return false;
+    mask = 0;
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < spaced.size(); ++i) {
+        if (j < plain.size() && spaced[i] == plain[j]) {
+            ++j;
+            continue;
+        }
+        if (spaced[i] != u' ')
+            return false;
+        mask |= quint32(1) << i;
+    }
+    return j == plain.size();
+}
+
+QString withoutMasked(const QString& spaced, quint32 mask)
+{
+    QString out;
+    out.reserve(spaced.size());
+    for (qsizetype i = 0; i < spaced.size(); ++i)
+        if (i >= kMaskBits || !(mask & (quint32(1) << i)))
+            out.append(spaced[i]);
+    return out;
+}
+
+QString withMasked(const QString& plain, quint32 mask)
+{
+    QString out;
+    out.reserve(plain.size() + kMaskBits);
+    qsizetype j = 0;
+    for (int i = 0; j < plain.size() || (i < kMaskBits && (mask >> i) != 0); ++i) {
+        if (i < kMaskBits && (mask & (quint32(1) << i)))
+            out.append(u' ');
+        else if (j < plain.size())
+            out.append(plain[j++]);
+        else
+            break;
+    }
+    return out;
+}
+
+// Dense when most rows changed; otherwise the vectors are trimmed to what they hold.
+void compact(AccessListModel::SpaceEdits& edits, size_t rowCount)
+{
+    if (edits.rows.size() * 2 > rowCount) {
+        std::vector<quint32> dense(rowCount, 0);
+        for (size_t k = 0; k < edits.rows.size(); ++k)
+            dense[size_t(edits.rows[k])] = edits.masks[k];
+        std::vector<qint32>().swap(edits.rows);
+        edits.masks.swap(dense);
+        edits.dense = true;
+        return;
+    }
+    edits.rows.shrink_to_fit();
+    edits.masks.shrink_to_fit();
+}
+
+template <typename F> void forEachMask(const AccessListModel::SpaceEdits& edits, F&& f)
+{
+    if (edits.dense) {
+        for (size_t i = 0; i < edits.masks.size(); ++i)
+            if (edits.masks[i] != 0)
+                f(i, edits.masks[i]);
+        return;
+    }
+    for (size_t k = 0; k < edits.rows.size(); ++k)
+        f(size_t(edits.rows[k]), edits.masks[k]);
+}
+
+}  // namespace
+
+AccessListModel::ListState AccessListModel::exchangeState(ListState state)
+{
+    beginResetModel();
+    ListState old;
+    old.rows = m_rows.exchange(std::move(state.rows));
+    old.sortColumn = m_sortColumn;
+    old.sortAscending = m_sortAscending;
+    m_sortColumn = state.sortColumn;
+    m_sortAscending = state.sortAscending;
+    recountSelection();
+    endResetModel();
+    emit selectionReset();
+    touched();
+    return old;
+}
+
+AccessListModel::RemovedRows AccessListModel::takeRows(std::vector<int> rows)
+{
+    RemovedRows removed;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= count(); }), rows.end());
+    if (rows.empty())
+        return removed;
+    beginResetModel();
+    ListRows& v = m_rows.mut();
+    removed.rows.assign(rows.begin(), rows.end());
+    removed.entries.reserve(rows.size());
+    size_t out = 0;
+    size_t k = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (k < rows.size() && size_t(rows[k]) == i) {
+            removed.entries.push_back(std::move(v[i]));
+            ++k;
+            continue;
+        }
+        if (out != i)
+            v[out] = std::move(v[i]);
+        ++out;
+    }
+    v.resize(out);
+    recountSelection();
+    endResetModel();
+    emit selectionReset();
+    touched();
+    return removed;
+}
+
+AccessListModel::RemovedRows AccessListModel::takeSelected()
+{
+    if (m_selectedCount == 0)
+        return {};
+    std::vector<int> rows = selectedRows();
+    return takeRows(std::move(rows));
+}
+
+AccessListModel::RemovedRows AccessListModel::takeDuplicates()
+{
+    // The rows deleteDuplicates would remove: the first row of each plate survives.
+    const ListRows& v = m_rows.get();
+    const size_t n = v.size();
+    size_t capacity = 16;
+    while (capacity < n * 2)
+        capacity <<= 1;
+    std::vector<qint32> table(capacity, -1);
+    const size_t maskBits = capacity - 1;
+    std::vector<int> duplicates;
+    for (size_t i = 0; i < n; ++i) {
+        const QString& plate = v[i].first;
+        size_t slot = size_t(qHash(plate)) & maskBits;
+        bool duplicate = false;
+        while (table[slot] >= 0) {
+            if (v[size_t(table[slot])].first == plate) {
+                duplicate = true;
+                break;
+            }
+            slot = (slot + 1) & maskBits;
+        }
+        if (duplicate)
+            duplicates.push_back(int(i));
+        else
+            table[slot] = qint32(i);
+    }
+    return takeRows(std::move(duplicates));
+}
+
+std::vector<int> AccessListModel::restoreRows(RemovedRows&& removed)
+{
+    std::vector<int> indices(removed.rows.begin(), removed.rows.end());
+    if (removed.rows.empty())
+        return indices;
+    beginResetModel();
+    ListRows& v = m_rows.mut();
+    const size_t total = v.size() + removed.rows.size();
+    ListRows merged;
+    merged.reserve(total);
+    size_t from = 0;
+    size_t k = 0;
+    for (size_t i = 0; i < total; ++i) {
+        if (k < removed.rows.size() && size_t(removed.rows[k]) == i)
+            merged.push_back(std::move(removed.entries[k++]));
+        else if (from < v.size())
+            merged.push_back(std::move(v[from++]));
+    }
+    v.swap(merged);
+    removed = RemovedRows();
+    recountSelection();
+    endResetModel();
+    emit selectionReset();
+    touched();
+    return indices;
+}
+
+void AccessListModel::swapCells(CellEdits& edits)
+{
+    if (edits.rows.empty())
+        return;
+    ListRows& v = m_rows.mut();
+    int low = count();
+    int high = -1;
+    for (size_t k = 0; k < edits.rows.size(); ++k) {
+        const int row = edits.rows[k];
+        if (row < 0 || row >= count())
+            continue;
+        ListEntry& e = v[size_t(row)];
+        QString& cell = edits.column == 0 ? e.caption : (edits.column == 1 ? e.first : e.second);
+        cell.swap(edits.texts[k]);
+        low = std::min(low, row);
+        high = std::max(high, row);
+    }
+    if (high >= 0)
+        emit dataChanged(index(low, 0), index(high, 2));
+    touched();
+}
+
+AccessListModel::CellEdits AccessListModel::upperCaseKeep()
+{
+    CellEdits edits;
+    const ListRows& v = m_rows.get();
+    for (size_t i = 0; i < v.size(); ++i) {
+        const QString& p = v[i].first;
+        for (QChar c : p) {
+            if (c.isLower() || c.isTitleCase() || c.isSurrogate()) {
+                QString upper = EntryRules::UpperPlate(p);
+                if (upper != p) {
+                    edits.rows.push_back(qint32(i));
+                    edits.texts.push_back(std::move(upper));
+                }
+                break;
+            }
+        }
+    }
+    // The new texts go in, the old ones come out into the edits.
+    swapCells(edits);
+    return edits;
+}
+
+AccessListModel::SpaceEdits AccessListModel::removeSpacesKeep()
+{
+    SpaceEdits edits;
+    edits.inserted = false;
+    ListRows& v = m_rows.mut();
+    bool any = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        QString& p = v[i].first;
+        if (!p.contains(u' '))
+            continue;
+        QString plain = p;
+        plain.remove(u' ');
+        quint32 mask = 0;
+        if (spaceMask(plain, p, mask)) {
+            edits.rows.push_back(qint32(i));
+            edits.masks.push_back(mask);
+        } else {
+            edits.longer.rows.push_back(qint32(i));
+            edits.longer.texts.push_back(p);
+        }
+        p = std::move(plain);
+        any = true;
+    }
+    compact(edits, v.size());
+    if (any) {
+        emit dataChanged(index(0, 1), index(count() - 1, 1));
+        touched();
+    }
+    return edits;
+}
+
+AccessListModel::SpaceEdits AccessListModel::insertSpacesKeep()
+{
+    SpaceEdits edits;
+    edits.inserted = true;
+    ListRows& v = m_rows.mut();
+    bool any = false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        QString& p = v[i].first;
+        QString spaced = EntryRules::SpacePlate(p);
+        if (spaced == p)
+            continue;
+        quint32 mask = 0;
+        if (spaceMask(p, spaced, mask)) {
+            edits.rows.push_back(qint32(i));
+            edits.masks.push_back(mask);
+        } else {
+            edits.longer.rows.push_back(qint32(i));
+            edits.longer.texts.push_back(p);
+        }
+        p = std::move(spaced);
+        any = true;
+    }
+    compact(edits, v.size());
+    if (any) {
+        emit dataChanged(index(0, 1), index(count() - 1, 1));
+        touched();
+    }
+    return edits;
+}
+
+void AccessListModel::undoSpaces(SpaceEdits& edits)
+{
+    if (edits.empty())
+        return;
+    ListRows& v = m_rows.mut();
+    forEachMask(edits, [&](size_t row, quint32 mask) {
+        QString& p = v[row].first;
+        p = edits.inserted ? withoutMasked(p, mask) : withMasked(p, mask);
+    });
+    swapCells(edits.longer);
+    emit dataChanged(index(0, 1), index(count() - 1, 1));
+    touched();
+}
+
+void AccessListModel::redoSpaces(SpaceEdits& edits)
+{
+    if (edits.empty())
+        return;
+    ListRows& v = m_rows.mut();
+    // The masked rows are redone from their mask; the long ones exchange their texts back.
+    forEachMask(edits, [&](size_t row, quint32 mask) {
+        QString& p = v[row].first;
+        p = edits.inserted ? withMasked(p, mask) : withoutMasked(p, mask);
+    });
+    swapCells(edits.longer);
+    emit dataChanged(index(0, 1), index(count() - 1, 1));
+    touched();
+}
+
+AccessListModel::SortEdit AccessListModel::columnClickedKeep(int column)
+{
+    SortEdit edit;
+    edit.oldColumn = m_sortColumn;
+    edit.oldAscending = m_sortAscending;
+    if (column == m_sortColumn) {
+        m_sortAscending = !m_sortAscending;
+    } else {
+        m_sortColumn = column;
+        m_sortAscending = true;
+    }
+    edit.newColumn = m_sortColumn;
+    edit.newAscending = m_sortAscending;
+    edit.order = sortBy(m_sortColumn, m_sortAscending);
+    return edit;
+}
+
+void AccessListModel::undoSort(const SortEdit& edit)
+{
+    applyOrder(edit.order, true);
+    m_sortColumn = edit.oldColumn;
+    m_sortAscending = edit.oldAscending;
+}
+
+void AccessListModel::redoSort(const SortEdit& edit)
+{
+    applyOrder(edit.order, false);
+    m_sortColumn = edit.newColumn;
+    m_sortAscending = edit.newAscending;
+}

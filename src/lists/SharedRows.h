@@ -1,0 +1,68 @@
+#pragma once
+// The rows of a list, shared copy-on-write: a saver or an undo step may hold the vector as it
+// was while the list goes on changing. Reading never copies; the first change while another
+// holder exists copies the vector once (the texts inside stay shared).
+
+#include "lists/ListEntry.h"
+
+#include <memory>
+
+class SharedRows
+{
+public:
+    using Ptr = std::shared_ptr<ListRows>;
+
+    SharedRows()
+        : m_p(std::make_shared<ListRows>())
+    {}
+
+    const ListRows& get() const { return *m_p; }
+    ListRows& mut()
+    {
+        if (m_p.use_count() > 1)
+            m_p = std::make_shared<ListRows>(*m_p);
+        return *m_p;
+    }
+    // The vector as it is now; later changes of the list do not reach it.
+    std::shared_ptr<const ListRows> share() const { return m_p; }
+    // Puts another vector in place and hands back the current one (never null).
+    Ptr exchange(Ptr other)
+    {
+        if (!other)
+            other = std::make_shared<ListRows>();
+        m_p.swap(other);
+        return other;
+    }
+
+    size_t size() const { return m_p->size(); }
+    bool empty() const { return m_p->empty(); }
+    const ListEntry& operator[](size_t i) const { return (*m_p)[i]; }
+    ListEntry& operator[](size_t i) { return mut()[i]; }
+    ListRows::const_iterator begin() const { return m_p->cbegin(); }
+    ListRows::const_iterator end() const { return m_p->cend(); }
+    ListRows::iterator begin() { return mut().begin(); }
+    ListRows::iterator end() { return mut().end(); }
+
+    void push_back(ListEntry&& e) { mut().push_back(std::move(e)); }
+    void reserve(size_t n) { mut().reserve(n); }
+    void resize(size_t n) { mut().resize(n); }
+    ListRows::iterator erase(ListRows::iterator first, ListRows::iterator last) { return mut().erase(first, last); }
+    SharedRows& operator=(ListRows&& rows)
+    {
+        m_p = std::make_shared<ListRows>(std::move(rows));
+        return *this;
+    }
+    // Takes rows over; the old vector goes to rows (or stays with its other holders).
+    void swap(ListRows& rows)
+    {
+        if (m_p.use_count() > 1) {
+            m_p = std::make_shared<ListRows>(std::move(rows));
+            rows = ListRows();
+            return;
+        }
+        m_p->swap(rows);
+    }
+
+private:
+    Ptr m_p;
+};

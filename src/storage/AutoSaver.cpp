@@ -1,0 +1,134 @@
+#include "storage/AutoSaver.h"
+
+#include "lists/AccessListModel.h"
+
+#include <QElapsedTimer>
+#include <QTime>
+
+AutoSaver::AutoSaver(Workspace& workspace, QObject* parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kDefaultDelayMs);
+    connect(&m_timer, &QTimer::timeout, this, &AutoSaver::saveNow);
+}
+
+AutoSaver::~AutoSaver()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void AutoSaver::watchWorkspace()
+{
+    for (int page = 0; page < 4; ++page)
+        connect(
+            m_workspace.listByPage(page), &AccessListModel::contentChanged, this, [this, page] { markChanged(page); });
+    connect(&m_workspace.hosts(), &AccessListModel::contentChanged, this, [this] { markChanged(kSettingsFile); });
+}
+
+void AutoSaver::markChanged(int file)
+{
+    if (file < 0 || file > kSettingsFile)
+        return;
+    m_dirty[size_t(file)] = true;
+    m_timer.start();
+}
+
+bool AutoSaver::hasPending() const
+{
+    for (bool d : m_dirty)
+        if (d)
+            return true;
+    return false;
+}
+
+void AutoSaver::saveNow()
+{
+    m_timer.stop();
+    if (!hasPending())
+        return;
+    if (m_thread.joinable()) {
+        m_followUp = true;
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    m_running = m_dirty;
+    m_dirty = {};
+    m_failed = {};
+    m_errors.clear();
+    StateSnapshot snapshot = m_workspace.snapshot(m_running);
+    setStatus(QStringLiteral("Saving…"));
+    m_thread = std::thread([this, s = std::move(snapshot)]() mutable {
+        std::array<bool, 5> failed{};
+        QStringList errors = Workspace::WriteSnapshot(s, &failed);
+        // The rows are let go here, before the window hears of the end.
+        s = StateSnapshot();
+        m_failed = failed;
+        m_errors = std::move(errors);
+        QMetaObject::invokeMethod(this, &AutoSaver::finished, Qt::QueuedConnection);
+    });
+    m_lastStartMicros = clock.nsecsElapsed() / 1000;
+}
+
+void AutoSaver::finished()
+{
+    if (!m_thread.joinable())
+        return;  // flush() has taken the outcome already
+    m_thread.join();
+    for (size_t i = 0; i < m_failed.size(); ++i)
+        if (m_running[i] && m_failed[i])
+            m_dirty[i] = true;  // tried again at the next change and at exit
+    m_running = {};
+    report(m_errors);
+    emit saveFinished();
+    if (m_followUp) {
+        m_followUp = false;
+        if (m_errors.isEmpty() && hasPending())
+            saveNow();
+    }
+}
+
+QStringList AutoSaver::flush()
+{
+    m_timer.stop();
+    QStringList errors;
+    if (m_thread.joinable()) {
+        m_thread.join();
+        for (size_t i = 0; i < m_failed.size(); ++i)
+            if (m_running[i] && m_failed[i])
+                m_dirty[i] = true;
+        m_running = {};
+        m_followUp = false;
+    }
+    if (hasPending()) {
+        const std::array<bool, 5> which = m_dirty;
+        m_dirty = {};
+        std::array<bool, 5> failed{};
+        errors = Workspace::WriteSnapshot(m_workspace.snapshot(which), &failed);
+        for (size_t i = 0; i < failed.size(); ++i)
+            if (which[i] && failed[i])
+                m_dirty[i] = true;
+    }
+    report(errors);
+    return errors;
+}
+
+void AutoSaver::report(const QStringList& errors)
+{
+    if (!errors.isEmpty())
+        setStatus(errors.join(QStringLiteral("; ")));
+    else if (!hasPending())
+        setStatus(
+            QStringLiteral("All changes saved at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+}
+
+void AutoSaver::setStatus(const QString& text)
+{
+    if (text == m_status)
+        return;
+    m_status = text;
+    emit statusChanged(text);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Saves the state as it changes: a short while after the last change the files that changed are
+// taken as a snapshot (shared rows, no copy) and written on a thread of their own, so the
+// window never waits for the disk. Exit writes whatever is still pending.
+
+#include "storage/Workspace.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <array>
+#include <thread>
+
+class AutoSaver : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kDefaultDelayMs = 2000;
+
+    explicit AutoSaver(Workspace& workspace, QObject* parent = nullptr);
+    ~AutoSaver() override;
+
+    // Listens to the four lists (their files) and the device list (the settings file).
+    void watchWorkspace();
+    void setDelay(int ms) { m_timer.setInterval(ms); }
+
+    // A file (page 0..3 or kSettingsFile) has changed: it is saved after the delay.
+    void markChanged(int file);
+    // Starts saving what is pending now (a running save is followed by another when it ends).
+    void saveNow();
+    // Waits for a running save, then writes every pending file on this thread. Returns each
+    // failure's message.
+    QStringList flush();
+
+    bool isSaving() const { return m_thread.joinable(); }
+    bool hasPending() const;
+    QString statusText() const { return m_status; }
+    // The part of the last saveNow() that ran on the calling thread, in microseconds.
+    qint64 lastStartMicros() const { return m_lastStartMicros; }
+
+signals:
+    // "Saving…", "All changes saved at 14:02:11" or "<file> could not be saved: <why>".
+    void statusChanged(const QString& text);
+    // A save on the thread has ended and its outcome is in the status.
+    void saveFinished();
+
+private:
+    void finished();
+    void setStatus(const QString& text);
+    void report(const QStringList& errors);
+
+    Workspace& m_workspace;
+    QTimer m_timer;
+    std::array<bool, 5> m_dirty{};
+    std::thread m_thread;
+    // Written by the thread, read after it is joined.
+    std::array<bool, 5> m_running{};
+    std::array<bool, 5> m_failed{};
+    QStringList m_errors;
+    bool m_followUp = false;
+    QString m_status;
+    qint64 m_lastStartMicros = 0;
+};
