@@ -1,6 +1,9 @@
 #include "DeviceEmulator.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
@@ -420,6 +423,15 @@ struct DeviceEmulator::Impl {
     void route(httplib::Server& server)
     {
         server.set_keep_alive_max_count(1000);
+        // Answers go out at once: with Nagle's delay each keep-alive answer waits for the client's
+        // delayed acknowledgement (about 40 ms). Accepted sockets inherit the option from the
+        // listening socket on Linux; the hook keeps httplib's own defaults.
+        server.set_tcp_nodelay(true);
+        server.set_socket_options([](socket_t sock) {
+            httplib::default_socket_options(sock);
+            int yes = 1;
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+        });
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             if (req.is_multipart_form_data()) {
                 // The request object is the server's own, not const: only the handler's view is.
