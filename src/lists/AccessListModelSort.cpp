@@ -3,6 +3,8 @@
 
 #include "lists/EntryRules.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 void AccessListModel::setSortState(int column, bool ascending)
@@ -80,6 +82,68 @@ TextKey makeTextKey(QStringView s, int row)
     return k;
 }
 
+// Stable order of rows by rank: one counting pass, rows of equal rank keep their order.
+std::vector<int> orderByRank(const std::vector<quint32>& rank, quint32 rankCount, bool ascending)
+{
+    std::vector<size_t> start(size_t(rankCount) + 1, 0);
+    for (quint32 r : rank)
+        ++start[(ascending ? r : rankCount - 1 - r) + 1];
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<int> order(rank.size());
+    for (size_t i = 0; i < rank.size(); ++i)
+        order[start[ascending ? rank[i] : rankCount - 1 - rank[i]]++] = static_cast<int>(i);
+    return order;
+}
+
+// A column with few distinct texts (a validity column holds a handful) is ranked once: each
+// distinct text is compared with the others instead of a million texts with each other. Texts
+// equal under CompareText share a rank, so the order is the one the comparison gives. Returns
+// false, having looked at only a part of the column, when it holds too many distinct texts.
+template <typename TextAt> bool rankFewTexts(size_t n, TextAt text, std::vector<quint32>& rank, quint32& rankCount)
+{
+    const qsizetype limit = qsizetype(std::max<size_t>(1024, n / 16));
+    QHash<QStringView, quint32> ids;
+    rank.resize(n);
+    QStringView previous;
+    quint32 previousId = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const QStringView t = text(i);
+        // Equal texts often come in runs; the hash is skipped for them.
+        if (i > 0 && t == previous) {
+            rank[i] = previousId;
+            continue;
+        }
+        auto it = ids.constFind(t);
+        if (it == ids.constEnd()) {
+            if (ids.size() >= limit)
+                return false;
+            it = ids.insert(t, quint32(ids.size()));
+        }
+        rank[i] = previousId = it.value();
+        previous = t;
+    }
+    std::vector<QStringView> distinct(size_t(ids.size()));
+    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
+        distinct[it.value()] = it.key();
+    std::vector<quint32> byText(distinct.size());
+    for (size_t k = 0; k < byText.size(); ++k)
+        byText[k] = quint32(k);
+    std::sort(byText.begin(), byText.end(),
+        [&](quint32 a, quint32 b) { return EntryRules::CompareText(distinct[a], distinct[b]) < 0; });
+    std::vector<quint32> rankOfId(distinct.size());
+    quint32 r = 0;
+    for (size_t k = 0; k < byText.size(); ++k) {
+        if (k > 0 && EntryRules::CompareText(distinct[byText[k - 1]], distinct[byText[k]]) != 0)
+            ++r;
+        rankOfId[byText[k]] = r;
+    }
+    rankCount = distinct.empty() ? 0 : r + 1;
+    for (quint32& x : rank)
+        x = rankOfId[x];
+    return true;
+}
+
 }  // namespace
 
 std::vector<int> AccessListModel::sortBy(int column, bool ascending)
@@ -108,21 +172,29 @@ std::vector<int> AccessListModel::sortBy(int column, bool ascending)
             const ListEntry& e = m_rows[size_t(i)];
             return column == 1 ? QStringView(e.first) : (column == 2 ? QStringView(e.second) : QStringView(e.caption));
         };
-        std::vector<TextKey> keys(n);
-        for (size_t i = 0; i < n; ++i)
-            keys[i] = makeTextKey(text(int(i)), int(i));
-        std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) {
-            int c;
-            if (a.hi != b.hi)
-                c = a.hi < b.hi ? -1 : 1;
-            else if (a.lo != b.lo)
-                c = a.lo < b.lo ? -1 : 1;
-            else
-                c = EntryRules::CompareText(text(a.row), text(b.row));
-            return ascending ? c < 0 : c > 0;
-        });
-        for (size_t i = 0; i < n; ++i)
-            order[i] = keys[i].row;
+        std::vector<quint32> rank;
+        quint32 rankCount = 0;
+        if (rankFewTexts(
+                n, [&](size_t i) { return text(int(i)); }, rank, rankCount)) {
+            order = orderByRank(rank, rankCount, ascending);
+        } else {
+            std::vector<quint32>().swap(rank);
+            std::vector<TextKey> keys(n);
+            for (size_t i = 0; i < n; ++i)
+                keys[i] = makeTextKey(text(int(i)), int(i));
+            std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) {
+                int c;
+                if (a.hi != b.hi)
+                    c = a.hi < b.hi ? -1 : 1;
+                else if (a.lo != b.lo)
+                    c = a.lo < b.lo ? -1 : 1;
+                else
+                    c = EntryRules::CompareText(text(a.row), text(b.row));
+                return ascending ? c < 0 : c > 0;
+            });
+            for (size_t i = 0; i < n; ++i)
+                order[i] = keys[i].row;
+        }
     }
 
     applyOrder(order, false);

@@ -1,9 +1,11 @@
 #include "lists/AccessListModel.h"
+#include "lists/EntryRules.h"
 #include "lists/HostInfo.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QSignalSpy>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -236,6 +238,71 @@ INSTANTIATE_TEST_SUITE_P(Cases, SortTest,
         SortCase{"ValidityByStoredText", Kind::Plate, 2, {"A", "B", "C"},
             {"20240101-20241231;00:00-23:59(1111111)", "", "20230101-20231231;00:00-23:59(1111111)"},
             {"", "20230101-20231231;00:00-23:59(1111111)", "20240101-20241231;00:00-23:59(1111111)"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The order a plain stable sort with the row comparison gives: what every faster sort must match.
+struct TextOrderCase {
+    const char* name;
+    int column;
+    QStringList texts;  // cycled over the rows
+    int rows;
+    int distinctSuffixes;  // > 0: row i gets a suffix (i % distinctSuffixes), for many distinct texts
+};
+
+[[maybe_unused]] void PrintTo(const TextOrderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class TextOrderTest : public ::testing::TestWithParam<TextOrderCase>
+{};
+
+TEST_P(TextOrderTest, BothDirectionsMatchAStableSortByCompareText)
+{
+    const TextOrderCase& c = GetParam();
+    QStringList texts;
+    for (int i = 0; i < c.rows; ++i) {
+        QString t = c.texts[i % c.texts.size()];
+        if (c.distinctSuffixes > 0)
+            t += QString::number((i * 7919) % c.distinctSuffixes);
+        texts << t;
+    }
+    for (const bool ascending : {true, false}) {
+        AccessListModel m(Kind::Plate);
+        if (c.column == 1)
+            fill(m, texts);
+        else
+            fill(m, QStringList(texts.size(), "P"), texts);
+        std::vector<int> expected(size_t(texts.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            expected[i] = int(i) + 1;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const int r = EntryRules::CompareText(texts[a - 1], texts[b - 1]);
+            return ascending ? r < 0 : r > 0;
+        });
+        m.columnClicked(c.column);
+        if (!ascending)
+            m.columnClicked(c.column);
+        ASSERT_EQ(m.sortAscending(), ascending);
+        std::vector<int> got;
+        for (int r = 0; r < m.count(); ++r)
+            got.push_back(m.entry(r).rowNumber);
+        EXPECT_EQ(got, expected) << (ascending ? "ascending" : "descending");
+    }
+}
+
+const QString kPeriodA = "20240101-20241231;00:00-23:59(1111111)";
+const QString kPeriodB = "20240101-20241231;00:00-23:59(1111100)";
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextOrderTest,
+    ::testing::Values(TextOrderCase{"ValidityAlwaysAndOnePeriod", 2, {"", kPeriodA, kPeriodA, ""}, 50, 0},
+        TextOrderCase{"ValidityPeriodsSharingAPrefix", 2, {kPeriodA, "", kPeriodB, kPeriodA.left(20)}, 40, 0},
+        TextOrderCase{"LetterCaseVariantsAreEqualAndKeepTheirOrder", 2, {"abc", "ABC", "Abd", "ab", "", "aBc"}, 36, 0},
+        TextOrderCase{
+            "OnlyAToZFold", 2, {QString::fromUtf8("\xc3\xa9"), QString::fromUtf8("\xc3\x89"), "E", "e", "["}, 25, 0},
+        TextOrderCase{"PlatesWithDuplicates", 1, {"B1", "a2", "AB1", "AB", "ab"}, 30, 0},
+        TextOrderCase{"ManyDistinctTexts", 2, {"v", "V", "w"}, 6000, 3000},
+        TextOrderCase{"ManyDistinctPlates", 1, {"AB", "ab", "A"}, 5000, 4999}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AccessListModel, RowNumbersSortAsNumbersAndTheFirstClickIsDescending)
