@@ -4,6 +4,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+namespace {
+// More rows than any window shows at once.
+constexpr int kManyRows = 256;
+}  // namespace
+
 ListView::ListView(QWidget* parent)
     : QTreeView(parent)
 {}
@@ -53,4 +58,17 @@ void ListView::focusOutEvent(QFocusEvent* event)
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason
         && event->reason() != Qt::MenuBarFocusReason)
         emit exited();
+}
+
+void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // A bulk command changes a whole column; the tree view would go through the range row by row
+    // (height cache, one rectangle per row). With rows of one height, repainting what is shown
+    // is all such a change needs.
+    if (uniformRowHeights() && topLeft.isValid() && bottomRight.isValid()
+        && bottomRight.row() - topLeft.row() >= kManyRows) {
+        viewport()->update();
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
 }

@@ -38,6 +38,7 @@ ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model, bool per
     connect(model, &AccessListModel::rowSelectionChanged, this, &ListViewBinder::onRowSelectionChanged);
     connect(model, &AccessListModel::selectionReset, this, &ListViewBinder::syncFromModel);
     connect(model, &AccessListModel::scrollToRowRequested, this, &ListViewBinder::onScrollRequested);
+    connect(model, &AccessListModel::rowFlagsChanged, view->viewport(), qOverload<>(&QWidget::update));
     connect(viewModel(), &QAbstractItemModel::layoutAboutToBeChanged, this, &ListViewBinder::onLayoutAboutToChange);
     // A new filter shows other rows: their selection comes from the flags again.
     if (filter)

@@ -204,14 +204,13 @@ int AccessListModel::setRowsSelected(int first, int last, bool selected)
         }
     }
     if (changed >= 0)
-        emit dataChanged(index(first, 0), index(last, 2), {Qt::BackgroundRole});
+        emit rowFlagsChanged();
     return changed;
 }
 
 int AccessListModel::setRowsSelected(std::span<const int> rows, bool selected)
 {
     int changed = -1;
-    int low = -1;
     for (int row : rows) {
         if (row < 0 || row >= count())
             continue;
@@ -219,13 +218,11 @@ int AccessListModel::setRowsSelected(std::span<const int> rows, bool selected)
         if (e.selected != selected) {
             e.selected = selected;
             m_selectedCount += selected ? 1 : -1;
-            if (low < 0)
-                low = row;
             changed = row;
         }
     }
     if (changed >= 0)
-        emit dataChanged(index(low, 0), index(changed, 2), {Qt::BackgroundRole});
+        emit rowFlagsChanged();
     return changed;
 }
 
@@ -238,7 +235,7 @@ void AccessListModel::setSelection(std::span<const int> rows)
             m_rows[static_cast<size_t>(row)].selected = true;
     recountSelection();
     if (count() > 0)
-        emit dataChanged(index(0, 0), index(count() - 1, 2), {Qt::BackgroundRole});
+        emit rowFlagsChanged();
     emit selectionReset();
 }
 
@@ -268,7 +265,7 @@ void AccessListModel::selectAll()
         e.selected = true;
     m_selectedCount = count();
     if (count() > 0)
-        emit dataChanged(index(0, 0), index(count() - 1, 2), {Qt::BackgroundRole});
+        emit rowFlagsChanged();
     emit selectionReset();
 }
 
@@ -283,7 +280,7 @@ int AccessListModel::deselectAll()
     }
     m_selectedCount = 0;
     if (last >= 0)
-        emit dataChanged(index(0, 0), index(count() - 1, 2), {Qt::BackgroundRole});
+        emit rowFlagsChanged();
     emit selectionReset();
     return last;
 }
@@ -310,7 +307,7 @@ int AccessListModel::selectMarked(int mark)
     }
     m_selectedCount = selected;
     if (count() > 0)
-        emit dataChanged(index(0, 0), index(count() - 1, 2), {Qt::BackgroundRole});
+        emit rowFlagsChanged();
     emit selectionReset();
     return selected;
 }
@@ -326,7 +323,7 @@ void AccessListModel::resetMarks()
     for (ListEntry& e : m_rows)
         e.mark = 0;
     if (count() > 0)
-        emit dataChanged(index(0, 0), index(count() - 1, 2), {Qt::BackgroundRole});
+        emit rowFlagsChanged();
 }
 
 void AccessListModel::recountSelection()

@@ -67,7 +67,7 @@ public:
     int firstSelected() const;
     std::vector<int> selectedRows() const;
     // Sets rows first..last to one state in one pass, without per-row notifications (one
-    // dataChanged); for range selections in a view. Returns the last row whose state changed, or -1.
+    // rowFlagsChanged); for range selections in a view. Returns the last row whose state changed, or -1.
     int setRowsSelected(int first, int last, bool selected);
     // The same for the listed rows (ascending), as a filtered view reports them.
     int setRowsSelected(std::span<const int> rows, bool selected);
@@ -185,6 +185,9 @@ signals:
     void scrollToRowRequested(int row);
     // The rows' content or order changed (what a list file holds); not sent for selection or marks.
     void contentChanged();
+    // The selection or marks of many rows changed at once: views repaint what they show in one
+    // go. No dataChanged is emitted for these, since a tree view answers that row by row.
+    void rowFlagsChanged();
 
 private:
     std::vector<int> sortBy(int column, bool ascending);
