@@ -1,6 +1,8 @@
 #include "app/ListView.h"
 
+#include <QAbstractTableModel>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -11,7 +13,11 @@ constexpr int kManyRows = 256;
 
 ListView::ListView(QWidget* parent)
     : QTreeView(parent)
-{}
+{
+    // A highlighted header section asks the selection whether its whole column is selected,
+    // row by row, at every header repaint: far too slow for a million selected rows.
+    header()->setHighlightSections(false);
+}
 
 void ListView::mousePressEvent(QMouseEvent* event)
 {
@@ -71,4 +77,40 @@ void ListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
         return;
     }
     QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
+void ListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command)
+{
+    // Rows of a table have no children, so the rows between the two corners are one range. The
+    // tree view would build that range item by item (Shift+End over a million rows takes long).
+    // Rows hidden in the view would be taken into the range: this view hides none.
+    QAbstractItemModel* m = model();
+    if (!qobject_cast<QAbstractTableModel*>(m) || selectionBehavior() != SelectRows || !selectionModel()
+        || rect.isNull()) {
+        QTreeView::setSelection(rect, command);
+        return;
+    }
+    executeDelayedItemsLayout();
+    // Rows are found by height alone, in the first column wherever the rectangle lies across.
+    const int x = header()->sectionViewportPosition(header()->logicalIndex(0));
+    QModelIndex top = indexAt(QPoint(x, qMin(rect.top(), rect.bottom())));
+    QModelIndex bottom = indexAt(QPoint(x, qMax(rect.top(), rect.bottom())));
+    if (!top.isValid() && !bottom.isValid()) {
+        if (command & QItemSelectionModel::Clear)
+            selectionModel()->clear();
+        return;
+    }
+    const int rows = m->rowCount(rootIndex());
+    const int lastColumn = m->columnCount(rootIndex()) - 1;
+    if (rows <= 0 || lastColumn < 0)
+        return;
+    if (!top.isValid())
+        top = m->index(0, 0, rootIndex());
+    if (!bottom.isValid())
+        bottom = m->index(rows - 1, 0, rootIndex());
+    if (!(m->flags(top) & Qt::ItemIsEnabled) || !(m->flags(bottom) & Qt::ItemIsEnabled))
+        return;
+    const QItemSelection range(m->index(qMin(top.row(), bottom.row()), 0, rootIndex()),
+        m->index(qMax(top.row(), bottom.row()), lastColumn, rootIndex()));
+    selectionModel()->select(range, command);
 }

@@ -108,6 +108,27 @@ TEST_F(ListViewBinderTest, ShiftEndSelectsEveryRowFromTheCurrentOneAndShowsIt)
     expectShownSelection(expected);
 }
 
+TEST_F(ListViewBinderTest, ShiftClickSelectsTheRowsBetweenInAnyColumn)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(model.index(3, 2)).center());
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(model.index(8, 0)).center());
+    settle();
+    std::vector<bool> expected(kRows, false);
+    for (int r = 3; r <= 8; ++r)
+        expected[size_t(r)] = true;
+    expectShownSelection(expected);
+
+    // Upwards from there, with the click in another column.
+    QTest::mouseClick(
+        view->viewport(), Qt::LeftButton, Qt::ShiftModifier, view->visualRect(model.index(1, 1)).center());
+    settle();
+    std::fill(expected.begin(), expected.end(), false);
+    for (int r = 1; r <= 3; ++r)
+        expected[size_t(r)] = true;
+    expectShownSelection(expected);
+}
+
 TEST_F(ListViewBinderTest, WholeListChangesRepaintTheViewportAndShowTheFlags)
 {
     model.selectAll();
