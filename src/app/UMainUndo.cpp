@@ -47,7 +47,7 @@ void TFormMain::createUndoAndSaving()
     FUndoStack = new QUndoStack(this);
     FUndoStack->setUndoLimit(kUndoLimit);
 
-    mnuEdit = new QMenu(QStringLiteral("Edit"), this);
+    mnuEdit = new QMenu(QStringLiteral("&Edit"), this);
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
     mnuUndo = mnuEdit->addAction(QStringLiteral("Undo"));
     mnuUndo->setObjectName(QStringLiteral("mnuUndo"));

@@ -31,6 +31,7 @@ TEST_F(MainWindowTest, MenuTitlesCarryMnemonics)
     EXPECT_EQ(w.mnuTransfer->title(), QStringLiteral("&Transfer"));
     EXPECT_EQ(w.mnuPlate->title(), QStringLiteral("&Plates"));
     EXPECT_EQ(w.mnuHost->title(), QStringLiteral("&Devices"));
+    EXPECT_EQ(w.mnuEdit->title(), QStringLiteral("&Edit"));
     EXPECT_EQ(w.mnuHelp->title(), QStringLiteral("&Help"));
 }
 
