@@ -1,6 +1,11 @@
 // The device list commands and the exit status of bad command lines.
 #include "CliTest.h"
 
+#include <QDateTime>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
 namespace {
 
 TEST_F(CliTest, DevicesAddListsHostAndUserButNeverThePassword)
@@ -131,3 +136,56 @@ TEST_F(CliTest, HelpOfEveryCommandGoesToStandardOutput)
 }
 
 }  // namespace
+
+namespace {
+
+// Every file and folder below the state folder, with its size and time of change.
+QStringList stateTree(const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        out << QStringLiteral("%1 %2 %3")
+                   .arg(info.filePath())
+                   .arg(info.size())
+                   .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(CliTest, ReadingCommandsLeaveADamagedSettingsFileAndItsFolderAlone)
+{
+    addDevice(QStringLiteral("cam1"));
+    addDevice(QStringLiteral("cam2"));
+    // The last line of the sealed text loses its end: its last block is incomplete.
+    const QString ini = stateDir() + QStringLiteral("/KOVA_List.ini");
+    QByteArray sealed = readFile(ini);
+    while (sealed.endsWith('\n') || sealed.endsWith('\r'))
+        sealed.chop(1);
+    sealed.chop(5);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(sealed + "\r\n");
+    }
+    const QStringList before = stateTree(stateDir());
+
+    const QList<QStringList> commands{{QStringLiteral("devices")}, {QStringLiteral("check")},
+        {QStringLiteral("export"), QStringLiteral("--list"), QStringLiteral("white"), path(QStringLiteral("out.txt"))}};
+    for (int round = 0; round < 3; ++round) {
+        for (const QStringList& words : commands) {
+            const CliRun r = cli(words);
+            SCOPED_TRACE(words.join(u' ').toStdString());
+            EXPECT_EQ(r.code, 2) << r.err.toStdString();
+            EXPECT_FALSE(r.err.isEmpty());
+        }
+    }
+    EXPECT_EQ(stateTree(stateDir()), before);
+    EXPECT_EQ(readFile(ini), sealed + "\r\n");
+}
