@@ -27,22 +27,6 @@ DeviceListSnapshot snapshotOf(const TFormMain& form)
     return lists;
 }
 
-TransferLogEntry logEntry(
-    const QString& direction, const QString& host, const QString& user, bool ok, const DeviceReport& report)
-{
-    TransferLogEntry e;
-    e.time = QDateTime::currentDateTime();
-    e.direction = direction;
-    e.host = host;
-    e.username = user;
-    e.ok = ok;
-    e.reason = report.failure.code();
-    e.text = report.failure.detail();
-    e.entries = report.entries;
-    e.durationMs = report.durationMs;
-    return e;
-}
-
 }  // namespace
 
 HttpClient& TFormMain::httpClient()
@@ -84,7 +68,7 @@ void TFormMain::btnSendClick()
                 // Each device's line is written as soon as it is done, so an interrupted job
                 // still leaves its record.
                 withLog.deviceDone = [&log, shown = events.deviceDone](int device, const DeviceOutcome& o) {
-                    log.append(logEntry(QStringLiteral("send"), o.host, o.username,
+                    log.append(MakeTransferLogEntry(QStringLiteral("send"), o.host, o.username,
                         o.state == DeviceOutcome::State::Succeeded, o.report));
                     if (shown)
                         shown(device, o);
@@ -154,8 +138,8 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
     for (const auto& arrived : result.lists)
         all = all && arrived.has_value();
     TransferLog(FWorkspace->stateFolder())
-        .append(
-            logEntry(QStringLiteral("receive"), host.hostname, host.username, all && !result.cancelled, result.report));
+        .append(MakeTransferLogEntry(
+            QStringLiteral("receive"), host.hostname, host.username, all && !result.cancelled, result.report));
 
     // Only the lists that arrived in full replace the PC's; the others stay as they were. The
     // lists of one receive are one undo step.

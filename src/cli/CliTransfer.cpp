@@ -38,21 +38,6 @@ void addReason(QJsonObject& o, const DeviceFailure& failure)
     o.insert(QStringLiteral("reasonText"), failure.reasonText);
 }
 
-TransferLogEntry logEntry(const QString& direction, const THostInfo& d, bool ok, const DeviceReport& report)
-{
-    TransferLogEntry e;
-    e.time = QDateTime::currentDateTime();
-    e.direction = direction;
-    e.host = d.hostname;
-    e.username = d.username;
-    e.ok = ok;
-    e.reason = report.failure.code();
-    e.text = report.failure.detail();
-    e.entries = report.entries;
-    e.durationMs = report.durationMs;
-    return e;
-}
-
 void writeLog(Context& c, const TransferLog& log, const TransferLogEntry& entry)
 {
     QString error;
@@ -77,7 +62,9 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
     callbacks.reported = [&](int index, bool ok, const DeviceReport& report) {
         reported[static_cast<size_t>(index)] = report;
         if (log)
-            writeLog(c, *log, logEntry(direction, devices[static_cast<size_t>(index)], ok, report));
+            writeLog(c, *log,
+                MakeTransferLogEntry(direction, devices[static_cast<size_t>(index)].hostname,
+                    devices[static_cast<size_t>(index)].username, ok, report));
     };
     callbacks.done = [&](int index, bool ok) {
         const THostInfo& d = devices[static_cast<size_t>(index)];
@@ -287,7 +274,8 @@ int runReceive(Context& c)
         saved = false;
     }
     writeLog(c, TransferLog(workspace.stateFolder()),
-        logEntry(QStringLiteral("receive"), device, allArrived && !received.cancelled, received.report));
+        MakeTransferLogEntry(QStringLiteral("receive"), device.hostname, device.username,
+            allArrived && !received.cancelled, received.report));
     if (c.out.json()) {
         QJsonObject o{
             {"type", "result"}, {"host", device.hostname}, {"ok", status == ExitOk}, {"done", received.ok && saved}};

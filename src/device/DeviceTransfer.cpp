@@ -232,6 +232,22 @@ SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, c
     return result;
 }
 
+TransferLogEntry MakeTransferLogEntry(
+    const QString& direction, const QString& host, const QString& user, bool ok, const DeviceReport& report)
+{
+    TransferLogEntry e;
+    e.time = QDateTime::currentDateTime();
+    e.direction = direction;
+    e.host = host;
+    e.username = user;
+    e.ok = ok;
+    e.reason = report.failure.code();
+    e.text = report.failure.detail();
+    e.entries = report.entries;
+    e.durationMs = report.durationMs;
+    return e;
+}
+
 SendSummary ComposeSendSummary(const SendAllResult& result)
 {
     QString failed;

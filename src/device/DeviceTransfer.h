@@ -8,6 +8,7 @@
 #include "device/HttpClient.h"
 #include "lists/HostInfo.h"
 #include "lists/ListEntry.h"
+#include "storage/TransferLog.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,10 @@ struct DeviceReport {
     std::array<int, kDevicePageCount> entries{-1, -1, -1, -1};
     qint64 durationMs = 0;
 };
+
+// The transfer log's line for one device's send or receive ("send", "receive"); never a password.
+TransferLogEntry MakeTransferLogEntry(
+    const QString& direction, const QString& host, const QString& user, bool ok, const DeviceReport& report);
 
 struct DeviceOutcome;
 

@@ -243,30 +243,49 @@ AccessListModel::CellEdits AccessListModel::upperCaseKeep()
     return edits;
 }
 
-AccessListModel::SpaceEdits AccessListModel::removeSpacesKeep()
+namespace {
+
+// Changes every plate through change(plate) -> the new text (or the same text when nothing is to
+// change) and keeps, per changed row, what brings the old plate back: a mask of the spaces where
+// the plain text is the shorter one, else the old text.
+template <typename Change> bool changeSpaces(ListRows& v, AccessListModel::SpaceEdits& edits, Change&& change)
 {
-    SpaceEdits edits;
-    edits.inserted = false;
-    ListRows& v = m_rows.mut();
     bool any = false;
     for (size_t i = 0; i < v.size(); ++i) {
         QString& p = v[i].first;
-        if (!p.contains(u' '))
+        QString changed = change(p);
+        if (changed == p)
             continue;
-        QString plain = p;
-        plain.remove(u' ');
+        const QString& plain = edits.inserted ? p : changed;
+        const QString& spaced = edits.inserted ? changed : p;
         quint32 mask = 0;
-        if (spaceMask(plain, p, mask)) {
+        if (spaceMask(plain, spaced, mask)) {
             edits.rows.push_back(qint32(i));
             edits.masks.push_back(mask);
         } else {
             edits.longer.rows.push_back(qint32(i));
             edits.longer.texts.push_back(p);
         }
-        p = std::move(plain);
+        p = std::move(changed);
         any = true;
     }
     compact(edits, v.size());
+    return any;
+}
+
+}  // namespace
+
+AccessListModel::SpaceEdits AccessListModel::removeSpacesKeep()
+{
+    SpaceEdits edits;
+    edits.inserted = false;
+    const bool any = changeSpaces(m_rows.mut(), edits, [](const QString& p) {
+        if (!p.contains(u' '))
+            return p;
+        QString plain = p;
+        plain.remove(u' ');
+        return plain;
+    });
     if (any) {
         emit dataChanged(index(0, 1), index(count() - 1, 1));
         touched();
@@ -278,25 +297,7 @@ AccessListModel::SpaceEdits AccessListModel::insertSpacesKeep()
 {
     SpaceEdits edits;
     edits.inserted = true;
-    ListRows& v = m_rows.mut();
-    bool any = false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        QString& p = v[i].first;
-        QString spaced = EntryRules::SpacePlate(p);
-        if (spaced == p)
-            continue;
-        quint32 mask = 0;
-        if (spaceMask(p, spaced, mask)) {
-            edits.rows.push_back(qint32(i));
-            edits.masks.push_back(mask);
-        } else {
-            edits.longer.rows.push_back(qint32(i));
-            edits.longer.texts.push_back(p);
-        }
-        p = std::move(spaced);
-        any = true;
-    }
-    compact(edits, v.size());
+    const bool any = changeSpaces(m_rows.mut(), edits, [](const QString& p) { return EntryRules::SpacePlate(p); });
     if (any) {
         emit dataChanged(index(0, 1), index(count() - 1, 1));
         touched();
