@@ -4,16 +4,20 @@
 # line in _kova_list_cli_values (options without a value need no line there).
 
 # One line per command: "command|its own options|what its other words are".
-# The words: "host" one device, "hosts" any number of devices, "file" one file, "" nothing.
+# The words: "host" one device, "hosts" any number of devices, "file" one file, "" nothing
+# offered (find's TEXT is free).
 _kova_list_cli_commands=(
     "devices||"
     "devices add|--user|"
     "devices remove||host"
-    "check|--parallel|hosts"
-    "send|--parallel|hosts"
-    "receive||host"
+    "check|--parallel --max-time|hosts"
+    "send|--parallel --max-time|hosts"
+    "receive|--max-time|host"
     "import|--list --first-line --separator --quote|file"
     "export|--list|file"
+    "log||"
+    "find||"
+    "lint||"
 )
 
 # One line per option that takes a value: "option|values offered" ("@dirs" folders, "" none),
@@ -26,6 +30,7 @@ _kova_list_cli_values=(
     "--separator|\\; , tab space"
     "--quote|\\\" \\'"
     "--parallel|"
+    "--max-time|"
 )
 
 # Options every command takes.

@@ -120,8 +120,8 @@ QString mainHelp()
         + QStringLiteral(
             "  --version         the program's version\n\n"
             "'%1 COMMAND --help' tells more about a command.\n"
-            "Exit status: 0 everything succeeded; 1 a device or file failed, or the state folder is locked by\n"
-            "another copy; 2 bad usage, an unknown device or unreadable files.\n")
+            "Exit status: 0 everything succeeded; 1 a device or file failed, lint has findings, or the state\n"
+            "folder is locked by another copy; 2 bad usage, an unknown device or unreadable files.\n")
               .arg(kProgram);
     return text;
 }

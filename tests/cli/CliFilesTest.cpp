@@ -160,7 +160,8 @@ TEST_F(CliTest, HelpNamesEveryExitStatus)
     ASSERT_EQ(r.code, 0);
     const QString text = r.out.simplified();
     EXPECT_TRUE(
-        text.contains(QStringLiteral("1 a device or file failed, or the state folder is locked by another copy")))
+        text.contains(QStringLiteral("1 a device or file failed, lint has findings, or the state folder is locked by "
+                                     "another copy")))
         << r.out.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2 bad usage, an unknown device or unreadable files")))
         << r.out.toStdString();
