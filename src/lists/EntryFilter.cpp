@@ -35,6 +35,39 @@ template <bool FoldHay> bool containsNeedle(QStringView hay, QStringView needle)
     return false;
 }
 
+// True when the plate, folded as FoldPlate folds it, contains the needle (folded, without fillers,
+// not empty). Folds while it compares, so no key is made per row.
+bool plateContains(QStringView plate, QStringView needle)
+{
+    const qsizetype m = needle.size();
+    const qsizetype n = plate.size();
+    if (m > n)
+        return false;
+    const char16_t* h = reinterpret_cast<const char16_t*>(plate.data());
+    const char16_t* s = reinterpret_cast<const char16_t*>(needle.data());
+    const char16_t first = s[0];
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        // A filler never folds to the needle's first unit, so every start is a kept unit.
+        if (EntryFilter::FoldCase(h[i]) != first)
+            continue;
+        qsizetype j = i + 1;
+        qsizetype k = 1;
+        while (k < m) {
+            if (j == n)
+                return false;  // a later start has even less plate left
+            const char16_t c = h[j++];
+            if (isPlateFiller(c))
+                continue;
+            if (EntryFilter::FoldCase(c) != s[k])
+                break;
+            ++k;
+        }
+        if (k == m)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 EntryFilter::EntryFilter(const QString& typed)
@@ -84,11 +117,16 @@ bool EntryFilter::matches(QStringView plate, QStringView second) const
 {
     if (isEmpty())
         return true;
-    if (!m_plateNeedle.isEmpty()) {
-        // Folding on the fly while skipping the fillers would need a second cursor; plates are short.
-        if (containsNeedle<false>(FoldPlate(plate), m_plateNeedle))
-            return true;
-    }
+    return matchesPlate(plate) || matchesSecond(second);
+}
+
+bool EntryFilter::matchesPlate(QStringView plate) const
+{
+    return !m_plateNeedle.isEmpty() && plateContains(plate, m_plateNeedle);
+}
+
+bool EntryFilter::matchesSecond(QStringView second) const
+{
     return containsNeedle<true>(second, m_secondNeedle);
 }
 
@@ -99,21 +137,6 @@ bool EntryFilter::matchesFolded(QStringView foldedPlate, QStringView second) con
     if (!m_plateNeedle.isEmpty() && containsNeedle<false>(foldedPlate, m_plateNeedle))
         return true;
     return containsNeedle<true>(second, m_secondNeedle);
-}
-
-bool EntryFilter::matchesKeys(QStringView foldedPlate, QStringView foldedSecond) const
-{
-    if (isEmpty())
-        return true;
-    if (!m_plateNeedle.isEmpty() && containsNeedle<false>(foldedPlate, m_plateNeedle))
-        return true;
-    return containsNeedle<false>(foldedSecond, m_secondNeedle);
-}
-
-void EntryFilter::FoldText(QStringView text, std::vector<char16_t>& out)
-{
-    for (QChar c : text)
-        out.push_back(FoldCase(c.unicode()));
 }
 
 bool EntryFilter::narrows(const EntryFilter& wider) const

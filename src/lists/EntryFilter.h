@@ -21,10 +21,12 @@ public:
 
     bool matches(const ListEntry& entry) const;
     bool matches(QStringView plate, QStringView second) const;
+    // The two halves of matches (a non-empty filter matches when either does); apart, so a caller
+    // can reuse the answer for a second cell equal to the one before.
+    bool matchesPlate(QStringView plate) const;
+    bool matchesSecond(QStringView second) const;
     // With the plate already folded by FoldPlate (a key kept per row saves folding per keystroke).
     bool matchesFolded(QStringView foldedPlate, QStringView second) const;
-    // With both cells folded ahead: the plate by FoldPlate, the second cell by FoldText.
-    bool matchesKeys(QStringView foldedPlate, QStringView foldedSecond) const;
 
     // True when every entry this filter matches is matched by `wider` too (more was typed), so
     // only the rows `wider` kept need looking at.
@@ -33,8 +35,6 @@ public:
     // The plate's search key: upper case, without spaces and hyphens; appended to out.
     static void FoldPlate(QStringView plate, std::vector<char16_t>& out);
     static QString FoldPlate(QStringView plate);
-    // A second cell's search key: upper case, nothing removed; appended to out.
-    static void FoldText(QStringView text, std::vector<char16_t>& out);
     // One UTF-16 unit upper-cased (a-z by a quick path).
     static char16_t FoldCase(char16_t c)
     {

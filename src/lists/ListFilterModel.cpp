@@ -28,14 +28,14 @@ void ListFilterModel::setFilter(const EntryFilter& filter)
         m_filtering = false;
         m_filter = filter;
         std::vector<int>().swap(m_rows);
-        dropKeys();
+        markRowsStale();
         endResetModel();
         return;
     }
     if (m_filtering && filter.text() == m_filter.text())
         return;
-    // Kept keys mean no row changed its text since the last pass, so the shown rows are current.
-    const bool narrowing = m_filtering && m_keysValid && filter.narrows(m_filter);
+    // Without a change of the list since the last pass the shown rows are current.
+    const bool narrowing = m_filtering && m_rowsCurrent && filter.narrows(m_filter);
     beginResetModel();
     m_filter = filter;
     rebuild(narrowing);
@@ -45,75 +45,48 @@ void ListFilterModel::setFilter(const EntryFilter& filter)
 
 void ListFilterModel::rebuild(bool narrowing)
 {
-    std::vector<int> rows;
-    if (!m_keysValid) {
-        // The first pass of a session makes each row's key and matches it while it is at hand.
-        dropKeys();
-        const int n = m_source->count();
-        m_keyStart.reserve(size_t(n) + 1);
-        m_plateEnd.reserve(size_t(n));
-        m_keyChars.resize(size_t(n) * 16 + 64);
-        m_keyStart.push_back(0);
-        m_keysValid = true;
-        for (int r = 0; r < n; ++r) {
-            appendKey(r);
-            if (matchesRow(r))
-                rows.push_back(r);
+    // Validity texts repeat from row to row: the answer for a second cell equal to the one
+    // before is reused (the same shared text is told by its data at once).
+    QStringView lastSecond;
+    bool lastMatched = false;
+    bool haveLast = false;
+    auto matches = [&](int r) {
+        const ListEntry& e = m_source->entry(r);
+        if (m_filter.matchesPlate(e.first))
+            return true;
+        const QStringView second(e.second);
+        if (!haveLast || second.size() != lastSecond.size()
+            || (second.data() != lastSecond.data() && second != lastSecond)) {
+            lastMatched = m_filter.matchesSecond(second);
+            lastSecond = second;
+            haveLast = true;
         }
-        m_rows.swap(rows);
-        return;
-    }
+        return lastMatched;
+    };
+    std::vector<int> rows;
     if (narrowing) {
         rows.reserve(m_rows.size());
         for (int r : m_rows)
-            if (matchesRow(r))
+            if (matches(r))
                 rows.push_back(r);
     } else {
         const int n = m_source->count();
         for (int r = 0; r < n; ++r)
-            if (matchesRow(r))
+            if (matches(r))
                 rows.push_back(r);
     }
     m_rows.swap(rows);
+    m_rowsCurrent = true;
 }
 
 bool ListFilterModel::matchesRow(int sourceRow) const
 {
-    if (!m_keysValid)
-        return m_filter.matches(m_source->entry(sourceRow));
-    const size_t r = size_t(sourceRow);
-    const char16_t* base = m_keyChars.data();
-    const QStringView plate(base + m_keyStart[r], qsizetype(m_plateEnd[r] - m_keyStart[r]));
-    const QStringView second(base + m_plateEnd[r], qsizetype(m_keyStart[r + 1] - m_plateEnd[r]));
-    return m_filter.matchesKeys(plate, second);
+    return m_filter.matches(m_source->entry(sourceRow));
 }
 
-void ListFilterModel::appendKey(int sourceRow)
+void ListFilterModel::markRowsStale()
 {
-    const ListEntry& e = m_source->entry(sourceRow);
-    const size_t need = size_t(e.first.size() + e.second.size());
-    if (m_keyUsed + need > m_keyChars.size())
-        m_keyChars.resize(std::max(m_keyChars.size() * 2, m_keyUsed + need));
-    char16_t* out = m_keyChars.data() + m_keyUsed;
-    for (QChar c : e.first) {
-        const char16_t u = c.unicode();
-        if (u != u' ' && u != u'-')
-            *out++ = EntryFilter::FoldCase(u);
-    }
-    m_plateEnd.push_back(quint32(out - m_keyChars.data()));
-    for (QChar c : e.second)
-        *out++ = EntryFilter::FoldCase(c.unicode());
-    m_keyUsed = size_t(out - m_keyChars.data());
-    m_keyStart.push_back(quint32(m_keyUsed));
-}
-
-void ListFilterModel::dropKeys()
-{
-    m_keysValid = false;
-    m_keyUsed = 0;
-    std::vector<char16_t>().swap(m_keyChars);
-    std::vector<quint32>().swap(m_keyStart);
-    std::vector<quint32>().swap(m_plateEnd);
+    m_rowsCurrent = false;
 }
 
 int ListFilterModel::shownCount() const
@@ -212,7 +185,7 @@ void ListFilterModel::onSourceAboutToBeReset()
 
 void ListFilterModel::onSourceReset()
 {
-    dropKeys();
+    markRowsStale();
     if (m_filtering)
         rebuild(false);
     endResetModel();
@@ -231,7 +204,7 @@ void ListFilterModel::onSourceLayoutAboutToChange()
 
 void ListFilterModel::onSourceLayoutChanged()
 {
-    dropKeys();
+    markRowsStale();
     if (m_filtering)
         rebuild(false);
     QModelIndexList to;
@@ -251,7 +224,7 @@ void ListFilterModel::onSourceDataChanged(
 {
     // A changed text makes the folded plates stale; a selection change (background only) does not.
     if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
-        dropKeys();
+        markRowsStale();
     int first = topLeft.row();
     int last = bottomRight.row();
     if (m_filtering) {
@@ -280,20 +253,16 @@ void ListFilterModel::onSourceRowsAboutToBeInserted(const QModelIndex&, int firs
 void ListFilterModel::onSourceRowsInserted(const QModelIndex&, int first, int last)
 {
     if (!m_filtering) {
-        dropKeys();
+        markRowsStale();
         endInsertRows();
         return;
     }
     if (m_resetting) {
         m_resetting = false;
-        dropKeys();
+        markRowsStale();
         rebuild(false);
         endResetModel();
         return;
-    }
-    if (m_keysValid) {
-        for (int r = first; r <= last; ++r)
-            appendKey(r);
     }
     std::vector<int> added;
     for (int r = first; r <= last; ++r)
@@ -319,7 +288,7 @@ void ListFilterModel::onSourceRowsAboutToBeRemoved(const QModelIndex&, int first
 
 void ListFilterModel::onSourceRowsRemoved(const QModelIndex&, int, int)
 {
-    dropKeys();
+    markRowsStale();
     if (!m_filtering) {
         endRemoveRows();
         return;

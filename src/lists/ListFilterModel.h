@@ -56,23 +56,18 @@ private:
     void onSourceRowsRemoved(const QModelIndex& parent, int first, int last);
 
     bool matchesRow(int sourceRow) const;
-    // The folded cells of every list row are made by the first pass of a filter session and
-    // dropped on any change of the list's texts or order.
-    void dropKeys();
+    // Called on any change of the list's texts or order: the shown rows may be stale then, so the
+    // next filter looks at every row, not only at the rows the last one kept.
+    void markRowsStale();
     void rebuild(bool narrowing);
 
     AccessListModel* m_source;
     EntryFilter m_filter;
     bool m_filtering = false;
-    std::vector<int> m_rows;           // shown list rows, ascending (filtering only)
-    std::vector<char16_t> m_keyChars;  // grown in large steps; m_keyUsed units are in use
-    size_t m_keyUsed = 0;
-    // Row r's folded plate is [m_keyStart[r], m_plateEnd[r]), its folded second cell
-    // [m_plateEnd[r], m_keyStart[r + 1]): one contiguous scan per keystroke, no row touched.
-    std::vector<quint32> m_keyStart;
-    std::vector<quint32> m_plateEnd;
-    void appendKey(int sourceRow);
-    bool m_keysValid = false;
+    std::vector<int> m_rows;  // shown list rows, ascending (filtering only)
+    // No row changed its texts or place since the last pass; each row is matched on its own cells,
+    // folded while compared, so a first keystroke makes no copy of the list.
+    bool m_rowsCurrent = false;
     bool m_resetting = false;
     QList<QPersistentModelIndex> m_layoutSource;
     QModelIndexList m_layoutProxy;

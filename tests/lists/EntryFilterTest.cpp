@@ -54,6 +54,10 @@ const MatchCase kCases[] = {
     {"BlankTypedTextMatchesAll", "   ", "AB1", "", true},
     {"SurroundingBlanksIgnored", "  ab1 ", "AB-1", "", true},
     {"EmptyPlateNeverMatchesPlateNeedle", "a", "", "", false},
+    {"FillersInsideTheMatch", "b123", "AB-1 2-3", "", true},
+    {"MatchAfterAFalseStart", "ab2", "A-AB-AB2", "", true},
+    {"FillersDoNotMakeAPlateLonger", "ab123", "AB-12 -", "", false},
+    {"PlateEndsWithinTheNeedle", "b1", "XAB", "", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EntryFilterMatch, ::testing::ValuesIn(kCases),

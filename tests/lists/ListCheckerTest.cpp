@@ -79,6 +79,52 @@ TEST(ListChecker, FindsEachKindWithListAndRows)
     EXPECT_EQ(f[4].detail, QStringLiteral("ended 2024-06-14"));
 }
 
+TEST(ListChecker, WhiteAndBlackGroupsAndEndedDetailsFollowEachRow)
+{
+    Lists l;
+    l.white.append("CD1", QString());
+    l.white.append("AB-1", QString());
+    l.white.append("cd 1", QString());
+    l.white.append("ab1", QString());
+    l.black.append("AB1", QString());
+    l.black.append("CD-1", QString());
+    l.black.append("a-b-1", QString());
+    // Equal and unequal validity texts in a row: each row's own end date counts.
+    l.ignore.append("Q1", kEnded);
+    l.ignore.append("Q2", QStringLiteral("20230101-20230131;00:00-23:59(1111111)"));
+    l.ignore.append("Q3", QStringLiteral("20230101-20230131;00:00-23:59(1111111)"));
+    l.ignore.append("Q4", QStringLiteral("20230101x20230131;00:00-23:59(1111111)"));
+    l.ignore.append("Q5", kFuture);
+    l.ignore.append("Q6", kEnded);
+
+    const auto f = l.check();
+    struct Expected {
+        FindingKind kind;
+        int list;
+        const char* plate;
+        std::vector<int> rows;
+        const char* detail;
+    };
+    const Expected expected[] = {
+        {FindingKind::WhiteAndBlack, 1, "CD1", {0, 2}, "also on the black list"},
+        {FindingKind::WhiteAndBlack, 2, "CD-1", {1}, "also on the white list"},
+        {FindingKind::WhiteAndBlack, 1, "AB-1", {1, 3}, "also on the black list"},
+        {FindingKind::WhiteAndBlack, 2, "AB1", {0, 2}, "also on the white list"},
+        {FindingKind::PeriodEnded, 3, "Q1", {0}, "ended 2024-06-14"},
+        {FindingKind::PeriodEnded, 3, "Q2", {1}, "ended 2023-01-31"},
+        {FindingKind::PeriodEnded, 3, "Q3", {2}, "ended 2023-01-31"},
+        {FindingKind::PeriodEnded, 3, "Q6", {5}, "ended 2024-06-14"},
+    };
+    ASSERT_EQ(f.size(), std::size(expected));
+    for (size_t i = 0; i < f.size(); ++i) {
+        EXPECT_EQ(f[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(f[i].list, expected[i].list) << i;
+        EXPECT_EQ(f[i].plate, QString::fromLatin1(expected[i].plate)) << i;
+        EXPECT_EQ(f[i].rows, expected[i].rows) << i;
+        EXPECT_EQ(f[i].detail, QString::fromLatin1(expected[i].detail)) << i;
+    }
+}
+
 TEST(ListChecker, DuplicatesAreExactLikeDeleteDuplicates)
 {
     Lists l;

@@ -67,6 +67,30 @@ TEST(ListFilterModel, NarrowingAndWideningGiveWhatAFreshFilterGives)
     }
 }
 
+TEST(ListFilterModel, RowsWithEqualOrAlikeSecondCellsMatchEachOnItsOwn)
+{
+    AccessListModel m(Kind::Plate);
+    const QString a = QStringLiteral("20240101-20241231;00:00-23:59(1111111)");
+    const QString b = QStringLiteral("20250101-20251231;00:00-23:59(1111111)");
+    // Runs of one shared text, equal texts apart, and texts of equal length that differ.
+    const QString seconds[] = {a, a, QString(a.data(), a.size()), b, b, a, QString(), a, b};
+    for (int i = 0; i < int(std::size(seconds)); ++i)
+        m.append(i == 4 ? QStringLiteral("X-2025") : QStringLiteral("P%1").arg(i), seconds[i]);
+    for (const char* text : {"2024", "2025", "x2025", "p", "p1", "1231"}) {
+        ListFilterModel f(&m);
+        const EntryFilter filter(QString::fromLatin1(text));
+        f.setFilter(filter);
+        std::vector<int> expected;
+        for (int r = 0; r < m.count(); ++r)
+            if (filter.matches(m.entry(r).first, m.entry(r).second))
+                expected.push_back(r);
+        EXPECT_EQ(f.shownRows(), expected) << text;
+    }
+    ListFilterModel f(&m);
+    f.setFilter(EntryFilter(QStringLiteral("2025")));
+    EXPECT_EQ(f.shownRows(), (std::vector<int>{3, 4, 8}));
+}
+
 TEST(ListFilterModel, FollowsAddsDeletesAndSortsOfTheList)
 {
     AccessListModel m(Kind::Wiegand);
