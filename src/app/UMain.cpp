@@ -15,6 +15,7 @@
 #include "storage/Workspace.h"
 
 #include <QApplication>
+#include <QUndoStack>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -87,7 +88,13 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     FormCreate();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain()
+{
+    // The undo stack is a child and goes after this part of the object: its last signals must
+    // not reach handlers of a window that is no longer one.
+    if (FUndoStack)
+        FUndoStack->disconnect(this);
+}
 
 void TFormMain::fitToScreen()
 {

@@ -1,9 +1,9 @@
 #pragma once
 // The fixture of the send and receive tests: emulated cameras on loopback and what they received.
 
-#include "device/DeviceTransfer.h"
 #include "DeviceEmulator.h"
 #include "common/DeadPort.h"
+#include "device/DeviceTransfer.h"
 
 #include <gtest/gtest.h>
 
