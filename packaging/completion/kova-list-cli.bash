@@ -10,7 +10,8 @@ _kova_list_cli_commands=(
     "devices add|--user|"
     "devices remove||host"
     "check|--parallel|hosts"
-    "send|--parallel|hosts"
+    "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check|hosts"
+    "restore|--from --max-time --backup --no-backup --no-check|host"
     "receive||host"
     "import|--list --first-line --separator --quote|file"
     "export|--list|file"
@@ -26,6 +27,8 @@ _kova_list_cli_values=(
     "--separator|\\; , tab space"
     "--quote|\\\" \\'"
     "--parallel|"
+    "--max-time|"
+    "--from|"
 )
 
 # Options every command takes.
