@@ -94,7 +94,7 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 bool DeviceTransfer::downloadText(
     const THostInfo& device, const QString& segment, const QString& fileName, QString& text)
 {
-    progress(TransferProgress::Step::Download, device.hostname, fileName);
+    progress(m_downloadStep, device.hostname, fileName);
     const QString step = QStringLiteral("failed to get %1").arg(fileName);
     const HttpResponse r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
     if (r.completed && r.status >= 200 && r.status < 300) {
@@ -152,7 +152,7 @@ void DeviceTransfer::failWith(
 
 bool DeviceTransfer::DownloadFile(const THostInfo& device, const QString& fileName, QByteArray& body)
 {
-    progress(TransferProgress::Step::Download, device.hostname, fileName);
+    progress(m_downloadStep, device.hostname, fileName);
     const HttpResponse r = m_http.get(listUrl(device, QLatin1String(kDeviceListSegment), fileName), m_maxListBytes);
     if (r.completed && r.status >= 200 && r.status < 300) {
         body = r.body;
@@ -169,7 +169,9 @@ bool DeviceTransfer::keepBeforeSend(const THostInfo& device)
         const auto p = static_cast<size_t>(page);
         const QString file = QLatin1String(DeviceListFiles[p]);
         m_quiet = true;
+        m_downloadStep = TransferProgress::Step::Keep;
         const bool ok = DownloadFile(device, file, files[p]);
+        m_downloadStep = TransferProgress::Step::Download;
         m_quiet = false;
         if (!ok) {
             if (m_report.failure.reason == FailureReason::Cancelled)
@@ -191,7 +193,10 @@ bool DeviceTransfer::keepBeforeSend(const THostInfo& device)
 bool DeviceTransfer::checkAfterUpload(const THostInfo& device, const QString& fileName, const QStringList& sent)
 {
     QString text;
-    if (!downloadText(device, QLatin1String(kDeviceListSegment), fileName, text))
+    m_downloadStep = TransferProgress::Step::Check;
+    const bool arrived = downloadText(device, QLatin1String(kDeviceListSegment), fileName, text);
+    m_downloadStep = TransferProgress::Step::Download;
+    if (!arrived)
         return false;
     const QStringList held = DeviceFormat::SplitLines(text);
     if (held == sent)

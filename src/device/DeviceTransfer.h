@@ -35,7 +35,8 @@ struct SendOptions {
 };
 
 struct TransferProgress {
-    enum class Step { Login, VersionCheck, Upload, Download };
+    // Keep: a download of the camera's file before the send; Check: its download after the upload.
+    enum class Step { Login, VersionCheck, Upload, Download, Keep, Check };
     int device = 0;  // 1-based
     int deviceCount = 0;
     QString host;
@@ -175,4 +176,5 @@ private:
     DeviceReport m_report;
     SendOptions m_sendOptions;
     bool m_quiet = false;  // failures are recorded but their messages not shown
+    TransferProgress::Step m_downloadStep = TransferProgress::Step::Download;  // what a download reports
 };

@@ -50,6 +50,7 @@ protected:
     {
         TransferEvents ev;
         ev.error = [this](const QString& m) { messages.push_back(m); };
+        ev.progress = [this](const TransferProgress& p) { steps.push_back(p.step); };
         return ev;
     }
     void ignoreUploadOf(const std::string& file)
@@ -69,6 +70,7 @@ protected:
     DeviceEmulator emu{camera()};
     HttpClient http;
     std::vector<QString> messages;
+    std::vector<TransferProgress::Step> steps;
 };
 
 TEST_F(DeviceTransferCheckTest, ACameraThatSilentlyKeepsItsOldListFailsTheCheck)
@@ -113,6 +115,24 @@ TEST_F(DeviceTransferCheckTest, EachUploadIsReadBackRightAfterIt)
         "PUT /access/black.txt/file", "GET /access/black.txt/file", "PUT /access/ignore.txt/file",
         "GET /access/ignore.txt/file"};
     EXPECT_EQ(wire(), want);
+}
+
+TEST_F(DeviceTransferCheckTest, ProgressTellsKeepingAndCheckingFromSendingAndReceiving)
+{
+    DeviceTransfer t(http, events());
+    SendOptions o;
+    o.checkAfterSend = true;
+    o.keep = [](const THostInfo&, const DeviceFiles&, QString*) { return true; };
+    t.setSendOptions(o);
+    ASSERT_TRUE(t.SendToDevice(device(), pcLists()));
+    using S = TransferProgress::Step;
+    const std::vector<S> want{S::Login, S::VersionCheck, S::Keep, S::Keep, S::Keep, S::Keep, S::Upload, S::Check,
+        S::Upload, S::Check, S::Upload, S::Check, S::Upload, S::Check};
+    EXPECT_EQ(steps, want);
+    // A receive afterwards reports its downloads as such again.
+    steps.clear();
+    EXPECT_TRUE(t.ReceiveFromDevice(device()).ok);
+    EXPECT_EQ(steps.back(), S::Download);
 }
 
 TEST_F(DeviceTransferCheckTest, PreviewCountsWhatASendWouldChangeAndChangesNothing)
