@@ -11,7 +11,8 @@ _kova_list_cli_commands=(
     "devices add|--user|"
     "devices remove||host"
     "check|--parallel --max-time|hosts"
-    "send|--parallel --max-time|hosts"
+    "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check|hosts"
+    "restore|--from --max-time --backup --no-backup --no-check|host"
     "receive|--max-time|host"
     "import|--list --first-line --separator --quote|file"
     "export|--list|file"
@@ -31,6 +32,7 @@ _kova_list_cli_values=(
     "--quote|\\\" \\'"
     "--parallel|"
     "--max-time|"
+    "--from|"
 )
 
 # Options every command takes.

@@ -163,8 +163,18 @@ void TransferDialog::showProgress(const TransferProgress& p)
         lblFile->setText(QStringLiteral("Receiving %1").arg(p.file));
         state = QStringLiteral("receiving %1").arg(p.file);
         break;
+    case TransferProgress::Step::Keep:
+        lblFile->setText(QStringLiteral("Keeping the camera's %1").arg(p.file));
+        state = QStringLiteral("keeping %1").arg(p.file);
+        step = 2;
+        break;
+    case TransferProgress::Step::Check:
+        lblFile->setText(QStringLiteral("Checking %1").arg(p.file));
+        state = QStringLiteral("checking %1").arg(p.file);
+        break;
     }
-    if (p.step == TransferProgress::Step::Upload || p.step == TransferProgress::Step::Download) {
+    if (p.step == TransferProgress::Step::Upload || p.step == TransferProgress::Step::Download
+        || p.step == TransferProgress::Step::Check) {
         step = 2;
         for (int page = 0; page < kDevicePageCount; ++page)
             if (p.file == QLatin1String(DeviceListFiles[static_cast<size_t>(page)]))

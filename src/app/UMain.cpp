@@ -15,7 +15,6 @@
 #include "storage/Workspace.h"
 
 #include <QApplication>
-#include <QUndoStack>
 #include <QDateEdit>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -27,6 +26,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimeEdit>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace {

@@ -31,6 +31,8 @@ class StateLock;
 class AutoSaver;
 class QUndoCommand;
 class QUndoStack;
+struct DevicePreview;
+struct SendOptions;
 
 class QAction;
 class QCheckBox;
@@ -152,6 +154,16 @@ public:
     void mnuHostSelectFailedClick();
     // Help > "Transfer log": the record of every send and receive.
     void mnuTransferLogClick();
+    // Before a send (UMainSafety.cpp). Transfer > "Preview send...": what a send would change on
+    // each selected device, shown in a dialog; previewSend does the work without the dialog.
+    void mnuPreviewSendClick();
+    std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices, bool keepChanges);
+    // Transfer > "Restore camera...": picks a device and a kept copy, then restoreCamera.
+    void mnuRestoreCameraClick();
+    // Sends a kept copy back to a device after the operator confirmed it; true when it was sent.
+    bool restoreCamera(const THostInfo& host, const QString& copy);
+    // The keeping and checking a send does, from the options.
+    SendOptions sendSafetyOptions() const;
 
     // Find box, entry counts, "Select all" and "Check lists" (UMainFind.cpp) ------------------------
     void edtFindChange();
@@ -303,6 +315,12 @@ public:
     QAction* mnuHostSelectFailed = nullptr;
     QAction* popHostSelectFailed = nullptr;
     QAction* mnuTransferLog = nullptr;
+    QAction* N16 = nullptr;
+    QAction* mnuPreviewSend = nullptr;
+    QAction* mnuRestoreCamera = nullptr;
+    QAction* N17 = nullptr;
+    QAction* mnuKeepCameraLists = nullptr;
+    QAction* mnuCheckAfterSend = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction* popPlateDeleteSelection = nullptr;
@@ -342,6 +360,8 @@ private:
     // The fleet commands (UMainFleet.cpp): their menu items and command states.
     void createFleetMenus();
     void updateFleetCommands();
+    // The items before a send (UMainSafety.cpp).
+    void createSafetyMenus();
     void createFind();
     QTreeView* createListView(QWidget* page, AccessListModel* model, const QString& name);
     void placePanels();

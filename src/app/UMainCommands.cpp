@@ -214,6 +214,7 @@ void TFormMain::createMenus()
     popHostClear = makeItem(PopupMenu2, "popHostClear", QStringLiteral("Delete all"));
     popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
     createFleetMenus();
+    createSafetyMenus();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

@@ -54,6 +54,7 @@ void TFormMain::btnSendClick()
 
         const DeviceListSnapshot lists = snapshotOf(*this);
         HttpClient& http = httpClient();
+        const SendOptions safety = sendSafetyOptions();
 
         TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
         QStringList names;
@@ -74,6 +75,7 @@ void TFormMain::btnSendClick()
                         shown(device, o);
                 };
                 DeviceTransfer transfer(http, withLog);
+                transfer.setSendOptions(safety);
                 result = transfer.SendToAll(devices, lists);
             });
         FWorkspace->options().continuePastErrors = dialog.continuePastErrors();
@@ -109,12 +111,14 @@ bool TFormMain::SendToDevice(const THostInfo& host)
 {
     const DeviceListSnapshot lists = snapshotOf(*this);
     HttpClient& http = httpClient();
+    const SendOptions safety = sendSafetyOptions();
 
     bool ok = false;
     TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
     dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
+            transfer.setSendOptions(safety);
             ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
         });
     return ok;

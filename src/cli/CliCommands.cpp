@@ -59,12 +59,37 @@ const std::vector<Command>& commands()
                            "  --parallel N      serve up to N devices at once (default 1)\n")
                 + kMaxTimeHelp,
             &runCheck},
-        {QStringLiteral("send"), {QStringLiteral("parallel"), QStringLiteral("max-time")},
-            QStringLiteral("send [HOST...] [--parallel N] [--max-time SECONDS]"),
+        {QStringLiteral("send"),
+            {QStringLiteral("parallel"), QStringLiteral("max-time"), QStringLiteral("dry-run"),
+                QStringLiteral("entries"), QStringLiteral("backup"), QStringLiteral("no-backup"),
+                QStringLiteral("no-check")},
+            QStringLiteral("send [HOST...] [--parallel N] [--max-time SECONDS] [--dry-run [--entries]] "
+                           "[--backup|--no-backup] [--no-check]"),
             QStringLiteral("Sends the four lists to the named devices, or to every device, then prints the summary.\n"
                            "  --parallel N      serve up to N devices at once (default 1)\n")
-                + kMaxTimeHelp,
+                + kMaxTimeHelp
+                + QStringLiteral(
+                    "  --dry-run         send nothing: download each device's lists and print, per list, how many\n"
+                    "                    entries a send would add, remove and change (by plate)\n"
+                    "  --entries         with --dry-run, the entries themselves (+ added, - removed, ~ changed)\n"
+                    "  --backup          keep each device's four lists before replacing them, in\n"
+                    "                    <state>/backup/cameras/<host>/<yyyyMMdd-HHmmss>/, the last 10 per device\n"
+                    "                    (default: as set in the window, on unless switched off)\n"
+                    "  --no-backup       do not keep them\n"
+                    "  --no-check        do not read each list back after its upload to compare it with what\n"
+                    "                    was sent (checked unless switched off in the window)\n"),
             &runSend},
+        {QStringLiteral("restore"),
+            {QStringLiteral("from"), QStringLiteral("max-time"), QStringLiteral("backup"), QStringLiteral("no-backup"),
+                QStringLiteral("no-check")},
+            QStringLiteral("restore HOST [--from yyyyMMdd-HHmmss] [--max-time SECONDS] [--backup|--no-backup] "
+                           "[--no-check]"),
+            QStringLiteral(
+                "Sends a kept copy of a device's lists (see send --backup) back to it: the newest, or the one\n"
+                "named by --from. The lists the device holds now are kept first, as before a send.\n"
+                "  --from NAME       the kept copy, yyyyMMdd-HHmmss (a second copy of one second ends in -2)\n")
+                + kMaxTimeHelp + QStringLiteral("  --backup, --no-backup, --no-check  as for send\n"),
+            &runRestore},
         {QStringLiteral("receive"), {QStringLiteral("max-time")}, QStringLiteral("receive HOST [--max-time SECONDS]"),
             QStringLiteral("Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
                            "as it was.\n")
@@ -157,8 +182,9 @@ int RunCli(const QStringList& args, CliIo& io)
 
     static const QSet<QString> valueOptions{QStringLiteral("state-dir"), QStringLiteral("user"), QStringLiteral("list"),
         QStringLiteral("first-line"), QStringLiteral("separator"), QStringLiteral("quote"), QStringLiteral("parallel"),
-        QStringLiteral("max-time")};
-    static const QSet<QString> flagOptions{QStringLiteral("json"), QStringLiteral("version")};
+        QStringLiteral("max-time"), QStringLiteral("from")};
+    static const QSet<QString> flagOptions{QStringLiteral("json"), QStringLiteral("version"), QStringLiteral("dry-run"),
+        QStringLiteral("entries"), QStringLiteral("backup"), QStringLiteral("no-backup"), QStringLiteral("no-check")};
     CliArgs parsed = ParseCliArgs(args, valueOptions, flagOptions);
     Output out(io, parsed.flags.contains(QStringLiteral("json")));
     Context ctx{std::move(parsed), {}, out, io};

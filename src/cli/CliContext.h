@@ -4,6 +4,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/CliCommands.h"
+#include "device/DeviceTransfer.h"
 #include "lists/HostInfo.h"
 
 #include <QJsonDocument>
@@ -107,6 +108,13 @@ QString lines(QString text);
 // " (N entries had control characters ... removed)", empty for none.
 QString cleanedNote(qsizetype cleaned);
 
+// --backup / --no-backup and --no-check over the settings' keep_camera_lists and check_after_send;
+// nullopt (after a usage message) when both --backup and --no-backup are given.
+std::optional<SendOptions> sendSafetyOptions(Context& c, const Workspace& workspace, const QString& command);
+// send --dry-run: downloads each camera's lists and prints what a send would change.
+int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const DeviceListSnapshot& snapshot, int parallel,
+    std::chrono::milliseconds maxTime);
+
 // A changing command holds the lock from before it reads the state until it has written it.
 struct LockedState {
     std::unique_ptr<StateLock> lock;
@@ -131,5 +139,6 @@ int runExport(Context& c);
 int runLog(Context& c);
 int runFind(Context& c);
 int runLint(Context& c);
+int runRestore(Context& c);
 
 }  // namespace KovaCli

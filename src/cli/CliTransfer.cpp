@@ -164,13 +164,19 @@ int runSend(Context& c)
     DeviceListSnapshot lists;
     for (int page = 0; page < kDevicePageCount; ++page)
         lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+    if (c.args.flags.contains(QStringLiteral("dry-run")))
+        return runSendPreview(c, devices, lists, run->parallel, run->maxTime);
+    const std::optional<SendOptions> safety = sendSafetyOptions(c, workspace, QStringLiteral("send"));
+    if (!safety)
+        return ExitUsage;
 
     const TransferLog log(workspace.stateFolder());
     std::vector<DeviceReport> reports;
     const std::vector<bool> results = serveDevices(
         c, devices, run->parallel,
-        [&lists, &run](DeviceTransfer& t, const THostInfo& d) {
+        [&lists, &run, &safety](DeviceTransfer& t, const THostInfo& d) {
             t.limitTime(run->maxTime);
+            t.setSendOptions(*safety);
             return t.SendToDevice(d, lists);
         },
         QStringLiteral("sent"), &reports, &log, QStringLiteral("send"));

@@ -36,7 +36,7 @@ void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureR
     f.reasonText = ReasonText(f.reason, response, version);
     f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
     // A request ended by Cancel is no failure the operator needs to be told about.
-    if (byCancel)
+    if (byCancel || m_quiet)
         return;
     if (m_events.error)
         m_events.error(f.message);
@@ -94,7 +94,7 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 bool DeviceTransfer::downloadText(
     const THostInfo& device, const QString& segment, const QString& fileName, QString& text)
 {
-    progress(TransferProgress::Step::Download, device.hostname, fileName);
+    progress(m_downloadStep, device.hostname, fileName);
     const QString step = QStringLiteral("failed to get %1").arg(fileName);
     const HttpResponse r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
     if (r.completed && r.status >= 200 && r.status < 300) {
@@ -138,7 +138,81 @@ bool DeviceTransfer::UploadList(
     return false;
 }
 
-bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists)
+void DeviceTransfer::failWith(
+    const THostInfo& device, const QString& step, FailureReason reason, const QString& reasonText)
+{
+    DeviceFailure& f = m_report.failure;
+    f.reason = cancelled() ? FailureReason::Cancelled : reason;
+    f.step = step;
+    f.reasonText = f.reason == FailureReason::Cancelled ? ReasonText(f.reason, HttpResponse()) : reasonText;
+    f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
+    if (f.reason != FailureReason::Cancelled && !m_quiet && m_events.error)
+        m_events.error(f.message);
+}
+
+bool DeviceTransfer::DownloadFile(const THostInfo& device, const QString& fileName, QByteArray& body)
+{
+    progress(m_downloadStep, device.hostname, fileName);
+    const HttpResponse r = m_http.get(listUrl(device, QLatin1String(kDeviceListSegment), fileName), m_maxListBytes);
+    if (r.completed && r.status >= 200 && r.status < 300) {
+        body = r.body;
+        return true;
+    }
+    fail(device, QStringLiteral("failed to get %1").arg(fileName), ResponseReason(r, false), r);
+    return false;
+}
+
+bool DeviceTransfer::keepBeforeSend(const THostInfo& device)
+{
+    DeviceFiles files;
+    for (int page = 0; page < kDevicePageCount; ++page) {
+        const auto p = static_cast<size_t>(page);
+        const QString file = QLatin1String(DeviceListFiles[p]);
+        m_quiet = true;
+        m_downloadStep = TransferProgress::Step::Keep;
+        const bool ok = DownloadFile(device, file, files[p]);
+        m_downloadStep = TransferProgress::Step::Download;
+        m_quiet = false;
+        if (!ok) {
+            if (m_report.failure.reason == FailureReason::Cancelled)
+                return false;
+            // The download's own reason goes into the words; the code says the send never began.
+            failWith(device, QStringLiteral("failed to keep %1 before sending").arg(file), FailureReason::BackupFailed,
+                QStringLiteral("the download failed (%1)").arg(m_report.failure.reasonText));
+            return false;
+        }
+    }
+    QString error;
+    if (!m_sendOptions.keep(device, files, &error)) {
+        failWith(device, QStringLiteral("failed to keep the lists before sending"), FailureReason::BackupFailed, error);
+        return false;
+    }
+    return true;
+}
+
+bool DeviceTransfer::checkAfterUpload(const THostInfo& device, const QString& fileName, const QStringList& sent)
+{
+    QString text;
+    m_downloadStep = TransferProgress::Step::Check;
+    const bool arrived = downloadText(device, QLatin1String(kDeviceListSegment), fileName, text);
+    m_downloadStep = TransferProgress::Step::Download;
+    if (!arrived)
+        return false;
+    const QStringList held = DeviceFormat::SplitLines(text);
+    if (held == sent)
+        return true;
+    qsizetype firstOther = 0;
+    while (firstOther < held.size() && firstOther < sent.size() && held[firstOther] == sent[firstOther])
+        ++firstOther;
+    failWith(device, QStringLiteral("failed to check %1 after sending").arg(fileName), FailureReason::CheckFailed,
+        QStringLiteral("the camera holds %1 lines where %2 were sent, the first difference at line %3")
+            .arg(held.size())
+            .arg(sent.size())
+            .arg(firstOther + 1));
+    return false;
+}
+
+bool DeviceTransfer::sendPages(const THostInfo& device, const std::function<QStringList(int page)>& linesOf)
 {
     m_report = DeviceReport();
     QElapsedTimer timer;
@@ -146,17 +220,58 @@ bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnaps
     const bool ok = [&] {
         if (!DeviceLogin(device) || !CheckDeviceVersion(device))
             return false;
+        if (m_sendOptions.keep && !keepBeforeSend(device))
+            return false;
         for (int page = 0; page < kDevicePageCount; ++page) {
             const auto p = static_cast<size_t>(page);
-            const QStringList lines = DeviceFormat::DeviceLines(page, lists[p]);
-            if (!UploadList(device, QLatin1String(kDeviceListSegment), lines, QLatin1String(DeviceListFiles[p])))
+            const QString file = QLatin1String(DeviceListFiles[p]);
+            const QStringList lines = linesOf(page);
+            if (!UploadList(device, QLatin1String(kDeviceListSegment), lines, file))
                 return false;
-            m_report.entries[p] = static_cast<int>(lists[p].size());
+            if (m_sendOptions.checkAfterSend && !checkAfterUpload(device, file, lines))
+                return false;
+            m_report.entries[p] = static_cast<int>(lines.size());
         }
         return true;
     }();
     m_report.durationMs = timer.elapsed();
     return ok;
+}
+
+bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists)
+{
+    // One line per entry: the report's counts are the lists' entries.
+    return sendPages(
+        device, [&lists](int page) { return DeviceFormat::DeviceLines(page, lists[static_cast<size_t>(page)]); });
+}
+
+bool DeviceTransfer::SendLinesToDevice(const THostInfo& device, const std::array<QStringList, kDevicePageCount>& lines)
+{
+    return sendPages(device, [&lines](int page) { return lines[static_cast<size_t>(page)]; });
+}
+
+DeviceHeld DeviceTransfer::ReadDeviceLists(const THostInfo& device)
+{
+    m_report = DeviceReport();
+    QElapsedTimer timer;
+    timer.start();
+    DeviceHeld held;
+    held.ok = [&] {
+        if (!DeviceLogin(device) || !CheckDeviceVersion(device))
+            return false;
+        for (int page = 0; page < kDevicePageCount; ++page) {
+            const auto p = static_cast<size_t>(page);
+            QString text;
+            if (!downloadText(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]), text))
+                return false;
+            held.lines[p] = DeviceFormat::SplitLines(text);
+            m_report.entries[p] = static_cast<int>(held.lines[p].size());
+        }
+        return true;
+    }();
+    m_report.durationMs = timer.elapsed();
+    held.report = m_report;
+    return held;
 }
 
 ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)

@@ -22,9 +22,22 @@
 
 // The four access lists as they stand when a send starts, by page index.
 using DeviceListSnapshot = std::array<ListRows, kDevicePageCount>;
+// The four list files, by page index, byte for byte as the camera sent them.
+using DeviceFiles = std::array<QByteArray, kDevicePageCount>;
+
+struct SendOptions {
+    // After each upload the file is read back; other lines than were sent fail the device
+    // (check-failed).
+    bool checkAfterSend = false;
+    // Given: before the first upload the camera's four files are downloaded and handed to it. A
+    // download that fails, or false from keep (with the words in error), stops the device's send
+    // before anything is written to it (backup-failed).
+    std::function<bool(const THostInfo& device, const DeviceFiles& files, QString* error)> keep;
+};
 
 struct TransferProgress {
-    enum class Step { Login, VersionCheck, Upload, Download };
+    // Keep: a download of the camera's file before the send; Check: its download after the upload.
+    enum class Step { Login, VersionCheck, Upload, Download, Keep, Check };
     int device = 0;  // 1-based
     int deviceCount = 0;
     QString host;
@@ -43,6 +56,13 @@ struct DeviceReport {
 // The transfer log's line for one device's send or receive ("send", "receive"); never a password.
 TransferLogEntry MakeTransferLogEntry(
     const QString& direction, const QString& host, const QString& user, bool ok, const DeviceReport& report);
+
+// What a camera holds, for a preview: its four lists as lines.
+struct DeviceHeld {
+    bool ok = false;  // login, version check and all four downloads succeeded
+    std::array<QStringList, kDevicePageCount> lines;
+    DeviceReport report;
+};
 
 struct DeviceOutcome;
 
@@ -112,6 +132,15 @@ public:
 
     // Login, version check, then the four pages in order, stopping at the first failure.
     bool SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists);
+    // The same with the lines of each page given as they are to be written (a restore).
+    bool SendLinesToDevice(const THostInfo& device, const std::array<QStringList, kDevicePageCount>& lines);
+    // Keeping and checking for the sends from now on (none by default).
+    void setSendOptions(SendOptions options) { m_sendOptions = std::move(options); }
+    // The GET of a list file, its bytes as they arrived; false (message shown) when it did not arrive.
+    bool DownloadFile(const THostInfo& device, const QString& fileName, QByteArray& body);
+    // Login, version check, then the four files as lines, stopping at the first failure. Changes
+    // nothing on the camera.
+    DeviceHeld ReadDeviceLists(const THostInfo& device);
     // Login, version check, then all four downloads whatever their outcome.
     ReceiveResult ReceiveFromDevice(const THostInfo& device);
     // SendToDevice for each device in order; after a cancel the rest are left untried.
@@ -137,6 +166,12 @@ private:
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
     // The GET of a list file, its body decoded; false (message shown) when it did not arrive.
     bool downloadText(const THostInfo& device, const QString& segment, const QString& fileName, QString& text);
+    // A failure whose words the caller gives.
+    void failWith(const THostInfo& device, const QString& step, FailureReason reason, const QString& reasonText);
+    // The pages' lines (built one page at a time) and entry counts; keep and check as set.
+    bool sendPages(const THostInfo& device, const std::function<QStringList(int page)>& linesOf);
+    bool keepBeforeSend(const THostInfo& device);
+    bool checkAfterUpload(const THostInfo& device, const QString& fileName, const QStringList& sent);
 
     HttpClient& m_http;
     TransferEvents m_events;
@@ -144,4 +179,7 @@ private:
     int m_deviceCount = 1;
     qint64 m_maxListBytes = kMaxListBytes;
     DeviceReport m_report;
+    SendOptions m_sendOptions;
+    bool m_quiet = false;  // failures are recorded but their messages not shown
+    TransferProgress::Step m_downloadStep = TransferProgress::Step::Download;  // what a download reports
 };

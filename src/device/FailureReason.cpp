@@ -37,6 +37,8 @@ QString ReasonCode(FailureReason reason)
     case FailureReason::RedirectRefused: return QStringLiteral("redirect-refused");
     case FailureReason::NoMemory: return QStringLiteral("no-memory");
     case FailureReason::Failed: return QStringLiteral("failed");
+    case FailureReason::BackupFailed: return QStringLiteral("backup-failed");
+    case FailureReason::CheckFailed: return QStringLiteral("check-failed");
     }
     return QStringLiteral("failed");
 }
@@ -98,6 +100,9 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
     case FailureReason::NoMemory: return QStringLiteral("not enough memory");
     case FailureReason::Failed:
         return QStringLiteral("the connection failed (%1)").arg(QString::fromUtf8(response.errorText));
+    // The caller words these two: they carry what went wrong underneath.
+    case FailureReason::BackupFailed: return QStringLiteral("the camera's lists could not be kept");
+    case FailureReason::CheckFailed: return QStringLiteral("the camera holds another list than was sent");
     }
     return {};
 }

@@ -21,10 +21,13 @@ enum class FailureReason {
     RedirectRefused,  // the login was redirected to another host
     NoMemory,         // the answer could not be held in memory
     Failed,           // anything else (connection reset, protocol error, too many redirects ...)
+    BackupFailed,     // the camera's lists could not be kept before the send (download or write)
+    CheckFailed,      // read back after the upload, the camera holds another list than was sent
 };
 
 // "unresolvable", "unreachable", "login-refused", "http-status", "old-version", "no-version",
-// "stalled", "cancelled", "too-large", "time-limit", "redirect-refused", "no-memory", "failed";
+// "stalled", "cancelled", "too-large", "time-limit", "redirect-refused", "no-memory", "failed",
+// "backup-failed", "check-failed";
 // empty for None. These never change: scripts rely on them.
 QString ReasonCode(FailureReason reason);
 

@@ -51,6 +51,8 @@ TOptions ReadOptions(const IniStore& store)
     o.uppercase2 = store.readBool(kOptions, QStringLiteral("uppercase2"), true);
     o.always = store.readBool(kOptions, QStringLiteral("always"), true);
     o.continuePastErrors = store.readBool(kOptions, QStringLiteral("continue_past_errors"), false);
+    o.checkAfterSend = store.readBool(kOptions, QStringLiteral("check_after_send"), true);
+    o.keepCameraLists = store.readBool(kOptions, QStringLiteral("keep_camera_lists"), true);
     return o;
 }
 
@@ -181,6 +183,12 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
     const QString continueKey = QStringLiteral("continue_past_errors");
     if (options.continuePastErrors || !store.readString(kOptions, continueKey).isEmpty())
         store.writeBool(kOptions, continueKey, options.continuePastErrors);
+    // On by default: written once switched off, so files that never changed them stay as they were.
+    for (const auto& [key, value] : {std::pair{QStringLiteral("check_after_send"), options.checkAfterSend},
+             std::pair{QStringLiteral("keep_camera_lists"), options.keepCameraLists}}) {
+        if (!value || !store.readString(kOptions, key).isEmpty())
+            store.writeBool(kOptions, key, value);
+    }
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
     for (size_t row = 0; row < hosts.size(); ++row) {
         const ListEntry& e = hosts[row];

@@ -21,6 +21,10 @@ struct TOptions {
     bool always = true;
     // Send: failures go to the progress list and the summary instead of stopping at a box.
     bool continuePastErrors = false;
+    // Send: each list is read back after its upload and compared with what was sent.
+    bool checkAfterSend = true;
+    // Send: each camera's four lists are kept in the state folder before they are replaced.
+    bool keepCameraLists = true;
 };
 
 struct SettingsLoad {

@@ -30,8 +30,12 @@ std::vector<std::string> requestLines(const DeviceEmulator& cam)
     return lines;
 }
 
-const std::vector<std::string> kSendRequests{"POST /login", "GET /live/status", "PUT /access/wiegandlist.txt/file",
-    "PUT /access/white.txt/file", "PUT /access/black.txt/file", "PUT /access/ignore.txt/file"};
+// A send as set by default: the camera's four lists are kept first, each upload is read back.
+const std::vector<std::string> kSendRequests{"POST /login", "GET /live/status", "GET /access/wiegandlist.txt/file",
+    "GET /access/white.txt/file", "GET /access/black.txt/file", "GET /access/ignore.txt/file",
+    "PUT /access/wiegandlist.txt/file", "GET /access/wiegandlist.txt/file", "PUT /access/white.txt/file",
+    "GET /access/white.txt/file", "PUT /access/black.txt/file", "GET /access/black.txt/file",
+    "PUT /access/ignore.txt/file", "GET /access/ignore.txt/file"};
 
 struct CheckCase {
     const char* name;
@@ -171,7 +175,7 @@ TEST_F(CliSendTest, AFailedDeviceIsReportedAndTheOthersAreStillServed)
                        "Error: %2 - failed to write white.txt: the camera answered HTTP 500\n")
             .arg(host(bad), host(half)));
     // The white list stopped the send: the Wiegand list arrived, black and ignore were not sent.
-    EXPECT_EQ(requestLines(half), std::vector<std::string>(kSendRequests.begin(), kSendRequests.begin() + 4));
+    EXPECT_EQ(requestLines(half), std::vector<std::string>(kSendRequests.begin(), kSendRequests.begin() + 9));
     expectListsArrived(good);
 }
 

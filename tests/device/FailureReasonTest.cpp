@@ -203,12 +203,12 @@ TEST(FailureReason, CancelIsAReasonWithoutAMessage)
 
 TEST(FailureReason, CodesAreStable)
 {
-    const std::pair<FailureReason, const char*> codes[]
-        = {{FailureReason::None, ""}, {FailureReason::Unresolvable, "unresolvable"},
-            {FailureReason::Unreachable, "unreachable"}, {FailureReason::LoginRefused, "login-refused"},
-            {FailureReason::HttpStatus, "http-status"}, {FailureReason::OldVersion, "old-version"},
-            {FailureReason::NoVersion, "no-version"}, {FailureReason::Stalled, "stalled"},
-            {FailureReason::Cancelled, "cancelled"}, {FailureReason::Failed, "failed"}};
+    const std::pair<FailureReason, const char*> codes[] = {{FailureReason::None, ""},
+        {FailureReason::Unresolvable, "unresolvable"}, {FailureReason::Unreachable, "unreachable"},
+        {FailureReason::LoginRefused, "login-refused"}, {FailureReason::HttpStatus, "http-status"},
+        {FailureReason::OldVersion, "old-version"}, {FailureReason::NoVersion, "no-version"},
+        {FailureReason::Stalled, "stalled"}, {FailureReason::Cancelled, "cancelled"}, {FailureReason::Failed, "failed"},
+        {FailureReason::BackupFailed, "backup-failed"}, {FailureReason::CheckFailed, "check-failed"}};
     for (const auto& [reason, code] : codes)
         EXPECT_EQ(ReasonCode(reason), QLatin1String(code));
 }

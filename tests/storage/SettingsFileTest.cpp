@@ -261,4 +261,37 @@ TEST_F(SettingsFile, ContinuePastErrorsIsWrittenOnlyOnceSwitchedOn)
     EXPECT_FALSE(LoadSettings(p).options.continuePastErrors);
 }
 
+TEST_F(SettingsFile, SendSafetyOptionsAreOnAndWrittenOnlyOnceSwitchedOff)
+{
+    const QString p = path();
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    TOptions options;
+    EXPECT_TRUE(options.checkAfterSend);
+    EXPECT_TRUE(options.keepCameraLists);
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    const QStringList untouched = openSealed(p);
+    EXPECT_FALSE(untouched.join(u'\n').contains(QStringLiteral("check_after_send")));
+    EXPECT_FALSE(untouched.join(u'\n').contains(QStringLiteral("keep_camera_lists")));
+    EXPECT_TRUE(LoadSettings(p).options.checkAfterSend);
+    EXPECT_TRUE(LoadSettings(p).options.keepCameraLists);
+
+    options.checkAfterSend = false;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    SettingsLoad load = LoadSettings(p);
+    EXPECT_FALSE(load.options.checkAfterSend);
+    EXPECT_TRUE(load.options.keepCameraLists);
+    EXPECT_FALSE(openSealed(p).join(u'\n').contains(QStringLiteral("keep_camera_lists")));
+
+    options.keepCameraLists = false;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    EXPECT_FALSE(LoadSettings(p).options.keepCameraLists);
+    // Switched on again, they read as on.
+    options.checkAfterSend = true;
+    options.keepCameraLists = true;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    load = LoadSettings(p);
+    EXPECT_TRUE(load.options.checkAfterSend);
+    EXPECT_TRUE(load.options.keepCameraLists);
+}
+
 }  // namespace

@@ -409,7 +409,7 @@ struct DeviceEmulator::Impl {
         } else if (!multipartList(req.body, boundaryOf(req.get_header_value(kMovedContentType)), value)) {
             res.status = 400;
         } else {
-            {
+            if (c.ignoreUpload != file && c.ignoreUpload != "*") {
                 std::lock_guard lock(mutex);
                 lists[file] = std::move(value);
             }

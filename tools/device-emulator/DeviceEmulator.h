@@ -18,6 +18,8 @@ struct EmulatorConfig {
     std::string failUpload;         // this file's PUT answers 500 and keeps the old list
     std::string failDownload;       // this file's GET answers 500
     bool answer204 = false;         // list GET and PUT answer 204 No Content
+    // This file's PUT answers 200 but the camera silently keeps its old list ("*": every file).
+    std::string ignoreUpload;
     // This file stalls: its GET sends the headers and half the body, its PUT is never answered;
     // both hold until the emulator stops.
     std::string stallFile;

@@ -32,6 +32,7 @@ void usage(std::ostream& out)
            "  --fail-login            refuse every login\n"
            "  --fail-upload FILE      answer 500 to the upload of FILE (e.g. white.txt)\n"
            "  --fail-download FILE    answer 500 to the download of FILE\n"
+           "  --ignore-upload FILE    accept the upload of FILE (200) but keep the old list (* for every file)\n"
            "  --stall FILE            stall on FILE: its download stops half-way, its upload gets no answer\n"
            "  --answer-204            answer list downloads and uploads with 204 No Content\n"
            "  --redirect N            answer each request with N redirects first\n"
@@ -98,6 +99,8 @@ int main(int argc, char** argv)
             config.failUpload = value();
         else if (a == "--fail-download")
             config.failDownload = value();
+        else if (a == "--ignore-upload")
+            config.ignoreUpload = value();
         else if (a == "--stall")
             config.stallFile = value();
         else if (a == "--answer-204")

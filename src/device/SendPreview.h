@@ -1,0 +1,24 @@
+#pragma once
+// What a send would change on each of several cameras: their lists downloaded in parallel (each
+// camera on a client of its own, the same requests as a receive), compared with the PC's. Nothing
+// is written anywhere. No widgets.
+
+#include "device/DeviceTransfer.h"
+#include "device/ListDiff.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+struct DevicePreview {
+    bool ok = false;  // the four lists arrived
+    DeviceDifference difference;
+    DeviceReport report;  // why it failed; entries per list the camera holds
+};
+
+// Up to `parallel` cameras at once; done(index) is called, one call at a time, as each ends (on a
+// worker thread). keepChanges: the entries themselves, not only the counts. A set cancel flag ends
+// the requests under way and leaves the rest untried (reason cancelled).
+std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
+    bool keepChanges, const std::atomic_bool* cancel = nullptr,
+    const std::function<void(int index, const DevicePreview& preview)>& done = {});

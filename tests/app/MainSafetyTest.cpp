@@ -1,0 +1,126 @@
+// The window before a send: the Transfer menu's preview, keeping and check items, and restoring a
+// kept copy, against emulated cameras.
+
+#include "DeviceEmulator.h"
+#include "MainWindowFixture.h"
+#include "app/SendPreviewDialog.h"
+#include "device/CameraBackup.h"
+#include "device/SendPreview.h"
+#include "storage/Workspace.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+const char* const kPassword = "Gate-Secr3t";
+
+class SafetyWindowTest : public MainWindowTest
+{
+protected:
+    DeviceEmulator& camera(const std::function<void(EmulatorConfig&)>& change = {})
+    {
+        EmulatorConfig c;
+        c.password = kPassword;
+        if (change)
+            change(c);
+        m_cameras.push_back(std::make_unique<DeviceEmulator>(c));
+        EXPECT_TRUE(m_cameras.back()->start());
+        return *m_cameras.back();
+    }
+    static THostInfo device(const DeviceEmulator& cam)
+    {
+        return {QString::fromStdString(cam.hostText()), QStringLiteral("admin"), QLatin1String(kPassword)};
+    }
+    QAction* action(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
+
+    std::vector<std::unique_ptr<DeviceEmulator>> m_cameras;
+};
+
+TEST_F(SafetyWindowTest, TransferMenuHoldsThePreviewRestoreAndTheTwoOptionsOnByDefault)
+{
+    open();
+    QMenu* transfer = form->findChild<QMenu*>(QStringLiteral("mnuTransfer"));
+    ASSERT_NE(transfer, nullptr);
+    const std::pair<const char*, const char*> items[] = {{"mnuPreviewSend", "Preview send..."},
+        {"mnuRestoreCamera", "Restore camera..."}, {"mnuKeepCameraLists", "Keep camera lists before sending"},
+        {"mnuCheckAfterSend", "Check lists after sending"}};
+    for (const auto& [name, caption] : items) {
+        QAction* a = action(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->text(), QLatin1String(caption));
+        EXPECT_TRUE(transfer->actions().contains(a)) << name;
+    }
+    EXPECT_TRUE(action("mnuKeepCameraLists")->isCheckable());
+    EXPECT_TRUE(action("mnuKeepCameraLists")->isChecked());
+    EXPECT_TRUE(action("mnuCheckAfterSend")->isChecked());
+    action("mnuKeepCameraLists")->trigger();
+    EXPECT_FALSE(form->workspace().options().keepCameraLists);
+    EXPECT_TRUE(form->workspace().options().checkAfterSend);
+    EXPECT_FALSE(form->sendSafetyOptions().keep);
+    action("mnuCheckAfterSend")->trigger();
+    EXPECT_FALSE(form->sendSafetyOptions().checkAfterSend);
+}
+
+TEST_F(SafetyWindowTest, SendKeepsTheCamerasListsAndRestoreSendsThemBack)
+{
+    DeviceEmulator& cam = camera();
+    cam.setList("white.txt", "OLD1\r\nOLD2;01.01.2024-31.12.2024;00:00-23:59\r\n");
+    cam.setList("wiegandlist.txt", "W1$5\r\n");
+    open();
+    addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
+    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
+    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    EXPECT_EQ(cam.list("white.txt"), "NEW1\r\n");
+
+    const QString state = form->workspace().stateFolder();
+    const QStringList copies = CameraCopies(state, device(cam).hostname);
+    ASSERT_EQ(copies.size(), 1);
+
+    prompts.answer = false;
+    EXPECT_FALSE(form->restoreCamera(device(cam), copies.front()));
+    EXPECT_EQ(cam.list("white.txt"), "NEW1\r\n");
+    ASSERT_EQ(prompts.shown.back().kind, "confirm");
+
+    prompts.answer = true;
+    EXPECT_TRUE(form->restoreCamera(device(cam), copies.front()));
+    EXPECT_EQ(cam.list("white.txt"), "OLD1\r\nOLD2;01.01.2024-31.12.2024;00:00-23:59\r\n");
+    EXPECT_EQ(cam.list("wiegandlist.txt"), "W1$5\r\n");
+    EXPECT_EQ(prompts.shown.back().kind, "information");
+}
+
+TEST_F(SafetyWindowTest, PreviewCountsPerCameraAndListAndShowsTheEntries)
+{
+    DeviceEmulator& differing = camera();
+    DeviceEmulator& same = camera();
+    differing.setList("white.txt", "KEEP\r\nGONE\r\n");
+    differing.setList("black.txt", "B1;01.01.2024-31.12.2030;00:00-23:59\r\n");
+    same.setList("white.txt", "KEEP\r\nNEW\r\n");
+    same.setList("black.txt", "B1;01.01.2024-31.12.2024;00:00-23:59\r\n");
+    open();
+    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("KEEP"), QString(), false);
+    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW"), QString(), false);
+    form->AddOrUpdatePlate(
+        form->GetListByPage(2), QStringLiteral("B1"), QStringLiteral("01.01.2024-31.12.2024;00:00-23:59"), false);
+
+    const std::vector<DevicePreview> p = form->previewSend({device(differing), device(same)}, true);
+    ASSERT_EQ(p.size(), 2u);
+    ASSERT_TRUE(p[0].ok);
+    EXPECT_EQ(p[0].difference[1].added, 1);
+    EXPECT_EQ(p[0].difference[1].removed, 1);
+    EXPECT_EQ(p[0].difference[2].changed, 1);
+    EXPECT_TRUE(p[0].difference[0].identical);
+    ASSERT_TRUE(p[1].ok);
+    EXPECT_TRUE(IsIdentical(p[1].difference));
+    for (const ReceivedRequest& r : differing.requests())
+        EXPECT_NE(r.method, "PUT");
+
+    SendPreviewDialog dialog(form.get(), {device(differing).hostname, device(same).hostname}, p);
+    EXPECT_EQ(dialog.entryLines(0, 1), (QStringList{"+ NEW", "- GONE"}));
+    EXPECT_EQ(dialog.entryLines(0, 2),
+        QStringList{"~ B1;01.01.2024-31.12.2030;00:00-23:59 -> B1;01.01.2024-31.12.2024;00:00-23:59"});
+    EXPECT_TRUE(dialog.entryLines(1, 1).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// kova-list-cli send --dry-run, the camera copies kept before a send, restore, and the check after
+// a send, against emulated cameras.
+
+#include "CliTest.h"
+
+#include <QDir>
+#include <QJsonArray>
+
+namespace {
+
+class CliSafetyTest : public CliTest
+{
+protected:
+    void SetUp() override
+    {
+        CliTest::SetUp();
+        // On the device: "AB12$7", "CD34$8" / "WH1", "WH2" / "BL1;01.01.2024-31.12.2024;00:00-23:59" / "IG1".
+        importLists(
+            "AB12;7\r\nCD34;8\r\n", "WH1;\r\nWH2;\r\n", "BL1;\"01.01.2024-31.12.2024;00:00-23:59\"\r\n", "IG1;\r\n");
+    }
+
+    static void hold(DeviceEmulator& cam, const std::array<std::string, 4>& files)
+    {
+        for (size_t p = 0; p < files.size(); ++p)
+            cam.setList(DeviceEmulator::listFiles()[p], files[p]);
+    }
+    static std::array<std::string, 4> held(const DeviceEmulator& cam)
+    {
+        std::array<std::string, 4> files;
+        for (size_t p = 0; p < files.size(); ++p)
+            files[p] = cam.list(DeviceEmulator::listFiles()[p]);
+        return files;
+    }
+    static int puts(const DeviceEmulator& cam)
+    {
+        int n = 0;
+        for (const ReceivedRequest& r : cam.requests())
+            n += r.method == "PUT" ? 1 : 0;
+        return n;
+    }
+    QStringList copies(const DeviceEmulator& cam) const
+    {
+        QString folder = host(cam);
+        folder.replace(u':', QStringLiteral("%3A"));
+        return QDir(stateDir() + QStringLiteral("/backup/cameras/") + folder)
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+};
+
+// Wiegand: one plate to add. White: one to remove. Black: a validity to change. Ignore: the same.
+const std::array<std::string, 4> kDiffering{
+    "AB12$7\r\n", "WH1\r\nWH2\r\nOLD\r\n", "BL1;01.01.2024-31.12.2099;00:00-23:59\r\n", "IG1\r\n"};
+const std::array<std::string, 4> kSame{
+    "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\n", "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
+
+TEST_F(CliSafetyTest, DryRunCountsWhatASendWouldChangeOnEachCameraAndChangesNothing)
+{
+    DeviceEmulator& differing = camera();
+    DeviceEmulator& same = camera();
+    hold(differing, kDiffering);
+    hold(same, kSame);
+    addDevice(host(differing));
+    addDevice(host(same));
+
+    const CliRun r = cli({QStringLiteral("send"), QStringLiteral("--dry-run"), QStringLiteral("--entries"),
+        QStringLiteral("--parallel"), QStringLiteral("2"), QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QJsonObject preview;
+    QJsonObject identical;
+    std::vector<QJsonObject> entries;
+    QJsonObject summary;
+    for (const QJsonObject& o : r.jsonLines()) {
+        const QString type = o.value(QStringLiteral("type")).toString();
+        if (type == QLatin1String("preview"))
+            (o.value(QStringLiteral("identical")).toBool() ? identical : preview) = o;
+        else if (type == QLatin1String("entry"))
+            entries.push_back(o);
+        else if (type == QLatin1String("summary"))
+            summary = o;
+    }
+    EXPECT_EQ(preview.value(QStringLiteral("host")).toString(), host(differing));
+    EXPECT_EQ(identical.value(QStringLiteral("host")).toString(), host(same));
+    const QJsonArray lists = preview.value(QStringLiteral("lists")).toArray();
+    ASSERT_EQ(lists.size(), 4);
+    const int want[4][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}};
+    for (int p = 0; p < 4; ++p) {
+        const QJsonObject l = lists.at(p).toObject();
+        EXPECT_EQ(l.value(QStringLiteral("added")).toInt(), want[p][0]) << p;
+        EXPECT_EQ(l.value(QStringLiteral("removed")).toInt(), want[p][1]) << p;
+        EXPECT_EQ(l.value(QStringLiteral("changed")).toInt(), want[p][2]) << p;
+        EXPECT_EQ(l.value(QStringLiteral("identical")).toBool(), p == 3) << p;
+    }
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].value(QStringLiteral("plate")).toString(), "CD34");
+    EXPECT_EQ(entries[0].value(QStringLiteral("change")).toString(), "added");
+    EXPECT_EQ(entries[1].value(QStringLiteral("plate")).toString(), "OLD");
+    EXPECT_EQ(entries[2].value(QStringLiteral("before")).toString(), "01.01.2024-31.12.2099;00:00-23:59");
+    EXPECT_EQ(summary.value(QStringLiteral("changing")).toInt(), 1);
+    EXPECT_EQ(summary.value(QStringLiteral("same")).toInt(), 1);
+
+    // Nothing written to the cameras, nothing kept, nothing logged as a send.
+    EXPECT_EQ(puts(differing) + puts(same), 0);
+    EXPECT_EQ(held(differing), kDiffering);
+    EXPECT_TRUE(copies(differing).isEmpty());
+
+    const CliRun text = cli({QStringLiteral("send"), QStringLiteral("--dry-run"), host(same)});
+    EXPECT_EQ(text.code, 0);
+    EXPECT_TRUE(text.out.contains(host(same) + QStringLiteral(": holds the PC's lists already")))
+        << text.out.toStdString();
+}
+
+TEST_F(CliSafetyTest, SendKeepsTheCamerasListsAndRestoreBringsThemBack)
+{
+    DeviceEmulator& cam = camera();
+    hold(cam, kDiffering);
+    addDevice(host(cam));
+
+    CliRun r = cli({QStringLiteral("send")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(held(cam), kSame);
+    QStringList kept = copies(cam);
+    ASSERT_EQ(kept.size(), 1);
+
+    r = cli({QStringLiteral("send"), QStringLiteral("--no-backup")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(copies(cam), kept);
+
+    r = cli({QStringLiteral("restore"), host(cam), QStringLiteral("--from"), QStringLiteral("20000101-000000")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(kept.front())) << r.err.toStdString();
+    EXPECT_EQ(held(cam), kSame);
+
+    r = cli({QStringLiteral("restore"), host(cam), QStringLiteral("--from"), kept.front(), QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(held(cam), kDiffering);
+    // What the camera held before the restore was kept as well.
+    EXPECT_EQ(copies(cam).size(), 2);
+
+    r = cli({QStringLiteral("log")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("restore"))) << r.out.toStdString();
+}
+
+TEST_F(CliSafetyTest, AFailedBackupDownloadStopsThatCamerasSend)
+{
+    EmulatorConfig failing;
+    failing.failDownload = "black.txt";
+    DeviceEmulator& cam = camera(failing);
+    DeviceEmulator& good = camera();
+    hold(cam, kDiffering);
+    addDevice(host(cam));
+    addDevice(host(good));
+
+    CliRun r = cli({QStringLiteral("send"), QStringLiteral("--json"), QStringLiteral("--no-check")});
+    EXPECT_EQ(r.code, 1);
+    const auto objects = r.jsonLines();
+    ASSERT_GE(objects.size(), 2u) << r.out.toStdString();
+    EXPECT_EQ(objects[0].value(QStringLiteral("reason")).toString(), "backup-failed");
+    EXPECT_EQ(puts(cam), 0);
+    EXPECT_EQ(held(cam), kDiffering);
+    EXPECT_TRUE(objects[1].value(QStringLiteral("ok")).toBool());
+    EXPECT_EQ(held(good), kSame);
+
+    EXPECT_EQ(cli({QStringLiteral("send"), QStringLiteral("--backup"), QStringLiteral("--no-backup")}).code, 2);
+    r = cli({QStringLiteral("send"), host(cam), QStringLiteral("--no-backup"), QStringLiteral("--no-check")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(held(cam), kSame);
+}
+
+TEST_F(CliSafetyTest, ACameraThatKeepsItsOldListFailsTheCheckUnlessItIsSwitchedOff)
+{
+    EmulatorConfig stubborn;
+    stubborn.ignoreUpload = "white.txt";
+    DeviceEmulator& cam = camera(stubborn);
+    hold(cam, kDiffering);
+    addDevice(host(cam));
+
+    CliRun r = cli({QStringLiteral("send"), QStringLiteral("--json"), QStringLiteral("--no-backup")});
+    EXPECT_EQ(r.code, 1);
+    ASSERT_FALSE(r.jsonLines().empty());
+    const QJsonObject device = r.jsonLines().front();
+    EXPECT_EQ(device.value(QStringLiteral("reason")).toString(), "check-failed");
+    EXPECT_EQ(device.value(QStringLiteral("reasonText")).toString(),
+        "the camera holds 3 lines where 2 were sent, the first difference at line 3");
+
+    r = cli({QStringLiteral("send"), QStringLiteral("--no-backup"), QStringLiteral("--no-check")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// Reading the lists back after a send, and reading a camera's lists for a preview, against an
+// emulated camera.
+
+#include "DeviceEmulator.h"
+#include "device/DeviceTransfer.h"
+#include "device/ListDiff.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kUser = "admin";
+const char* const kPassword = "secret";
+
+ListEntry entry(const char* plate, const char* second)
+{
+    ListEntry e;
+    e.first = QString::fromUtf8(plate);
+    e.second = QString::fromUtf8(second);
+    return e;
+}
+
+DeviceListSnapshot pcLists()
+{
+    DeviceListSnapshot lists;
+    lists[0] = {entry("AB1", "12"), entry("NEW", "5")};
+    lists[1] = {entry("W1", "")};
+    lists[2] = {entry("B1", "01.01.2024-31.12.2024;00:00-23:59"), entry("B2", "")};
+    lists[3] = {entry("I1", ""), entry("I2", "")};
+    return lists;
+}
+
+class DeviceTransferCheckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(emu.start("127.0.0.1", 0)); }
+
+    static EmulatorConfig camera()
+    {
+        EmulatorConfig c;
+        c.username = kUser;
+        c.password = kPassword;
+        return c;
+    }
+    THostInfo device() const
+    {
+        return {QString::fromStdString(emu.hostText()), QString::fromUtf8(kUser), QString::fromUtf8(kPassword)};
+    }
+    TransferEvents events()
+    {
+        TransferEvents ev;
+        ev.error = [this](const QString& m) { messages.push_back(m); };
+        ev.progress = [this](const TransferProgress& p) { steps.push_back(p.step); };
+        return ev;
+    }
+    void ignoreUploadOf(const std::string& file)
+    {
+        EmulatorConfig c = emu.config();
+        c.ignoreUpload = file;
+        emu.setConfig(c);
+    }
+    std::vector<std::string> wire() const
+    {
+        std::vector<std::string> out;
+        for (const ReceivedRequest& r : emu.requests())
+            out.push_back(r.method + " " + r.path);
+        return out;
+    }
+
+    DeviceEmulator emu{camera()};
+    HttpClient http;
+    std::vector<QString> messages;
+    std::vector<TransferProgress::Step> steps;
+};
+
+TEST_F(DeviceTransferCheckTest, ACameraThatSilentlyKeepsItsOldListFailsTheCheck)
+{
+    emu.setList("black.txt", "OLD\r\n");
+    ignoreUploadOf("black.txt");
+    DeviceTransfer t(http, events());
+    SendOptions o;
+    o.checkAfterSend = true;
+    t.setSendOptions(o);
+    EXPECT_FALSE(t.SendToDevice(device(), pcLists()));
+    EXPECT_EQ(t.lastFailure().reason, FailureReason::CheckFailed);
+    EXPECT_EQ(t.lastFailure().code(), "check-failed");
+    EXPECT_EQ(t.lastFailure().step, "failed to check black.txt after sending");
+    EXPECT_EQ(t.lastFailure().reasonText, "the camera holds 1 lines where 2 were sent, the first difference at line 1");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QStringLiteral("Error: %1 - %2").arg(device().hostname, t.lastFailure().detail()));
+    // The send stops there: the ignore list is not written, and the report says what went over.
+    EXPECT_EQ(emu.list("ignore.txt"), "");
+    EXPECT_EQ(t.lastReport().entries[1], 1);
+    EXPECT_EQ(t.lastReport().entries[2], -1);
+
+    // Unchecked, the same camera looks like a success: the check is what finds it.
+    emu.clearRequests();
+    messages.clear();
+    o.checkAfterSend = false;
+    t.setSendOptions(o);
+    EXPECT_TRUE(t.SendToDevice(device(), pcLists()));
+    EXPECT_EQ(emu.list("black.txt"), "OLD\r\n");
+}
+
+TEST_F(DeviceTransferCheckTest, EachUploadIsReadBackRightAfterIt)
+{
+    DeviceTransfer t(http, events());
+    SendOptions o;
+    o.checkAfterSend = true;
+    t.setSendOptions(o);
+    ASSERT_TRUE(t.SendToDevice(device(), pcLists()));
+    EXPECT_TRUE(messages.empty());
+    const std::vector<std::string> want{"POST /login", "GET /live/status", "PUT /access/wiegandlist.txt/file",
+        "GET /access/wiegandlist.txt/file", "PUT /access/white.txt/file", "GET /access/white.txt/file",
+        "PUT /access/black.txt/file", "GET /access/black.txt/file", "PUT /access/ignore.txt/file",
+        "GET /access/ignore.txt/file"};
+    EXPECT_EQ(wire(), want);
+}
+
+TEST_F(DeviceTransferCheckTest, ProgressTellsKeepingAndCheckingFromSendingAndReceiving)
+{
+    DeviceTransfer t(http, events());
+    SendOptions o;
+    o.checkAfterSend = true;
+    o.keep = [](const THostInfo&, const DeviceFiles&, QString*) { return true; };
+    t.setSendOptions(o);
+    ASSERT_TRUE(t.SendToDevice(device(), pcLists()));
+    using S = TransferProgress::Step;
+    const std::vector<S> want{S::Login, S::VersionCheck, S::Keep, S::Keep, S::Keep, S::Keep, S::Upload, S::Check,
+        S::Upload, S::Check, S::Upload, S::Check, S::Upload, S::Check};
+    EXPECT_EQ(steps, want);
+    // A receive afterwards reports its downloads as such again.
+    steps.clear();
+    EXPECT_TRUE(t.ReceiveFromDevice(device()).ok);
+    EXPECT_EQ(steps.back(), S::Download);
+}
+
+TEST_F(DeviceTransferCheckTest, PreviewCountsWhatASendWouldChangeAndChangesNothing)
+{
+    // Wiegand: one plate to add. White: one to remove. Black: one validity to change. Ignore: the same.
+    const std::array<std::string, 4> held{
+        "AB1$12\r\n", "W1\r\nW9;a;b\r\n", "B1;01.01.2024-31.12.2025;00:00-23:59\nB2\n", "I1\r\nI2\r\n"};
+    for (size_t p = 0; p < held.size(); ++p)
+        emu.setList(DeviceEmulator::listFiles()[p], held[p]);
+    DeviceTransfer t(http, events());
+    const DeviceHeld got = t.ReadDeviceLists(device());
+    ASSERT_TRUE(got.ok);
+    EXPECT_TRUE(messages.empty());
+    const DeviceDifference d = CompareDeviceLines(SnapshotLines(pcLists()), got.lines, true);
+    EXPECT_EQ(d[0].added, 1);
+    EXPECT_EQ(d[0].removed + d[0].changed, 0);
+    EXPECT_EQ(d[1].removed, 1);
+    EXPECT_EQ(d[1].added + d[1].changed, 0);
+    ASSERT_EQ(d[1].changes.size(), 1u);
+    EXPECT_EQ(d[1].changes[0].plate, "W9");
+    EXPECT_EQ(d[1].changes[0].before, "a;b");
+    EXPECT_EQ(d[2].changed, 1);
+    EXPECT_EQ(d[2].added + d[2].removed, 0);
+    EXPECT_TRUE(d[3].identical);
+    EXPECT_FALSE(IsIdentical(d));
+    for (const ReceivedRequest& r : emu.requests())
+        EXPECT_NE(r.method, "PUT") << r.path;
+    for (size_t p = 0; p < held.size(); ++p)
+        EXPECT_EQ(emu.list(DeviceEmulator::listFiles()[p]), held[p]);
+
+    // A failed download says which and why; nothing is compared.
+    EmulatorConfig c = emu.config();
+    c.failDownload = "white.txt";
+    emu.setConfig(c);
+    const DeviceHeld failed = t.ReadDeviceLists(device());
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.report.failure.reason, FailureReason::HttpStatus);
+    EXPECT_EQ(failed.report.failure.step, "failed to get white.txt");
+}
+
+}  // namespace
