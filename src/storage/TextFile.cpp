@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <sys/stat.h>
 
@@ -38,7 +39,10 @@ QString DecodeText(const QByteArray& bytes)
     QString text;
     const QByteArrayView all(bytes);
     if (bytes.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(all.sliced(3));
+        // Our own mark is gone; a second one is text (a plate may begin with U+FEFF), which
+        // QString::fromUtf8 would drop as well.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        text = utf8(all.sliced(3));
     } else if (bytes.startsWith("\xFF\xFE")) {
         text = decodeUtf16(all.sliced(2), false);
     } else if (bytes.startsWith("\xFE\xFF")) {

@@ -76,6 +76,10 @@ TEST(TextFile, EncodingIs1252UnlessCharactersWouldBeLost)
         {"a character outside 1252 makes it UTF-8 with mark", {"A", QString::fromUtf16(u"\u0150\u00C1")},
             "\xEF\xBB\xBF"
             "A\r\n\xC5\x90\xC3\x81\r\n"},
+        // Found by fuzzing: the reader took the text's own U+FEFF for a second mark and lost it.
+        {"a text beginning with U+FEFF keeps it behind the mark", {QString(QChar(0xFEFF)) + u'A'},
+            "\xEF\xBB\xBF\xEF\xBB\xBF"
+            "A\r\n"},
     };
     for (const EncodeCase& c : cases) {
         EXPECT_EQ(show(EncodeTextLines(c.lines)), show(c.bytes)) << c.name;
