@@ -320,9 +320,10 @@ HttpResponse HttpClient::performOnce(
     response.completed = result == CURLE_OK;
     if (result == CURLE_FILESIZE_EXCEEDED)
         response.tooLarge = true;
-    // libcurl's clock may end the request a moment before ours reaches the deadline.
+    // libcurl's clock may end the request a moment before ours reaches the deadline, more so on a
+    // busy machine.
     if (result == CURLE_OPERATION_TIMEDOUT && m_deadline
-        && std::chrono::steady_clock::now() + std::chrono::milliseconds(200) >= *m_deadline)
+        && std::chrono::steady_clock::now() + std::chrono::milliseconds(1000) >= *m_deadline)
         response.timedOut = true;
     if (response.completed) {
         long status = 0;

@@ -27,11 +27,34 @@ int HexDigitValue(QChar ch)
     return -1;
 }
 
+namespace {
+
+// A surrogate without its partner is no character: UTF-8 cannot carry it, so a file written from
+// it would read back as something else.
+bool isLoneSurrogate(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 >= text.size() || !text[i + 1].isLowSurrogate();
+    if (c.isLowSurrogate())
+        return i == 0 || !text[i - 1].isHighSurrogate();
+    return false;
+}
+
+bool isControl(char16_t u)
+{
+    return u < 32 && u != u'\t';
+}
+
+}  // namespace
+
 bool HasControlCharacters(QStringView text)
 {
-    for (QChar c : text)
-        if (c.unicode() < 32 && c.unicode() != u'\t')
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (isControl(u) || (QChar::isSurrogate(u) && isLoneSurrogate(text, i)))
             return true;
+    }
     return false;
 }
 
@@ -41,9 +64,13 @@ QString RemoveControlCharacters(const QString& text)
         return text;
     QString out;
     out.reserve(text.size());
-    for (QChar c : text)
-        if (c.unicode() >= 32 || c.unicode() == u'\t')
-            out.append(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (isControl(u))
+            continue;
+        // A lone surrogate becomes the replacement character, which every encoding carries.
+        out.append(QChar::isSurrogate(u) && isLoneSurrogate(text, i) ? QChar(QChar::ReplacementCharacter) : text[i]);
+    }
     return out;
 }
 

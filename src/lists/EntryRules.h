@@ -18,9 +18,10 @@ QStringView TrimBlanks(QStringView text);
 int HexDigitValue(QChar c);
 
 // True when the text holds a character a list file cannot carry back: a code below 32 other than
-// tab (a zero ends the file's text, CR and LF end its line).
+// tab (a zero ends the file's text, CR and LF end its line), or a surrogate without its partner.
 bool HasControlCharacters(QStringView text);
-// The text without those characters; a text without them is returned as it is (shared).
+// The text without those characters (a lone surrogate becomes U+FFFD); a text without them is
+// returned as it is (shared).
 QString RemoveControlCharacters(const QString& text);
 // Cleans a text in place; true when it changed.
 bool CleanEntryText(QString& text);

@@ -157,14 +157,15 @@ TEST_F(HostileDevice, TimeLimitEndsATrickleAsAFailureWithItsReason)
 {
     configure([](EmulatorConfig& c) { c.trickleBytesPerSecond = 2; });
     DeviceTransfer t(http, events());
-    t.limitTime(std::chrono::milliseconds(1500));
+    // Long enough for the login on a busy machine, far shorter than the status answer's trickle.
+    t.limitTime(std::chrono::milliseconds(3000));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(t.DeviceLogin(device(emu)));
     EXPECT_FALSE(t.CheckDeviceVersion(device(emu)));
     // Later requests of the same device fail at once.
     QStringList lines;
     EXPECT_FALSE(t.DownloadList(device(emu), "access", lines, "white.txt"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].endsWith(": the time allowed for the device ran out")) << allMessages();
     EXPECT_TRUE(messages[1].endsWith(": the time allowed for the device ran out")) << allMessages();

@@ -80,6 +80,29 @@ TEST_F(HostileFiles, SaveNeverWritesWhatItsReaderReadsOtherwise)
     EXPECT_EQ(roundTrip(list, "out.txt"), QStringList({"AB1|", "AB2|x", "AB3|yz", "AB4|"}));
 }
 
+TEST_F(HostileFiles, ALoneSurrogateBecomesTheReplacementCharacterOnTheWayInAndOut)
+{
+    // Found by fuzzing: UTF-8 cannot carry half a surrogate pair, so it read back otherwise.
+    const QChar lone(char16_t(0xDEFF));
+    AccessListModel list(Kind::Plate);
+    list.append(QString("AB") + lone + "1", "");
+    list.append(QString::fromUtf16(u"AB\U0001F600"), "");  // a whole pair stays
+    const QString replaced = QString("AB") + QChar(QChar::ReplacementCharacter) + "1|";
+    EXPECT_EQ(roundTrip(list, "out.txt"), QStringList({replaced, QString::fromUtf16(u"AB\U0001F600|")}));
+
+    // UTF-16 little-endian with its mark: "AB", a lone low surrogate, "1", CR LF.
+    const QString p = file("in.txt",
+        QByteArray("\xFF\xFE"
+                   "A\0B\0\xFF\xDE"
+                   "1\0\r\0\n\0",
+            14));
+    AccessListModel read(Kind::Plate);
+    const FileResult r = LoadListFile(read, p, 1, u';', u'"');
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(rowsOf(read), QStringList({replaced}));
+    EXPECT_EQ(r.entriesCleaned, 1);
+}
+
 TEST_F(HostileFiles, FirstPlateThatLooksLikeAByteOrderMarkReadsBackAsWritten)
 {
     // "ÿþ", "þÿ" and "ï»¿" are the Windows-1252 bytes of the three marks.
