@@ -193,6 +193,8 @@ private:
     std::vector<int> sortBy(int column, bool ascending);
     void applyOrder(const std::vector<int>& order, bool inverse);
     void recountSelection();
+    // Puts the spaces of a space step in (insert) or takes them out again.
+    void applySpaceEdits(SpaceEdits& edits, bool insert);
     template <typename F> void transformPlates(F&& f);
 
     Kind m_kind;

@@ -307,27 +307,23 @@ AccessListModel::SpaceEdits AccessListModel::insertSpacesKeep()
 
 void AccessListModel::undoSpaces(SpaceEdits& edits)
 {
-    if (edits.empty())
-        return;
-    ListRows& v = m_rows.mut();
-    forEachMask(edits, [&](size_t row, quint32 mask) {
-        QString& p = v[row].first;
-        p = edits.inserted ? withoutMasked(p, mask) : withMasked(p, mask);
-    });
-    swapCells(edits.longer);
-    emit dataChanged(index(0, 1), index(count() - 1, 1));
-    touched();
+    applySpaceEdits(edits, !edits.inserted);
 }
 
 void AccessListModel::redoSpaces(SpaceEdits& edits)
 {
+    applySpaceEdits(edits, edits.inserted);
+}
+
+void AccessListModel::applySpaceEdits(SpaceEdits& edits, bool insert)
+{
     if (edits.empty())
         return;
     ListRows& v = m_rows.mut();
-    // The masked rows are redone from their mask; the long ones exchange their texts back.
+    // The masked rows take or lose their spaces by the mask; the long ones exchange their texts.
     forEachMask(edits, [&](size_t row, quint32 mask) {
         QString& p = v[row].first;
-        p = edits.inserted ? withMasked(p, mask) : withoutMasked(p, mask);
+        p = insert ? withMasked(p, mask) : withoutMasked(p, mask);
     });
     swapCells(edits.longer);
     emit dataChanged(index(0, 1), index(count() - 1, 1));
