@@ -211,7 +211,8 @@ HttpResponse HttpClient::performOnce(
     if (m_deadline) {
         const auto left
             = std::chrono::duration_cast<std::chrono::milliseconds>(*m_deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        if (m_deadlinePassed || left.count() <= 0) {
+            m_deadlinePassed = true;
             response.timedOut = true;
             response.errorText = "deadline passed";
             return response;
@@ -323,8 +324,10 @@ HttpResponse HttpClient::performOnce(
     // libcurl's clock may end the request a moment before ours reaches the deadline, more so on a
     // busy machine.
     if (result == CURLE_OPERATION_TIMEDOUT && m_deadline
-        && std::chrono::steady_clock::now() + std::chrono::milliseconds(1000) >= *m_deadline)
+        && std::chrono::steady_clock::now() + std::chrono::milliseconds(1000) >= *m_deadline) {
         response.timedOut = true;
+        m_deadlinePassed = true;
+    }
     if (response.completed) {
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -74,7 +74,11 @@ public:
     static constexpr qint64 kNoBodyLimit = -1;
 
     // After the deadline every request ends at once as timed out; nullopt: no deadline.
-    void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline) { m_deadline = deadline; }
+    void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline)
+    {
+        m_deadline = deadline;
+        m_deadlinePassed = false;
+    }
 
     // maxBody: the largest body accepted; a larger one ends the request at once (tooLarge).
     HttpResponse get(const QByteArray& url, qint64 maxBody = kNoBodyLimit);
@@ -112,6 +116,9 @@ private:
     bool m_keepAlive = false;
     const std::atomic_bool* m_abort = nullptr;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    // Set once a request ran into the deadline: libcurl's clock may end it a moment before ours,
+    // and the next request must still fail at once.
+    bool m_deadlinePassed = false;
     qint64 m_maxBody = kNoBodyLimit;  // of the request under way
     HttpResponse* m_response = nullptr;
     long m_connectTimeout = 10;
