@@ -33,10 +33,11 @@ int runFind(Context& c)
             const QString second = page == 0 ? QStringLiteral("wiegand") : QStringLiteral("validity");
             if (c.out.json())
                 c.out.object({{"type", "entry"}, {"list", kListNames[page]}, {"row", e.rowNumber},
-                    {"position", row + 1}, {"plate", e.first}, {second, e.second}});
+                    {"position", row + 1}, {"plate", e.first.toString()}, {second, e.second.toString()}});
             else
                 c.out.result(QStringLiteral("%1\t%2\t%3\t%4")
-                                 .arg(QLatin1String(kListNames[page]), e.captionText(), e.first, e.second));
+                                 .arg(QLatin1String(kListNames[page]), e.captionText(), e.first.toString(),
+                                     e.second.toString()));
         }
     }
     if (!c.out.json() && found == 0)

@@ -198,9 +198,9 @@ QStringList DeviceLines(int page, const ListRows& entries)
     lines.reserve(static_cast<qsizetype>(entries.size()));
     for (const ListEntry& e : entries) {
         if (e.second.isEmpty())
-            lines.append(e.first);
+            lines.append(e.first.toString());
         else
-            lines.append(e.first + separator + e.second);
+            lines.append(e.first.toString() + separator + e.second.toString());
     }
     return lines;
 }
@@ -260,18 +260,18 @@ bool parseDeviceLine(int page, QStringView line, QChar separator, ListEntry& e, 
         e.first = fields[0];
         e.second = fields[1];
     } else {
-        if (fields.size() == 1) {
-            e.first = fields[0];
-            e.second = QString();
-        } else if (fields.size() >= 3) {
-            e.first = fields[0];
-            e.second = fields[1] + u';' + fields[2];
-        } else {
+        QString second;
+        if (fields.size() == 1)
+            second = QString();
+        else if (fields.size() >= 3)
+            second = fields[1] + u';' + fields[2];
+        else
             return false;
-        }
-        cleaned = EntryRules::CleanEntryText(e.first) | EntryRules::CleanEntryText(e.second);
-        if (!EntryRules::IsValidPlate(e.first))
+        cleaned = EntryRules::CleanEntryText(fields[0]) | EntryRules::CleanEntryText(second);
+        if (!EntryRules::IsValidPlate(fields[0]))
             return false;
+        e.first = fields[0];
+        e.second = second;
     }
     return true;
 }

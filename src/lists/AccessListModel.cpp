@@ -22,8 +22,8 @@ QString AccessListModel::cell(int row, int column) const
     const ListEntry& e = entry(row);
     switch (column) {
     case 0: return e.captionText();
-    case 1: return e.first;
-    case 2: return e.second;
+    case 1: return e.first.toString();
+    case 2: return e.second.toString();
     default: return {};
     }
 }

@@ -5,6 +5,7 @@
 #include "lists/ListChecker.h"
 
 #include <algorithm>
+#include <optional>
 
 int AccessListModel::deleteSelected()
 {
@@ -61,8 +62,8 @@ int AccessListModel::deleteDuplicates()
     size_t out = 0;
     int removed = 0;
     for (size_t i = 0; i < n; ++i) {
-        const QString& plate = m_rows[i].first;
-        size_t slot = size_t(qHash(plate)) & maskBits;
+        const PackedText& plate = m_rows[i].first;
+        size_t slot = size_t(plate.withView([](QStringView v) { return qHash(v); })) & maskBits;
         bool duplicate = false;
         while (table[slot] >= 0) {
             if (m_rows[size_t(table[slot])].first == plate) {
@@ -95,35 +96,44 @@ template <typename F> void AccessListModel::transformPlates(F&& f)
 {
     if (m_rows.empty())
         return;
-    for (ListEntry& e : m_rows)
-        f(e.first);
+    // f gives the new text, or nothing where the plate stays as it is.
+    for (ListEntry& e : m_rows) {
+        std::optional<QString> changed = e.first.withView(f);
+        if (changed)
+            e.first = *changed;
+    }
     emit dataChanged(index(0, 1), index(count() - 1, 1));
     touched();
 }
 
 void AccessListModel::removeSpaces()
 {
-    transformPlates([](QString& p) {
-        if (p.contains(u' '))
-            p.remove(u' ');
+    transformPlates([](QStringView p) -> std::optional<QString> {
+        if (!p.contains(u' '))
+            return std::nullopt;
+        return p.toString().remove(u' ');
     });
 }
 
 void AccessListModel::insertSpaces()
 {
-    transformPlates([](QString& p) { p = EntryRules::SpacePlate(p); });
+    transformPlates([](QStringView p) -> std::optional<QString> {
+        QString spaced = EntryRules::SpacePlate(p.toString());
+        if (spaced == p)
+            return std::nullopt;
+        return spaced;
+    });
 }
 
 void AccessListModel::toUpperCase()
 {
-    transformPlates([](QString& p) {
-        // Most plates are upper case already; keep them shared instead of copying.
-        for (QChar c : std::as_const(p)) {
-            if (c.isLower() || c.isTitleCase() || c.isSurrogate()) {
-                p = EntryRules::UpperPlate(p);
-                return;
-            }
+    transformPlates([](QStringView p) -> std::optional<QString> {
+        // Most plates are upper case already; leave them untouched.
+        for (QChar c : p) {
+            if (c.isLower() || c.isTitleCase() || c.isSurrogate())
+                return EntryRules::UpperPlate(p.toString());
         }
+        return std::nullopt;
     });
 }
 
@@ -133,7 +143,7 @@ std::vector<int> AccessListModel::endedPeriodRows(QDate today) const
     if (m_kind != Kind::Plate)
         return ended;
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (ListChecker::PeriodEnded(m_rows[i].second, today))
+        if (m_rows[i].second.withView([&](QStringView v) { return ListChecker::PeriodEnded(v, today); }))
             ended.push_back(static_cast<int>(i));
     return ended;
 }

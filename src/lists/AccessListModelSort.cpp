@@ -6,6 +6,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <unordered_map>
 
 void AccessListModel::setSortState(int column, bool ascending)
 {
@@ -102,30 +103,36 @@ std::vector<int> orderByRank(const std::vector<quint32>& rank, quint32 rankCount
 // false, having looked at only a part of the column, when it holds too many distinct texts.
 template <typename TextAt> bool rankFewTexts(size_t n, TextAt text, std::vector<quint32>& rank, quint32& rankCount)
 {
-    const qsizetype limit = qsizetype(std::max<size_t>(1024, n / 16));
-    QHash<QStringView, quint32> ids;
+    const size_t limit = std::max<size_t>(1024, n / 16);
+    struct Hash {
+        size_t operator()(const PackedText& t) const
+        {
+            return t.withView([](QStringView v) { return size_t(qHash(v)); });
+        }
+    };
+    std::unordered_map<PackedText, quint32, Hash> ids;
     rank.resize(n);
-    QStringView previous;
+    const PackedText* previous = nullptr;
     quint32 previousId = 0;
     for (size_t i = 0; i < n; ++i) {
-        const QStringView t = text(i);
+        const PackedText& t = text(i);
         // Equal texts often come in runs; the hash is skipped for them.
-        if (i > 0 && t == previous) {
+        if (previous && t == *previous) {
             rank[i] = previousId;
             continue;
         }
-        auto it = ids.constFind(t);
-        if (it == ids.constEnd()) {
+        auto it = ids.find(t);
+        if (it == ids.end()) {
             if (ids.size() >= limit)
                 return false;
-            it = ids.insert(t, quint32(ids.size()));
+            it = ids.emplace(t, quint32(ids.size())).first;
         }
-        rank[i] = previousId = it.value();
-        previous = t;
+        rank[i] = previousId = it->second;
+        previous = &t;
     }
-    std::vector<QStringView> distinct(size_t(ids.size()));
-    for (auto it = ids.cbegin(); it != ids.cend(); ++it)
-        distinct[it.value()] = it.key();
+    std::vector<QString> distinct(ids.size());
+    for (const auto& [t, id] : ids)
+        distinct[id] = t.toString();
     std::vector<quint32> byText(distinct.size());
     for (size_t k = 0; k < byText.size(); ++k)
         byText[k] = quint32(k);
@@ -160,7 +167,8 @@ std::vector<int> AccessListModel::sortBy(int column, bool ascending)
             const ListEntry& e = m_rows[i];
             const qint64 key = (column == 0 && e.caption.isNull())
                 ? e.rowNumber
-                : EntryRules::ParseWiegandNumber(column == 0 ? e.captionText() : (column == 1 ? e.first : e.second));
+                : (column == 0 ? EntryRules::ParseWiegandNumber(e.captionText())
+                               : EntryRules::ParseWiegandNumber(PackedText::View(column == 1 ? e.first : e.second)));
             keys[i] = {key, static_cast<qint32>(i)};
         }
         std::stable_sort(keys.begin(), keys.end(),
@@ -168,20 +176,27 @@ std::vector<int> AccessListModel::sortBy(int column, bool ascending)
         for (size_t i = 0; i < n; ++i)
             order[i] = keys[i].second;
     } else {
-        auto text = [&](int i) -> QStringView {
+        // Host names (the device list's text caption) are few; they are packed for the sort.
+        std::vector<PackedText> captions;
+        if (column == 0) {
+            captions.reserve(n);
+            for (const ListEntry& e : m_rows)
+                captions.emplace_back(e.captionText());
+        }
+        auto text = [&](int i) -> const PackedText& {
             const ListEntry& e = m_rows[size_t(i)];
-            return column == 1 ? QStringView(e.first) : (column == 2 ? QStringView(e.second) : QStringView(e.caption));
+            return column == 1 ? e.first : (column == 2 ? e.second : captions[size_t(i)]);
         };
         std::vector<quint32> rank;
         quint32 rankCount = 0;
         if (rankFewTexts(
-                n, [&](size_t i) { return text(int(i)); }, rank, rankCount)) {
+                n, [&](size_t i) -> const PackedText& { return text(int(i)); }, rank, rankCount)) {
             order = orderByRank(rank, rankCount, ascending);
         } else {
             std::vector<quint32>().swap(rank);
             std::vector<TextKey> keys(n);
             for (size_t i = 0; i < n; ++i)
-                keys[i] = makeTextKey(text(int(i)), int(i));
+                keys[i] = makeTextKey(PackedText::View(text(int(i))), int(i));
             std::stable_sort(keys.begin(), keys.end(), [&](const TextKey& a, const TextKey& b) {
                 int c;
                 if (a.hi != b.hi)
@@ -189,7 +204,7 @@ std::vector<int> AccessListModel::sortBy(int column, bool ascending)
                 else if (a.lo != b.lo)
                     c = a.lo < b.lo ? -1 : 1;
                 else
-                    c = EntryRules::CompareText(text(a.row), text(b.row));
+                    c = EntryRules::CompareText(PackedText::View(text(a.row)), PackedText::View(text(b.row)));
                 return ascending ? c < 0 : c > 0;
             });
             for (size_t i = 0; i < n; ++i)

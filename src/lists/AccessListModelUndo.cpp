@@ -154,8 +154,8 @@ AccessListModel::RemovedRows AccessListModel::takeDuplicates()
     const size_t maskBits = capacity - 1;
     std::vector<int> duplicates;
     for (size_t i = 0; i < n; ++i) {
-        const QString& plate = v[i].first;
-        size_t slot = size_t(qHash(plate)) & maskBits;
+        const PackedText& plate = v[i].first;
+        size_t slot = size_t(plate.withView([](QStringView t) { return qHash(t); })) & maskBits;
         bool duplicate = false;
         while (table[slot] >= 0) {
             if (v[size_t(table[slot])].first == plate) {
@@ -211,8 +211,17 @@ void AccessListModel::swapCells(CellEdits& edits)
         if (row < 0 || row >= count())
             continue;
         ListEntry& e = v[size_t(row)];
-        QString& cell = edits.column == 0 ? e.caption : (edits.column == 1 ? e.first : e.second);
-        cell.swap(edits.texts[k]);
+        QString& text = edits.texts[k];
+        QString old;
+        if (edits.column == 0) {
+            old = e.caption.toString();
+            e.caption = text;
+        } else {
+            PackedText& cell = edits.column == 1 ? e.first : e.second;
+            old = cell.toString();
+            cell = text;
+        }
+        text = std::move(old);
         low = std::min(low, row);
         high = std::max(high, row);
     }
@@ -226,16 +235,19 @@ AccessListModel::CellEdits AccessListModel::upperCaseKeep()
     CellEdits edits;
     const ListRows& v = m_rows.get();
     for (size_t i = 0; i < v.size(); ++i) {
-        const QString& p = v[i].first;
-        for (QChar c : p) {
-            if (c.isLower() || c.isTitleCase() || c.isSurrogate()) {
-                QString upper = EntryRules::UpperPlate(p);
-                if (upper != p) {
-                    edits.rows.push_back(qint32(i));
-                    edits.texts.push_back(std::move(upper));
-                }
-                break;
-            }
+        const bool lower = v[i].first.withView([](QStringView p) {
+            for (QChar c : p)
+                if (c.isLower() || c.isTitleCase() || c.isSurrogate())
+                    return true;
+            return false;
+        });
+        if (!lower)
+            continue;
+        const QString p = v[i].first.toString();
+        QString upper = EntryRules::UpperPlate(p);
+        if (upper != p) {
+            edits.rows.push_back(qint32(i));
+            edits.texts.push_back(std::move(upper));
         }
     }
     // The new texts go in, the old ones come out into the edits.
@@ -252,7 +264,8 @@ template <typename Change> bool changeSpaces(ListRows& v, AccessListModel::Space
 {
     bool any = false;
     for (size_t i = 0; i < v.size(); ++i) {
-        QString& p = v[i].first;
+        PackedText& cell = v[i].first;
+        const QString p = cell.toString();
         QString changed = change(p);
         if (changed == p)
             continue;
@@ -266,7 +279,7 @@ template <typename Change> bool changeSpaces(ListRows& v, AccessListModel::Space
             edits.longer.rows.push_back(qint32(i));
             edits.longer.texts.push_back(p);
         }
-        p = std::move(changed);
+        cell = changed;
         any = true;
     }
     compact(edits, v.size());
@@ -322,8 +335,8 @@ void AccessListModel::applySpaceEdits(SpaceEdits& edits, bool insert)
     ListRows& v = m_rows.mut();
     // The masked rows take or lose their spaces by the mask; the long ones exchange their texts.
     forEachMask(edits, [&](size_t row, quint32 mask) {
-        QString& p = v[row].first;
-        p = insert ? withMasked(p, mask) : withoutMasked(p, mask);
+        PackedText& p = v[row].first;
+        p = insert ? withMasked(p.toString(), mask) : withoutMasked(p.toString(), mask);
     });
     swapCells(edits.longer);
     emit dataChanged(index(0, 1), index(count() - 1, 1));

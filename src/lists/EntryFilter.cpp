@@ -110,7 +110,9 @@ QString EntryFilter::FoldPlate(QStringView plate)
 
 bool EntryFilter::matches(const ListEntry& entry) const
 {
-    return matches(entry.first, entry.second);
+    return entry.first.withView([&](QStringView plate) {
+        return entry.second.withView([&](QStringView second) { return matches(plate, second); });
+    });
 }
 
 bool EntryFilter::matches(QStringView plate, QStringView second) const

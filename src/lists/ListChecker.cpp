@@ -108,19 +108,20 @@ std::vector<int> firstRowsOfPlates(const AccessListModel& list, bool folded, IdT
     const int n = list.count();
     std::vector<int> first(size_t(n), -1);
     for (int r = 0; r < n; ++r) {
-        const QStringView plate = list.entry(r).first;
+        const PackedText::View held(list.entry(r).first);
+        const QStringView plate = held;
         int f;
         if (folded) {
             qsizetype len = 0;
             const size_t h = foldedPlateHash(plate, len);
             if (len == 0)
                 continue;
-            f = table.findOrInsert(h, r, [&](int id) { return sameFoldedPlate(list.entry(id).first, plate); });
+            f = table.findOrInsert(
+                h, r, [&](int id) { return sameFoldedPlate(PackedText::View(list.entry(id).first), plate); });
         } else {
             if (plate.isEmpty())
                 continue;
-            f = table.findOrInsert(
-                mixHash(qHash(plate)), r, [&](int id) { return QStringView(list.entry(id).first) == plate; });
+            f = table.findOrInsert(mixHash(qHash(plate)), r, [&](int id) { return list.entry(id).first == plate; });
         }
         first[size_t(r)] = f < 0 ? r : f;
     }
@@ -248,12 +249,14 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
         // (first white row of the group, black row), black rows ascending.
         std::vector<std::pair<int, int>> hits;
         for (int r = 0; r < black->count(); ++r) {
-            const QStringView plate = black->entry(r).first;
+            const PackedText::View held(black->entry(r).first);
+            const QStringView plate = held;
             qsizetype len = 0;
             const size_t h = foldedPlateHash(plate, len);
             if (len == 0)
                 continue;
-            const int first = table.find(h, [&](int id) { return sameFoldedPlate(white->entry(id).first, plate); });
+            const int first = table.find(
+                h, [&](int id) { return sameFoldedPlate(PackedText::View(white->entry(id).first), plate); });
             if (first >= 0)
                 hits.emplace_back(first, r);
         }
@@ -278,8 +281,10 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
             for (; i < hits.size() && hits[i].first == first; ++i)
                 b.push_back(hits[i].second);
             std::vector<int>& w = whiteRows[size_t(hitIndex[size_t(first)])];
-            out.push_back({FindingKind::WhiteAndBlack, 1, white->entry(w.front()).first, std::move(w), alsoBlack});
-            out.push_back({FindingKind::WhiteAndBlack, 2, black->entry(b.front()).first, std::move(b), alsoWhite});
+            out.push_back(
+                {FindingKind::WhiteAndBlack, 1, white->entry(w.front()).first.toString(), std::move(w), alsoBlack});
+            out.push_back(
+                {FindingKind::WhiteAndBlack, 2, black->entry(b.front()).first.toString(), std::move(b), alsoWhite});
         }
     }
 
@@ -291,7 +296,8 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
         IdTable table(size_t(list->count()));
         for (std::vector<int>& rows : groupsOf(firstRowsOfPlates(*list, false, table), true)) {
             const QString detail = QString::number(rows.size()) + QStringLiteral(" entries");
-            out.push_back({FindingKind::Duplicate, page, list->entry(rows.front()).first, std::move(rows), detail});
+            out.push_back(
+                {FindingKind::Duplicate, page, list->entry(rows.front()).first.toString(), std::move(rows), detail});
         }
     }
 
@@ -303,8 +309,8 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
             continue;
         for (int r = 0; r < list->count(); ++r) {
             const ListEntry& e = list->entry(r);
-            if (const QString* detail = ended.detailOf(e.second))
-                out.push_back({FindingKind::PeriodEnded, page, e.first, {r}, *detail});
+            if (const QString* detail = ended.detailOf(PackedText::View(e.second)))
+                out.push_back({FindingKind::PeriodEnded, page, e.first.toString(), {r}, *detail});
         }
     }
 
@@ -317,10 +323,10 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
             continue;
         for (int r = 0; r < list->count(); ++r) {
             const ListEntry& e = list->entry(r);
-            if (!EntryRules::IsValidPlate(e.first))
-                out.push_back({FindingKind::Rejected, page, e.first, {r}, noPlate});
-            else if (page == 0 && !EntryRules::IsValidWiegandNumber(e.second))
-                out.push_back({FindingKind::Rejected, page, e.first, {r}, noNumber});
+            if (!EntryRules::IsValidPlate(PackedText::View(e.first)))
+                out.push_back({FindingKind::Rejected, page, e.first.toString(), {r}, noPlate});
+            else if (page == 0 && !EntryRules::IsValidWiegandNumber(PackedText::View(e.second)))
+                out.push_back({FindingKind::Rejected, page, e.first.toString(), {r}, noNumber});
         }
     }
     return out;

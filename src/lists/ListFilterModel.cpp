@@ -46,20 +46,16 @@ void ListFilterModel::setFilter(const EntryFilter& filter)
 void ListFilterModel::rebuild(bool narrowing)
 {
     // Validity texts repeat from row to row: the answer for a second cell equal to the one
-    // before is reused (the same shared text is told by its data at once).
-    QStringView lastSecond;
+    // before is reused.
+    const PackedText* lastSecond = nullptr;
     bool lastMatched = false;
-    bool haveLast = false;
     auto matches = [&](int r) {
         const ListEntry& e = m_source->entry(r);
-        if (m_filter.matchesPlate(e.first))
+        if (e.first.withView([&](QStringView plate) { return m_filter.matchesPlate(plate); }))
             return true;
-        const QStringView second(e.second);
-        if (!haveLast || second.size() != lastSecond.size()
-            || (second.data() != lastSecond.data() && second != lastSecond)) {
-            lastMatched = m_filter.matchesSecond(second);
-            lastSecond = second;
-            haveLast = true;
+        if (!lastSecond || !(e.second == *lastSecond)) {
+            lastMatched = e.second.withView([&](QStringView second) { return m_filter.matchesSecond(second); });
+            lastSecond = &e.second;
         }
         return lastMatched;
     };

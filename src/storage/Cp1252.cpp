@@ -80,11 +80,17 @@ QByteArray ToCp1252(QStringView text, bool* lossless)
 
 QString FromCp1252(QByteArrayView bytes)
 {
-    QString out(bytes.size(), Qt::Uninitialized);
+    QString out;
+    FromCp1252(bytes, out);
+    return out;
+}
+
+void FromCp1252(QByteArrayView bytes, QString& out)
+{
+    out.resize(bytes.size());
     QChar* dst = out.data();
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<std::uint8_t>(bytes[i]);
         dst[i] = (b >= 0x80 && b < 0xA0) ? QChar(kHighControls[b - 0x80]) : QChar(b);
     }
-    return out;
 }

@@ -15,3 +15,6 @@ QByteArray ToCp1252(QStringView text, bool* lossless = nullptr);
 // page leaves undefined (81, 8D, 8F, 90, 9D) map to the control characters of the same
 // code, as Windows does, so any byte string survives FromCp1252 then ToCp1252 unchanged.
 QString FromCp1252(QByteArrayView bytes);
+
+// The same into out, reusing its buffer: for decoding line after line without an allocation each.
+void FromCp1252(QByteArrayView bytes, QString& out);

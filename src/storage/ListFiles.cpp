@@ -66,7 +66,7 @@ FileResult LoadListFile(
         const qsizetype first = qMax(firstLine, 1);
         ListRows rows;
         RowBudget::Reserve(rows, static_cast<size_t>(countContentLines(read.bytes)), static_cast<size_t>(size));
-        QString lastSecond;  // equal second columns (a shared period) share one string
+        PackedText lastSecond;  // equal second columns (a shared period) share one text
         QString cleaned;
         ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
             if (number < first)
@@ -90,14 +90,14 @@ FileResult LoadListFile(
                             rejected = true;
                             return false;
                         }
-                        e.first = field.toString();
+                        e.first = field;
                     } else {
                         if (wiegand && !EntryRules::IsValidWiegandNumber(field)) {
                             rejected = true;
                             return false;
                         }
-                        if (field != lastSecond)
-                            lastSecond = field.toString();
+                        if (!(lastSecond == field))
+                            lastSecond = field;
                         e.second = lastSecond;
                     }
                     return ++fields < 2;
@@ -225,8 +225,9 @@ QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
     Cp1252RecordWriter writer(total + total / 8);
     bool fits = true;
     for (const ListEntry& e : rows) {
-        fits = writer.field(carried(e.first), delimiter.unicode(), quote.unicode()) && writer.put(delimiter.unicode())
-            && writer.field(carried(e.second), delimiter.unicode(), quote.unicode()) && writer.put(u'\r')
+        fits = writer.field(carried(e.first.toString()), delimiter.unicode(), quote.unicode())
+            && writer.put(delimiter.unicode())
+            && writer.field(carried(e.second.toString()), delimiter.unicode(), quote.unicode()) && writer.put(u'\r')
             && writer.put(u'\n');
         if (!fits)
             break;
@@ -240,7 +241,7 @@ QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
     QString text;
     text.reserve(total + 2 * qsizetype(rows.size()));
     for (const ListEntry& e : rows) {
-        AppendRecord2(text, carried(e.first), carried(e.second), delimiter, quote);
+        AppendRecord2(text, carried(e.first.toString()), carried(e.second.toString()), delimiter, quote);
         text.append(QLatin1String("\r\n"));
     }
     return EncodeUtf8WithMark(text);

@@ -194,8 +194,8 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         const ListEntry& e = hosts[row];
         const QString section = deviceSection(static_cast<int>(row) + 1);
         store.writeString(section, QStringLiteral("hostname"), e.captionText());
-        store.writeString(section, QStringLiteral("username"), e.first);
-        store.writeString(section, QStringLiteral("password"), e.second);
+        store.writeString(section, QStringLiteral("username"), e.first.toString());
+        store.writeString(section, QStringLiteral("password"), e.second.toString());
     }
 
     QStringList lines = store.toLines();

@@ -161,17 +161,21 @@ void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringVi
         n = bytes.size();
     qsizetype start = 0;
     qsizetype number = 0;
+    QString line;  // one buffer for every line
     for (qsizetype i = 0; i < n; ++i) {
         const char c = p[i];
         if (c != '\r' && c != '\n')
             continue;
-        f(FromCp1252(QByteArrayView(p + start, i - start)), ++number);
+        FromCp1252(QByteArrayView(p + start, i - start), line);
+        f(line, ++number);
         if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
-    if (start < n)
-        f(FromCp1252(QByteArrayView(p + start, n - start)), ++number);
+    if (start < n) {
+        FromCp1252(QByteArrayView(p + start, n - start), line);
+        f(line, ++number);
+    }
 }
 
 TextReadResult ReadTextFile(const QString& path)

@@ -27,7 +27,7 @@ DeviceListSnapshot lists()
     e.rowNumber = 1;
     l[0] = {e};
     e.first = QStringLiteral("WH1");
-    e.second.clear();
+    e.second = QString();
     l[1] = {e, e};
     return l;
 }

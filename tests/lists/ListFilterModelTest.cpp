@@ -82,7 +82,7 @@ TEST(ListFilterModel, RowsWithEqualOrAlikeSecondCellsMatchEachOnItsOwn)
         f.setFilter(filter);
         std::vector<int> expected;
         for (int r = 0; r < m.count(); ++r)
-            if (filter.matches(m.entry(r).first, m.entry(r).second))
+            if (filter.matches(m.entry(r)))
                 expected.push_back(r);
         EXPECT_EQ(f.shownRows(), expected) << text;
     }

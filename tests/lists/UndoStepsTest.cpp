@@ -14,7 +14,7 @@ std::vector<std::pair<QString, QString>> rowsOf(const AccessListModel& m)
 {
     std::vector<std::pair<QString, QString>> out;
     for (const ListEntry& e : m.entries())
-        out.emplace_back(e.captionText() + u'|' + e.first, e.second);
+        out.emplace_back(e.captionText() + u'|' + e.first.toString(), e.second.toString());
     return out;
 }
 
