@@ -22,9 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ListEntry& e = fromText[i];
         fuzz::require(e.first == fromLines[i].first && e.second == fromLines[i].second, "same entries");
         fuzz::require(e.rowNumber == static_cast<qint32>(i + 1), "rows numbered in order");
-        fuzz::require(EntryRules::IsValidPlate(e.first), "valid plates", e.first);
-        fuzz::require(page != 0 || EntryRules::IsValidWiegandNumber(e.second), "valid Wiegand numbers", e.second);
-        fuzz::require(!EntryRules::HasControlCharacters(e.first) && !EntryRules::HasControlCharacters(e.second),
+        const QString plate = e.first.toString();
+        const QString second = e.second.toString();
+        fuzz::require(EntryRules::IsValidPlate(plate), "valid plates", plate);
+        fuzz::require(page != 0 || EntryRules::IsValidWiegandNumber(second), "valid Wiegand numbers", second);
+        fuzz::require(!EntryRules::HasControlCharacters(plate) && !EntryRules::HasControlCharacters(second),
             "no control characters");
     }
     // Sent back, the same lines go out (what the camera would store).

@@ -28,7 +28,7 @@ QString rows(const AccessListModel& list)
 {
     QString out;
     for (const ListEntry& e : list.entries())
-        out += e.first + u'|' + e.second + u'\n';
+        out += e.first.toString() + u'|' + e.second.toString() + u'\n';
     return out;
 }
 
@@ -53,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const FileResult r = LoadListFile(list, input, firstLine, delimiter, quote);
     fuzz::require(r.ok, "a readable file loads", r.error);
     for (const ListEntry& e : list.entries()) {
-        fuzz::require(!EntryRules::HasControlCharacters(e.first) && !EntryRules::HasControlCharacters(e.second),
+        const QString plate = e.first.toString();
+        fuzz::require(!EntryRules::HasControlCharacters(plate) && !EntryRules::HasControlCharacters(e.second.toString()),
             "entries hold no control characters", rows(list));
-        fuzz::require(EntryRules::IsValidPlate(e.first), "entries have valid plates", e.first);
+        fuzz::require(EntryRules::IsValidPlate(plate), "entries have valid plates", plate);
     }
 
     const QByteArray written = EncodeListFile(list, delimiter, quote);
