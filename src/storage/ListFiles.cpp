@@ -221,14 +221,20 @@ QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
 
     // A zero character would end the text, CR and LF the line: such characters are left out, so
     // that what is written reads back as the same entries.
-    const auto carried = [](const QString& text) { return EntryRules::RemoveControlCharacters(text); };
+    QString cleaned;
+    const auto carried = [&cleaned](QStringView text) -> QStringView {
+        if (!EntryRules::HasControlCharacters(text))
+            return text;
+        cleaned = EntryRules::RemoveControlCharacters(text.toString());
+        return cleaned;
+    };
     Cp1252RecordWriter writer(total + total / 8);
+    const char16_t d = delimiter.unicode();
+    const char16_t q = quote.unicode();
     bool fits = true;
     for (const ListEntry& e : rows) {
-        fits = writer.field(carried(e.first.toString()), delimiter.unicode(), quote.unicode())
-            && writer.put(delimiter.unicode())
-            && writer.field(carried(e.second.toString()), delimiter.unicode(), quote.unicode()) && writer.put(u'\r')
-            && writer.put(u'\n');
+        fits = writer.field(carried(PackedText::View(e.first)), d, q) && writer.put(d)
+            && writer.field(carried(PackedText::View(e.second)), d, q) && writer.put(u'\r') && writer.put(u'\n');
         if (!fits)
             break;
     }
@@ -241,7 +247,8 @@ QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
     QString text;
     text.reserve(total + 2 * qsizetype(rows.size()));
     for (const ListEntry& e : rows) {
-        AppendRecord2(text, carried(e.first.toString()), carried(e.second.toString()), delimiter, quote);
+        const QString first = carried(PackedText::View(e.first)).toString();
+        AppendRecord2(text, first, carried(PackedText::View(e.second)), delimiter, quote);
         text.append(QLatin1String("\r\n"));
     }
     return EncodeUtf8WithMark(text);
