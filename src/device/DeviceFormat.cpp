@@ -247,6 +247,46 @@ namespace {
 
 // The entry of one received line, if it gives one; cleaned counts an entry that lost characters
 // a list file cannot carry.
+// The common line, without quotes or characters to clean, split into views in place: the same
+// fields as SplitDeviceLine gives, without a string for each.
+bool parsePlainDeviceLine(int page, QStringView line, QChar separator, ListEntry& e, QString& scratch)
+{
+    QStringView fields[3];
+    int count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == separator) {
+            if (count < 3)
+                fields[count] = line.sliced(start, i - start);
+            ++count;
+            start = i + 1;
+        }
+    }
+    if (page == 0) {
+        if (count < 2 || !EntryRules::IsValidPlate(fields[0]) || !EntryRules::IsValidWiegandNumber(fields[1]))
+            return false;
+        e.first = fields[0];
+        e.second = fields[1];
+        return true;
+    }
+    if ((count != 1 && count < 3) || !EntryRules::IsValidPlate(fields[0]))
+        return false;
+    e.first = fields[0];
+    if (count == 1) {
+        e.second = QString();
+    } else {
+        scratch.resize(0);
+        scratch.append(fields[1]).append(u';').append(fields[2]);
+        e.second = QStringView(scratch);
+    }
+    return true;
+}
+
+bool isPlainDeviceLine(QStringView line)
+{
+    return !line.isEmpty() && !line.contains(u'"') && !EntryRules::HasControlCharacters(line);
+}
+
 bool parseDeviceLine(int page, QStringView line, QChar separator, ListEntry& e, bool& cleaned)
 {
     QStringList fields = SplitDeviceLine(line, separator);
@@ -321,11 +361,22 @@ ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
     const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
     ListRows entries;
     RowBudget::Reserve(entries, static_cast<size_t>(countContentLines(text)), static_cast<size_t>(text.size()) * 2);
+    QString scratch;
+    PackedText lastSecond;  // equal validity texts share one
     ForEachTextLine(text, [&](QStringView line, qsizetype) {
         ListEntry e;
         bool changed = false;
-        if (!parseDeviceLine(page, line, separator, e, changed))
+        if (isPlainDeviceLine(line)) {
+            if (!parsePlainDeviceLine(page, line, separator, e, scratch))
+                return;
+            if (!e.second.isInline()) {
+                if (!(e.second == lastSecond))
+                    lastSecond = e.second;
+                e.second = lastSecond;
+            }
+        } else if (!parseDeviceLine(page, line, separator, e, changed)) {
             return;
+        }
         if (changed && cleaned)
             ++*cleaned;
         e.rowNumber = static_cast<qint32>(entries.size() + 1);
