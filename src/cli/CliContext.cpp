@@ -56,13 +56,14 @@ bool ensureFolder(const QString& folder, Output& out)
 
 // Loads the state; anything that could not be read stops the command, so nothing incomplete is
 // sent to a device or written back over the files.
-bool loadState(Workspace& workspace, Output& out)
+bool loadState(Workspace& workspace, Output& out, StateLoad how)
 {
     if (const QString problem = Workspace::StateFolderProblem(workspace.stateFolder()); !problem.isEmpty()) {
         out.message(problem);
         return false;
     }
-    const QStringList messages = workspace.load();
+    const QStringList messages
+        = how == StateLoad::Everything ? workspace.load() : workspace.loadSettingsAndCheckLists();
     for (const QString& m : messages)
         out.message(m);
     if (!messages.isEmpty())
@@ -162,7 +163,7 @@ LockedState::LockedState() = default;
 LockedState::LockedState(LockedState&&) noexcept = default;
 LockedState::~LockedState() = default;
 
-LockedState openForChange(const Context& c)
+LockedState openForChange(const Context& c, StateLoad how)
 {
     LockedState s;
     const QString folder = stateFolder(c.args);
@@ -183,7 +184,7 @@ LockedState openForChange(const Context& c)
         return s;
     }
     s.workspace = std::make_unique<Workspace>(folder);
-    if (!loadState(*s.workspace, c.out))
+    if (!loadState(*s.workspace, c.out, how))
         s.status = ExitUsage;
     return s;
 }

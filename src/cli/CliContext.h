@@ -92,7 +92,10 @@ QString stateFolder(const CliArgs& args);
 bool ensureFolder(const QString& folder, Output& out);
 // Loads the state; anything that could not be read stops the command, so nothing incomplete is
 // sent to a device or written back over the files.
-bool loadState(Workspace& workspace, Output& out);
+// How much of the state a command reads: everything, or the settings with the list files only
+// proved readable (for commands that leave the lists alone or replace them whole).
+enum class StateLoad { Everything, SettingsOnly };
+bool loadState(Workspace& workspace, Output& out, StateLoad how = StateLoad::Everything);
 int saveState(Workspace& workspace, Output& out);
 std::optional<int> parseInt(const QString& text, int min, int max);
 int listPage(const QString& name);
@@ -125,7 +128,7 @@ struct LockedState {
     LockedState(LockedState&&) noexcept;
     ~LockedState();
 };
-LockedState openForChange(const Context& c);
+LockedState openForChange(const Context& c, StateLoad how = StateLoad::Everything);
 
 // The commands, one group per file.
 int runDevicesList(Context& c);

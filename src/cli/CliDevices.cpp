@@ -33,7 +33,7 @@ int runDevicesList(Context& c)
         return usageError(
             c.out, QStringLiteral("Unexpected argument %1").arg(c.words.first()), QStringLiteral("devices"));
     Workspace workspace(stateFolder(c.args));
-    if (!loadState(workspace, c.out))
+    if (!loadState(workspace, c.out, StateLoad::SettingsOnly))
         return ExitUsage;
     const AccessListModel& hosts = workspace.hosts();
     for (int row = 0; row < hosts.count(); ++row) {
@@ -70,7 +70,7 @@ int runDevicesAdd(Context& c)
         return ExitUsage;
     }
 
-    LockedState s = openForChange(c);
+    LockedState s = openForChange(c, StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
     AccessListModel& hosts = s.workspace->hosts();
@@ -93,7 +93,7 @@ int runDevicesRemove(Context& c)
     if (c.words.size() != 1)
         return usageError(
             c.out, QStringLiteral("devices remove needs exactly one HOST"), QStringLiteral("devices remove"));
-    LockedState s = openForChange(c);
+    LockedState s = openForChange(c, StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
     AccessListModel& hosts = s.workspace->hosts();

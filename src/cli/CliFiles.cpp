@@ -99,7 +99,8 @@ int runImport(Context& c)
         return ExitUsage;
     }
 
-    LockedState s = openForChange(c);
+    // The list imported into is replaced whole; the others stay as their files are.
+    LockedState s = openForChange(c, StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
     Workspace& workspace = *s.workspace;
@@ -116,6 +117,7 @@ int runImport(Context& c)
         c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, loaded.error));
         return ExitUsage;
     }
+    workspace.markListReplaced(page);
     const int taken = list.count();
     const int skipped = static_cast<int>(loaded.linesSkipped);
 

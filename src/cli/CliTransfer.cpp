@@ -217,7 +217,8 @@ int runReceive(Context& c)
     const std::optional<std::chrono::milliseconds> maxTime = maxTimeOption(c, QStringLiteral("receive"));
     if (!maxTime)
         return ExitUsage;
-    LockedState s = openForChange(c);
+    // The lists that arrive replace the PC's whole; the others stay as their files are.
+    LockedState s = openForChange(c, StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
     Workspace& workspace = *s.workspace;
@@ -249,6 +250,7 @@ int runReceive(Context& c)
             AccessListModel* list = workspace.listByPage(page);
             list->clearList();
             list->replaceAll(std::move(*arrived));
+            workspace.markListReplaced(page);
             count = list->count();
             anyArrived = true;
         } else {

@@ -108,6 +108,19 @@ QStringList DecodeTextLines(const QByteArray& bytes)
     return SplitTextLines(DecodeText(bytes));
 }
 
+QString FileOpenProblem(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    const QString kind = NonRegularFileKind(path, true);
+    if (!kind.isEmpty())
+        return NotRegularFileMessage(path, kind);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
+    return QString();
+}
+
 FileBytesResult ReadFileBytes(const QString& path)
 {
     FileBytesResult result;

@@ -30,6 +30,9 @@ struct FileBytesResult {
     QByteArray bytes;
 };
 FileBytesResult ReadFileBytes(const QString& path);
+// Why ReadFileBytes would fail at once (not a regular file, cannot be opened), empty when the
+// file is missing or opens; reads nothing.
+QString FileOpenProblem(const QString& path);
 
 // Calls f(line, number) for each line of a file's bytes (numbered from 1), decoded and split
 // as DecodeTextLines does, without holding the whole decoded text at once.

@@ -98,25 +98,50 @@ QStringList Workspace::load()
     QStringList messages;
     if (m_refused)
         return messages;
+    loadSettings(messages);
+    loadLists(messages);
+    return messages;
+}
+
+QStringList Workspace::loadSettingsAndCheckLists()
+{
+    QStringList messages;
+    if (m_refused)
+        return messages;
+    loadSettings(messages);
+    for (int page = 0; page < 4; ++page) {
+        const QString path = lstFileNameByPage(page);
+        m_listLoaded[static_cast<size_t>(page)] = false;
+        QString problem = nonRegularStateFile(path);
+        if (problem.isEmpty())
+            problem = FileOpenProblem(path);
+        m_lstUnreadable[static_cast<size_t>(page)] = !problem.isEmpty();
+        if (!problem.isEmpty())
+            messages.append(problem);
+    }
+    return messages;
+}
+
+void Workspace::loadSettings(QStringList& messages)
+{
     if (const QString odd = nonRegularStateFile(m_iniFileName); !odd.isEmpty()) {
         m_iniUnreadable = true;
         messages.append(odd);
         m_hosts.resetMarks();
-        loadLists(messages);
-        return messages;
+    } else {
+        SettingsLoad settings = LoadSettings(m_iniFileName);
+        m_iniUnreadable = !settings.result.ok || settings.damaged;
+        if (!settings.result.ok)
+            messages.append(settings.result.error);
+        if (!settings.notice.isEmpty())
+            messages.append(settings.notice);
+        m_options = settings.options;
+        for (const THostInfo& host : settings.hosts)
+            AddOrUpdateHost(m_hosts, host);
+        m_hosts.resetMarks();
     }
-    SettingsLoad settings = LoadSettings(m_iniFileName);
-    m_iniUnreadable = !settings.result.ok || settings.damaged;
-    if (!settings.result.ok)
-        messages.append(settings.result.error);
-    if (!settings.notice.isEmpty())
-        messages.append(settings.notice);
-    m_options = settings.options;
-    for (const THostInfo& host : settings.hosts)
-        AddOrUpdateHost(m_hosts, host);
-    m_hosts.resetMarks();
-    loadLists(messages);
-    return messages;
+    m_readDelimiter = m_options.delimiter;
+    m_readQuote = m_options.quoteChar;
 }
 
 void Workspace::loadLists(QStringList& messages)
@@ -130,6 +155,7 @@ void Workspace::loadLists(QStringList& messages)
         const FileResult r
             = LoadListFile(*listByPage(page), lstFileNameByPage(page), 1, m_options.delimiter, m_options.quoteChar);
         m_lstUnreadable[static_cast<size_t>(page)] = !r.ok;
+        m_listLoaded[static_cast<size_t>(page)] = true;
         if (!r.ok)
             messages.append(r.error);
     }
@@ -175,6 +201,17 @@ QStringList Workspace::save()
         if (const QString odd = nonRegularStateFile(path); !odd.isEmpty()) {
             messages.append(odd);
             continue;
+        }
+        if (!m_listLoaded[static_cast<size_t>(page)]) {
+            // Untouched: its file stays as it is, unless it must take the new separator or quote.
+            if (m_options.delimiter == m_readDelimiter && m_options.quoteChar == m_readQuote)
+                continue;
+            const FileResult r = LoadListFile(*listByPage(page), path, 1, m_readDelimiter, m_readQuote);
+            if (!r.ok) {
+                messages.append(r.error);
+                continue;
+            }
+            m_listLoaded[static_cast<size_t>(page)] = true;
         }
         if (unreadable && !keepUnreadable(path, messages))
             continue;

@@ -48,6 +48,14 @@ public:
     // from line 1. Every step runs even when an earlier one fails; returns the messages for
     // the operator (errors and the settings notice), empty when all went well.
     QStringList load();
+    // For a command that replaces lists: the settings as load() reads them, while of the four
+    // list files only that they can be opened is proved, without parsing them. A list left
+    // unloaded is not written by save() unless it is marked replaced (or the separator or quote
+    // changed, when it is read and written again in the new form).
+    QStringList loadSettingsAndCheckLists();
+    // The list of page now holds what is to be saved (it was received, imported or loaded).
+    void markListReplaced(int page) { m_listLoaded[static_cast<size_t>(page)] = true; }
+    bool isListLoaded(int page) const { return m_listLoaded[static_cast<size_t>(page)]; }
     // Settings, then the four lists. Every save is attempted; returns each failure's message.
     // A file that could not be read at load is first kept beside itself under another name,
     // and is left alone when that fails, so what it held is never lost.
@@ -96,6 +104,7 @@ private:
     // The message for a state file that is no regular file (a link, FIFO, device, socket or
     // folder); empty for a regular file or none. Such a file is never read or written.
     static QString nonRegularStateFile(const QString& path);
+    void loadSettings(QStringList& messages);
     void loadLists(QStringList& messages);
     // Keeps a file that failed to load beside itself; false when that was not possible.
     bool keepUnreadable(const QString& path, QStringList& messages);
@@ -112,5 +121,10 @@ private:
     bool m_iniUnreadable = false;
     bool m_refused = false;
     std::array<bool, 4> m_lstUnreadable{};
+    // Whether each list holds its file's entries (or ones that replace them).
+    std::array<bool, 4> m_listLoaded{true, true, true, true};
+    // The separator and quote the list files are written in, as the settings gave them.
+    QChar m_readDelimiter;
+    QChar m_readQuote;
     std::array<bool, 5> m_leftAlone{};
 };

@@ -40,7 +40,7 @@ TEST_F(CliHostile, LinkedStateFileIsReportedAndItsTargetLeftAlone)
 {
     addDevice(QStringLiteral("cam-1"));
     writeFile("other.txt", "leave me\n");
-    ASSERT_TRUE(QFile::remove(stateDir() + "/KOVA_List.lst_white"));
+    QFile::remove(stateDir() + "/KOVA_List.lst_white");
     ASSERT_TRUE(QFile::link(path("other.txt"), stateDir() + "/KOVA_List.lst_white"));
     const CliRun r = cli({"devices", "add", "cam-2", "--user", "admin"}, QByteArray(kTestPassword) + '\n');
     EXPECT_NE(r.code, 0);

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz::require(r.ok, "a readable file loads", r.error);
     for (const ListEntry& e : list.entries()) {
         const QString plate = e.first.toString();
-        fuzz::require(!EntryRules::HasControlCharacters(plate) && !EntryRules::HasControlCharacters(e.second.toString()),
+        fuzz::require(
+            !EntryRules::HasControlCharacters(plate) && !EntryRules::HasControlCharacters(e.second.toString()),
             "entries hold no control characters", rows(list));
         fuzz::require(EntryRules::IsValidPlate(plate), "entries have valid plates", plate);
     }

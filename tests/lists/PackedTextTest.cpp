@@ -21,8 +21,14 @@ std::vector<TextCase> textCases()
         {"ElevenLatin1", QStringLiteral("ABCDEFGHIJK"), true},
         {"TwelveGoesToTheHeap", QStringLiteral("ABCDEFGHIJKL"), false},
         {"LatinOneAccents", QString::fromUtf8("\xc3\x84\xc3\x96\xc3\x9c-\xc3\xbf"), true},
-        {"EuroSignIsNotLatin1", QString::fromUtf8("\xe2\x82\xac""12"), false},
-        {"Cyrillic", QString::fromUtf8("\xd0\x90\xd0\x91" "123"), false},
+        {"EuroSignIsNotLatin1",
+            QString::fromUtf8("\xe2\x82\xac"
+                              "12"),
+            false},
+        {"Cyrillic",
+            QString::fromUtf8("\xd0\x90\xd0\x91"
+                              "123"),
+            false},
         {"NulCharacter", QString(QChar(0)) + QStringLiteral("A"), true},
         {"Validity", QStringLiteral("202601010000-202712312359;1111100"), false},
         {"SurrogatePair", QString::fromUtf8("\xf0\x9f\x9a\x97"), false},

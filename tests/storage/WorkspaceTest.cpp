@@ -105,6 +105,55 @@ TEST_F(WorkspaceTest, LoadAndSaveOfCraftedFiles)
     EXPECT_EQ(next.ignoreList().cell(0, 1), "IG 1");
 }
 
+TEST_F(WorkspaceTest, ListsOnlyCheckedStayAsTheirFilesAreUnlessReplaced)
+{
+    // Files a load and save would rewrite: a line the list skips, a plain line feed, no quoting.
+    const QByteArray wieg = "AB12;123\nNONUMBER\n";
+    const QByteArray white = "\"WH 1\";\n";
+    {
+        Workspace ws(m_dir.path());
+        ASSERT_TRUE(ws.load().isEmpty());
+        ws.hosts().append(QString(), QString());  // settings with no device: written below
+        ASSERT_TRUE(ws.save().isEmpty());
+        ASSERT_TRUE(writeBytes(ws.lstFileNameWieg(), wieg));
+        ASSERT_TRUE(writeBytes(ws.lstFileNameWhite(), white));
+    }
+    Workspace ws(m_dir.path());
+    EXPECT_TRUE(ws.loadSettingsAndCheckLists().isEmpty());
+    EXPECT_EQ(ws.wiegandList().count(), 0);
+    EXPECT_FALSE(ws.isListLoaded(0));
+    ws.blackList().append("BL1", "");
+    ws.markListReplaced(2);
+    EXPECT_TRUE(ws.save().isEmpty());
+    EXPECT_EQ(readBytes(ws.lstFileNameWieg()), wieg);
+    EXPECT_EQ(readBytes(ws.lstFileNameWhite()), white);
+    EXPECT_EQ(readBytes(ws.lstFileNameBlack()), "BL1;\r\n");
+
+    // A new separator reaches the untouched lists too: they are read in the old one first.
+    Workspace next(m_dir.path());
+    EXPECT_TRUE(next.loadSettingsAndCheckLists().isEmpty());
+    next.options().delimiter = u',';
+    EXPECT_TRUE(next.save().isEmpty());
+    EXPECT_EQ(readBytes(next.lstFileNameWieg()), "AB12,123\r\n");
+    EXPECT_EQ(readBytes(next.lstFileNameWhite()), "\"WH 1\",\r\n");
+    EXPECT_EQ(readBytes(next.lstFileNameBlack()), "BL1,\r\n");
+}
+
+TEST_F(WorkspaceTest, CheckingListsReportsWhatALoadWouldNotRead)
+{
+    Workspace ws(m_dir.path());
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("KOVA_List.lst_white"));
+    ASSERT_TRUE(writeBytes(ws.lstFileNameBlack(), "BL;\r\n"));
+    ASSERT_TRUE(QFile::setPermissions(ws.lstFileNameBlack(), QFileDevice::WriteOwner));
+    const bool rootReadsAnyway = QFile(ws.lstFileNameBlack()).open(QIODevice::ReadOnly);
+    const QStringList messages = ws.loadSettingsAndCheckLists();
+    ASSERT_EQ(messages.size(), rootReadsAnyway ? 1 : 2) << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages[0].contains("KOVA_List.lst_white"));
+    if (!rootReadsAnyway)
+        EXPECT_TRUE(messages[1].startsWith("Cannot open " + ws.lstFileNameBlack()));
+    QFile::setPermissions(ws.lstFileNameBlack(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST_F(WorkspaceTest, FailingStepsDoNotSkipTheOthers)
 {
     Workspace ws(m_dir.path());
