@@ -50,8 +50,13 @@ bool isControl(char16_t u)
 
 bool HasControlCharacters(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        // Printable ASCII, by far the most of it, is told by one comparison.
+        if (u >= 32 && u < 0xD800)
+            continue;
         if (isControl(u) || (QChar::isSurrogate(u) && isLoneSurrogate(text, i)))
             return true;
     }

@@ -7,6 +7,7 @@
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -125,12 +126,45 @@ FileResult LoadListFile(
 
 namespace {
 
+// A zero character would end the text, CR and LF the line: such characters are left out, so
+// that what is written reads back as the same entries. The view lives as long as text and
+// cleaned do.
+QStringView CarriedText(QStringView text, QString& cleaned)
+{
+    if (!EntryRules::HasControlCharacters(text))
+        return text;
+    cleaned = EntryRules::RemoveControlCharacters(text.toString());
+    return cleaned;
+}
+
 // Writes records straight into Windows-1252 bytes; gives up (false) at the first character
 // the code page lacks, and the caller then writes the whole file as UTF-8.
 class Cp1252RecordWriter
 {
 public:
     explicit Cp1252RecordWriter(qsizetype expected) { m_buf.resize(qMax<qsizetype>(expected, 64)); }
+
+    // An inline text of printable ASCII without the separator or quote goes out as it is.
+    bool field(const PackedText& t, char16_t delimiter, char16_t quote)
+    {
+        if (t.isInline()) {
+            const QLatin1StringView s = t.latin1();
+            bool plain = true;
+            for (const char c : s) {
+                const auto u = static_cast<unsigned char>(c);
+                if (u <= 32 || u >= 0x7F || u == delimiter || u == quote) {
+                    plain = false;
+                    break;
+                }
+            }
+            if (plain) {
+                std::memcpy(reserve(s.size()), s.data(), size_t(s.size()));
+                m_pos += s.size();
+                return true;
+            }
+        }
+        return field(carried(PackedText::View(t)), delimiter, quote);
+    }
 
     bool field(QStringView f, char16_t delimiter, char16_t quote)
     {
@@ -202,8 +236,11 @@ private:
         return lossless && b.size() == 1 ? b[0] : char(0);
     }
 
+    QStringView carried(QStringView text) { return CarriedText(text, m_cleaned); }
+
     QByteArray m_buf;
     qsizetype m_pos = 0;
+    QString m_cleaned;
 };
 
 }  // namespace
@@ -219,22 +256,16 @@ QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
     for (const ListEntry& e : rows)
         total += e.first.size() + e.second.size() + 3;
 
-    // A zero character would end the text, CR and LF the line: such characters are left out, so
-    // that what is written reads back as the same entries.
+    // Characters a list file cannot carry are left out, as CarriedText says.
     QString cleaned;
-    const auto carried = [&cleaned](QStringView text) -> QStringView {
-        if (!EntryRules::HasControlCharacters(text))
-            return text;
-        cleaned = EntryRules::RemoveControlCharacters(text.toString());
-        return cleaned;
-    };
+    const auto carried = [&cleaned](QStringView text) -> QStringView { return CarriedText(text, cleaned); };
     Cp1252RecordWriter writer(total + total / 8);
     const char16_t d = delimiter.unicode();
     const char16_t q = quote.unicode();
     bool fits = true;
     for (const ListEntry& e : rows) {
-        fits = writer.field(carried(PackedText::View(e.first)), d, q) && writer.put(d)
-            && writer.field(carried(PackedText::View(e.second)), d, q) && writer.put(u'\r') && writer.put(u'\n');
+        fits = writer.field(e.first, d, q) && writer.put(d) && writer.field(e.second, d, q) && writer.put(u'\r')
+            && writer.put(u'\n');
         if (!fits)
             break;
     }
