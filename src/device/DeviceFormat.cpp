@@ -249,7 +249,9 @@ namespace {
 // a list file cannot carry.
 // The common line, without quotes or characters to clean, split into views in place: the same
 // fields as SplitDeviceLine gives, without a string for each.
-bool parsePlainDeviceLine(int page, QStringView line, QChar separator, ListEntry& e, QString& scratch)
+// The second column is given as a view (into line or scratch) for the caller to share.
+bool parsePlainDeviceLine(
+    int page, QStringView line, QChar separator, ListEntry& e, QString& scratch, QStringView& second, bool& hasSecond)
 {
     QStringView fields[3];
     int count = 0;
@@ -266,18 +268,18 @@ bool parsePlainDeviceLine(int page, QStringView line, QChar separator, ListEntry
         if (count < 2 || !EntryRules::IsValidPlate(fields[0]) || !EntryRules::IsValidWiegandNumber(fields[1]))
             return false;
         e.first = fields[0];
-        e.second = fields[1];
+        second = fields[1];
+        hasSecond = true;
         return true;
     }
     if ((count != 1 && count < 3) || !EntryRules::IsValidPlate(fields[0]))
         return false;
     e.first = fields[0];
-    if (count == 1) {
-        e.second = QString();
-    } else {
+    hasSecond = count != 1;
+    if (hasSecond) {
         scratch.resize(0);
         scratch.append(fields[1]).append(u';').append(fields[2]);
-        e.second = QStringView(scratch);
+        second = scratch;
     }
     return true;
 }
@@ -367,11 +369,13 @@ ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
         ListEntry e;
         bool changed = false;
         if (isPlainDeviceLine(line)) {
-            if (!parsePlainDeviceLine(page, line, separator, e, scratch))
+            QStringView second;
+            bool hasSecond = false;
+            if (!parsePlainDeviceLine(page, line, separator, e, scratch, second, hasSecond))
                 return;
-            if (!e.second.isInline()) {
-                if (!(e.second == lastSecond))
-                    lastSecond = e.second;
+            if (hasSecond) {
+                if (lastSecond.isNull() || !(lastSecond == second))
+                    lastSecond = second;
                 e.second = lastSecond;
             }
         } else if (!parseDeviceLine(page, line, separator, e, changed)) {
