@@ -7,15 +7,18 @@
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // Lines that hold something other than blanks: an upper bound of the entries a file can give,
 // whatever its line ends (a file of empty lines reserves nothing).
-qsizetype countContentLines(const QByteArray& bytes)
+qsizetype countContentLines(QByteArrayView bytes)
 {
     qsizetype count = 0;
     bool content = false;
@@ -46,6 +49,154 @@ QString CleanedEntriesMessage(qsizetype n)
         .arg(n == 1 ? QStringLiteral("entry held") : QStringLiteral("entries held"));
 }
 
+namespace {
+
+// Turns the lines of a list file into entries; one per stretch of the file being read.
+class ListLineReader
+{
+public:
+    ListLineReader(bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate)
+        : m_wiegand(wiegand)
+        , m_delimiter(delimiter)
+        , m_quote(quote)
+        , m_blanksSeparate(blanksSeparate)
+    {}
+
+    // The entry of a line, if it gives one.
+    bool read(QStringView line, ListEntry& e)
+    {
+        ++m_considered;
+        int fields = 0;
+        bool rejected = false;
+        bool changed = false;
+        ReadRecordViews(
+            line, m_delimiter, m_quote,
+            [&](QStringView field) {
+                // A character the file cannot carry back (only a quoted field holds one) is dropped.
+                if (EntryRules::HasControlCharacters(field)) {
+                    m_cleaned = EntryRules::RemoveControlCharacters(field.toString());
+                    field = m_cleaned;
+                    changed = true;
+                }
+                if (fields == 0) {
+                    if (!EntryRules::IsValidPlate(field)) {
+                        rejected = true;
+                        return false;
+                    }
+                    e.first = field;
+                } else {
+                    if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                        rejected = true;
+                        return false;
+                    }
+                    // Equal second columns (a shared period) share one text.
+                    if (!(m_lastSecond == field))
+                        m_lastSecond = field;
+                    e.second = m_lastSecond;
+                }
+                return ++fields < 2;
+            },
+            m_blanksSeparate);
+        if (rejected || fields == 0 || (m_wiegand && fields < 2))
+            return false;
+        if (changed)
+            ++m_entriesCleaned;
+        return true;
+    }
+
+    qsizetype considered() const { return m_considered; }
+    qsizetype entriesCleaned() const { return m_entriesCleaned; }
+
+private:
+    bool m_wiegand;
+    QChar m_delimiter;
+    QChar m_quote;
+    bool m_blanksSeparate;
+    PackedText m_lastSecond;
+    QString m_cleaned;
+    qsizetype m_considered = 0;
+    qsizetype m_entriesCleaned = 0;
+};
+
+// The start of the line after the one that holds position from (or the end).
+qsizetype nextLineStart(QByteArrayView bytes, qsizetype from)
+{
+    const qsizetype n = bytes.size();
+    qsizetype i = from;
+    while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
+        ++i;
+    if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n')
+        ++i;
+    return i < n ? i + 1 : n;
+}
+
+// Below this a file is read on one thread: starting threads would cost more than they save.
+constexpr qsizetype kBytesPerThread = 2 * 1024 * 1024;
+
+// Reads single-byte text from line 1 on into rows, the stretches of a large file side by side:
+// each fills its own part of rows (sized for every line that holds something), then the parts
+// close up. The result is the same as reading line after line.
+void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate,
+    ListRows& rows, FileResult& result)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = int(std::clamp<qsizetype>(text.size() / kBytesPerThread, 1, std::min(4u, cores)));
+    std::vector<qsizetype> bounds{0};
+    for (int k = 1; k < parts; ++k)
+        bounds.push_back(std::max(bounds.back(), nextLineStart(text, text.size() * k / parts)));
+    bounds.push_back(text.size());
+
+    std::vector<size_t> offsets{0};
+    for (size_t k = 0; k + 1 < bounds.size(); ++k)
+        offsets.push_back(
+            offsets.back() + size_t(countContentLines(text.sliced(bounds[k], bounds[k + 1] - bounds[k]))));
+    RowBudget::Reserve(rows, offsets.back(), size_t(text.size()));
+    rows.resize(offsets.back());
+
+    std::vector<ListLineReader> readers(bounds.size() - 1, ListLineReader(wiegand, delimiter, quote, blanksSeparate));
+    std::vector<size_t> used(readers.size(), 0);
+    std::vector<std::exception_ptr> errors(readers.size());
+    auto readPart = [&](size_t k) {
+        try {
+            ListEntry* out = rows.data() + offsets[k];
+            size_t count = 0;
+            ForEachSingleByteLine(text.sliced(bounds[k], bounds[k + 1] - bounds[k]), [&](QStringView line) {
+                // Only a line that holds something gives an entry, so the part has room for it.
+                ListEntry e;
+                if (readers[k].read(line, e))
+                    out[count++] = std::move(e);
+            });
+            used[k] = count;
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < readers.size(); ++k)
+        threads.emplace_back(readPart, k);
+    readPart(0);
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+
+    size_t total = 0;
+    for (size_t k = 0; k < readers.size(); ++k) {
+        if (total != offsets[k])
+            std::move(rows.begin() + qsizetype(offsets[k]), rows.begin() + qsizetype(offsets[k] + used[k]),
+                rows.begin() + qsizetype(total));
+        total += used[k];
+        result.linesConsidered += readers[k].considered();
+        result.entriesCleaned += readers[k].entriesCleaned();
+    }
+    rows.resize(total);
+    for (size_t i = 0; i < total; ++i)
+        rows[i].rowNumber = static_cast<qint32>(i + 1);
+}
+
+}  // namespace
+
 FileResult LoadListFile(
     AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote, bool blanksSeparate)
 {
@@ -66,51 +217,28 @@ FileResult LoadListFile(
         const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
         const qsizetype first = qMax(firstLine, 1);
         ListRows rows;
-        RowBudget::Reserve(rows, static_cast<size_t>(countContentLines(read.bytes)), static_cast<size_t>(size));
-        PackedText lastSecond;  // equal second columns (a shared period) share one text
-        QString cleaned;
-        ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
-            if (number < first)
-                return;
-            ++result.linesConsidered;
-            ListEntry e;
-            int fields = 0;
-            bool rejected = false;
-            bool changed = false;
-            ReadRecordViews(
-                line, delimiter, quote,
-                [&](QStringView field) {
-                    // A character the file cannot carry back (only a quoted field holds one) is dropped.
-                    if (EntryRules::HasControlCharacters(field)) {
-                        cleaned = EntryRules::RemoveControlCharacters(field.toString());
-                        field = cleaned;
-                        changed = true;
-                    }
-                    if (fields == 0) {
-                        if (!EntryRules::IsValidPlate(field)) {
-                            rejected = true;
-                            return false;
-                        }
-                        e.first = field;
-                    } else {
-                        if (wiegand && !EntryRules::IsValidWiegandNumber(field)) {
-                            rejected = true;
-                            return false;
-                        }
-                        if (!(lastSecond == field))
-                            lastSecond = field;
-                        e.second = lastSecond;
-                    }
-                    return ++fields < 2;
-                },
-                blanksSeparate);
-            if (rejected || fields == 0 || (wiegand && fields < 2))
-                return;
-            if (changed)
-                ++result.entriesCleaned;
-            e.rowNumber = static_cast<qint32>(rows.size() + 1);
-            rows.push_back(std::move(e));
-        });
+        if (IsSingleByteText(read.bytes)) {
+            // The lines before the first one to read are passed over as bytes.
+            QByteArrayView text = SingleByteTextPart(read.bytes);
+            qsizetype start = 0;
+            for (qsizetype line = 1; line < first && start < text.size(); ++line)
+                start = nextLineStart(text, start);
+            readSingleByteLines(text.sliced(start), wiegand, delimiter, quote, blanksSeparate, rows, result);
+        } else {
+            RowBudget::Reserve(rows, static_cast<size_t>(countContentLines(read.bytes)), static_cast<size_t>(size));
+            ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);
+            ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
+                if (number < first)
+                    return;
+                ListEntry e;
+                if (!reader.read(line, e))
+                    return;
+                e.rowNumber = static_cast<qint32>(rows.size() + 1);
+                rows.push_back(std::move(e));
+            });
+            result.linesConsidered = reader.considered();
+            result.entriesCleaned = reader.entriesCleaned();
+        }
         read.bytes = QByteArray();
         result.linesSkipped = result.linesConsidered - static_cast<qsizetype>(rows.size());
         list.clearList();

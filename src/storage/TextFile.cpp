@@ -160,35 +160,33 @@ TextContentResult ReadTextContent(const QString& path)
     return result;
 }
 
+bool IsSingleByteText(const QByteArray& bytes)
+{
+    return !(bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"));
+}
+
+QByteArrayView SingleByteTextPart(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.indexOf('\0');
+    return QByteArrayView(bytes.constData(), n < 0 ? bytes.size() : n);
+}
+
+QString& DecodeSingleByteLine(QByteArrayView bytes, QString& buffer)
+{
+    FromCp1252(bytes, buffer);
+    return buffer;
+}
+
 void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringView line, qsizetype number)>& f)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    if (!IsSingleByteText(bytes)) {
         const QString text = DecodeText(bytes);
         ForEachTextLine(text, f);
         return;
     }
     // Single-byte text: the line ends are the same bytes, so split first and decode line by line.
-    const char* p = bytes.constData();
-    qsizetype n = bytes.indexOf('\0');
-    if (n < 0)
-        n = bytes.size();
-    qsizetype start = 0;
     qsizetype number = 0;
-    QString line;  // one buffer for every line
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c != '\r' && c != '\n')
-            continue;
-        FromCp1252(QByteArrayView(p + start, i - start), line);
-        f(line, ++number);
-        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n) {
-        FromCp1252(QByteArrayView(p + start, n - start), line);
-        f(line, ++number);
-    }
+    ForEachSingleByteLine(SingleByteTextPart(bytes), [&](QStringView line) { f(line, ++number); });
 }
 
 TextReadResult ReadTextFile(const QString& path)

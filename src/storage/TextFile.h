@@ -4,6 +4,7 @@
 // characters Windows-1252 cannot represent. Every write replaces the file atomically.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,13 @@ QString FileOpenProblem(const QString& path);
 // Calls f(line, number) for each line of a file's bytes (numbered from 1), decoded and split
 // as DecodeTextLines does, without holding the whole decoded text at once.
 void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringView line, qsizetype number)>& f);
+// Whether ForEachFileLine reads bytes as single-byte text (no byte-order mark), and the part of
+// them it reads then (up to a character 0).
+bool IsSingleByteText(const QByteArray& bytes);
+QByteArrayView SingleByteTextPart(const QByteArray& bytes);
+// Its single-byte reading, for any stretch of such text that begins at a line's start:
+// f(line) for each line, decoded into one buffer reused from line to line.
+template <typename F> void ForEachSingleByteLine(QByteArrayView bytes, F&& f);
 
 // The same as one decoded text, for readers that walk the lines without keeping them.
 struct TextContentResult {
@@ -102,3 +110,24 @@ bool WriteTextFile(const QString& path, const QStringList& lines, QString* error
 // can stand in for a real one. Nothing is replaced unless every byte was written.
 bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
+
+// Defined here so that a caller's f is inlined.
+QString& DecodeSingleByteLine(QByteArrayView bytes, QString& buffer);
+template <typename F> void ForEachSingleByteLine(QByteArrayView bytes, F&& f)
+{
+    const char* p = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype start = 0;
+    QString line;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c != '\r' && c != '\n')
+            continue;
+        f(QStringView(DecodeSingleByteLine(QByteArrayView(p + start, i - start), line)));
+        if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        f(QStringView(DecodeSingleByteLine(QByteArrayView(p + start, n - start), line)));
+}

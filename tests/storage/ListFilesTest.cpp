@@ -97,6 +97,35 @@ TEST_F(ListFiles, FirstLineCountsEveryLine)
     }
 }
 
+TEST_F(ListFiles, LargeFileReadInPartsGivesWhatReadingLineByLineGives)
+{
+    // Several megabytes, so that a machine with more than one core reads it in parts whose
+    // bounds fall on every kind of line end, beside lines that give no entry.
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 6 * 1024 * 1024; ++i) {
+        switch (i % 7) {
+        case 0: bytes += "NONUMBER"; break;
+        case 1: bytes += ""; break;
+        case 2: bytes += "\"Q" + QByteArray::number(i) + " X\";" + QByteArray::number(i % 50 + 1); break;
+        default: bytes += "P" + QByteArray::number(i) + ";" + QByteArray::number(i + 1);
+        }
+        bytes += ends[(i / 7 + i) % 3];
+    }
+    for (const int firstLine : {1, 4}) {
+        AccessListModel parts(Kind::Wiegand);
+        const FileResult a = LoadListFile(parts, file("plain.lst", bytes), firstLine, u';', u'"');
+        // With a byte-order mark the same text is read line by line.
+        AccessListModel lines(Kind::Wiegand);
+        const FileResult b = LoadListFile(lines, file("marked.lst", "\xEF\xBB\xBF" + bytes), firstLine, u';', u'"');
+        ASSERT_TRUE(a.ok && b.ok);
+        EXPECT_GT(parts.count(), 200000);
+        EXPECT_EQ(a.linesConsidered, b.linesConsidered);
+        EXPECT_EQ(a.linesSkipped, b.linesSkipped);
+        EXPECT_EQ(rowsOf(parts), rowsOf(lines)) << "first line " << firstLine;
+    }
+}
+
 TEST_F(ListFiles, LoadReplacesInOneResetAndResetsTheSortState)
 {
     AccessListModel list(Kind::Plate);
