@@ -86,3 +86,17 @@ void PackedText::assignFresh(QStringView text, bool null)
     std::memcpy(m_bytes, &b, sizeof b);
     m_bytes[kInline] = kHeapFlag;
 }
+
+PackedText PackedText::fromLatin1(QLatin1StringView text)
+{
+    PackedText t;
+    const qsizetype n = text.size();
+    if (n <= kInline) {
+        if (n > 0)
+            std::memcpy(t.m_bytes, text.data(), size_t(n));
+        t.m_bytes[kInline] = static_cast<unsigned char>(kInlineFlag | n);
+        return t;
+    }
+    t.assignFresh(QString(text), false);
+    return t;
+}

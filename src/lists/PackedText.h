@@ -92,6 +92,8 @@ public:
     PackedText(QStringView text) { assignFresh(text, false); }
     PackedText(const QString& text) { assignFresh(text, text.isNull()); }
     PackedText(const char16_t* text) { assignFresh(QStringView(text), false); }
+    // From Latin-1 text (never null), without widening it when it fits inside.
+    static PackedText fromLatin1(QLatin1StringView text);
     PackedText(const PackedText& o) noexcept
     {
         std::memcpy(m_bytes, o.m_bytes, sizeof m_bytes);

@@ -60,7 +60,20 @@ public:
         , m_delimiter(delimiter)
         , m_quote(quote)
         , m_blanksSeparate(blanksSeparate)
+        , m_plainBytes(delimiter.unicode() > 32 && delimiter.unicode() < 0x7F && quote.unicode() < 0x80)
     {}
+
+    // The entry of a line of single-byte text, if it gives one. A line of printable characters
+    // without quotes is read from its bytes; any other is decoded into buffer and read as text.
+    bool read(QByteArrayView line, QString& buffer, ListEntry& e)
+    {
+        if (m_plainBytes && isPlain(line)) {
+            ++m_considered;
+            return readPlain(line, e);
+        }
+        FromCp1252(line, buffer);
+        return read(QStringView(buffer), e);
+    }
 
     // The entry of a line, if it gives one.
     bool read(QStringView line, ListEntry& e)
@@ -69,34 +82,31 @@ public:
         int fields = 0;
         bool rejected = false;
         bool changed = false;
-        ReadRecordViews(
-            line, m_delimiter, m_quote,
-            [&](QStringView field) {
-                // A character the file cannot carry back (only a quoted field holds one) is dropped.
-                if (EntryRules::HasControlCharacters(field)) {
-                    m_cleaned = EntryRules::RemoveControlCharacters(field.toString());
-                    field = m_cleaned;
-                    changed = true;
+        ForEachRecordField(line, m_delimiter, m_quote, m_blanksSeparate, [&](QStringView field) {
+            // A character the file cannot carry back (only a quoted field holds one) is dropped.
+            if (EntryRules::HasControlCharacters(field)) {
+                m_cleaned = EntryRules::RemoveControlCharacters(field.toString());
+                field = m_cleaned;
+                changed = true;
+            }
+            if (fields == 0) {
+                if (!EntryRules::IsValidPlate(field)) {
+                    rejected = true;
+                    return false;
                 }
-                if (fields == 0) {
-                    if (!EntryRules::IsValidPlate(field)) {
-                        rejected = true;
-                        return false;
-                    }
-                    e.first = field;
-                } else {
-                    if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
-                        rejected = true;
-                        return false;
-                    }
-                    // Equal second columns (a shared period) share one text.
-                    if (!(m_lastSecond == field))
-                        m_lastSecond = field;
-                    e.second = m_lastSecond;
+                e.first = field;
+            } else {
+                if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                    rejected = true;
+                    return false;
                 }
-                return ++fields < 2;
-            },
-            m_blanksSeparate);
+                // Equal second columns (a shared period) share one text.
+                if (!(m_lastSecond == field))
+                    m_lastSecond = field;
+                e.second = m_lastSecond;
+            }
+            return ++fields < 2;
+        });
         if (rejected || fields == 0 || (m_wiegand && fields < 2))
             return false;
         if (changed)
@@ -108,11 +118,114 @@ public:
     qsizetype entriesCleaned() const { return m_entriesCleaned; }
 
 private:
+    static bool isBlankByte(unsigned char c) { return c == ' ' || c == '\t'; }
+
+    // Tab, printable ASCII and the upper half of Latin-1, which Windows-1252 shares, and no quote:
+    // such a line decodes byte for byte and holds nothing to clean or unquote.
+    bool isPlain(QByteArrayView line) const
+    {
+        const auto quote = static_cast<unsigned char>(m_quote.unicode());
+        for (const char ch : line) {
+            const auto c = static_cast<unsigned char>(ch);
+            if ((c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0) || c == quote)
+                return false;
+        }
+        return true;
+    }
+
+    // The record rules of the text reader, on bytes of a plain line.
+    bool readPlain(QByteArrayView line, ListEntry& e)
+    {
+        const char* p = line.data();
+        const qsizetype n = line.size();
+        const auto d = static_cast<char>(m_delimiter.unicode());
+        qsizetype i = 0;
+        auto skipBlanks = [&] {
+            while (i < n && isBlankByte(static_cast<unsigned char>(p[i])))
+                ++i;
+        };
+        int fields = 0;
+        bool rejected = false;
+        auto sink = [&](QLatin1StringView field) {
+            if (fields == 0) {
+                if (!isValidPlate(field)) {
+                    rejected = true;
+                    return false;
+                }
+                e.first = PackedText::fromLatin1(field);
+            } else {
+                if (m_wiegand) {
+                    m_wide.resize(field.size());
+                    const char* f = field.data();
+                    for (qsizetype k = 0; k < field.size(); ++k)
+                        m_wide[k] = QChar(static_cast<unsigned char>(f[k]));
+                    if (!EntryRules::IsValidWiegandNumber(m_wide)) {
+                        rejected = true;
+                        return false;
+                    }
+                }
+                if (m_lastSecond.isNull() || !(m_lastSecond == field))
+                    m_lastSecond = PackedText::fromLatin1(field);
+                e.second = m_lastSecond;
+            }
+            return ++fields < 2;
+        };
+        skipBlanks();
+        while (i < n) {
+            const qsizetype start = i;
+            qsizetype end;
+            if (m_blanksSeparate) {
+                while (i < n && p[i] != d && !isBlankByte(static_cast<unsigned char>(p[i])))
+                    ++i;
+                end = i;
+            } else {
+                while (i < n && p[i] != d)
+                    ++i;
+                end = i;
+                while (end > start && isBlankByte(static_cast<unsigned char>(p[end - 1])))
+                    --end;
+            }
+            if (!sink(QLatin1StringView(p + start, end - start)))
+                break;
+            skipBlanks();
+            if (i < n && p[i] == d) {
+                if (i == n - 1 && !sink(QLatin1StringView()))
+                    break;
+                ++i;
+                skipBlanks();
+            }
+        }
+        return !rejected && fields > 0 && (!m_wiegand || fields >= 2);
+    }
+
+    // EntryRules::IsValidPlate on a plain field: something beyond blanks and ! " # ... /.
+    static bool isValidPlate(QLatin1StringView field)
+    {
+        const auto* f = reinterpret_cast<const unsigned char*>(field.data());
+        const qsizetype n = field.size();
+        for (qsizetype k = 0; k < n; ++k)
+            if (f[k] >= 48)
+                return true;
+        // Trimmed of blanks at both ends, a space is left only between other characters.
+        qsizetype b = 0;
+        qsizetype end = n;
+        while (b < end && f[b] <= 32)
+            ++b;
+        while (end > b && f[end - 1] <= 32)
+            --end;
+        for (qsizetype k = b; k < end; ++k)
+            if (f[k] == ' ')
+                return true;
+        return false;
+    }
+
     bool m_wiegand;
     QChar m_delimiter;
     QChar m_quote;
     bool m_blanksSeparate;
+    bool m_plainBytes;
     PackedText m_lastSecond;
+    QString m_wide;
     QString m_cleaned;
     qsizetype m_considered = 0;
     qsizetype m_entriesCleaned = 0;
@@ -133,9 +246,33 @@ qsizetype nextLineStart(QByteArrayView bytes, qsizetype from)
 // Below this a file is read on one thread: starting threads would cost more than they save.
 constexpr qsizetype kBytesPerThread = 2 * 1024 * 1024;
 
+// Runs part(k) for k = 0..count-1, each on a thread of its own (0 on the caller's); an
+// exception of any part is thrown again once all have ended.
+template <typename Part> void runParts(size_t count, Part&& part)
+{
+    std::vector<std::exception_ptr> errors(count);
+    auto guarded = [&](size_t k) {
+        try {
+            part(k);
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t k = 1; k < count; ++k)
+        threads.emplace_back(guarded, k);
+    guarded(0);
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e)
+            std::rethrow_exception(e);
+}
+
 // Reads single-byte text from line 1 on into rows, the stretches of a large file side by side:
-// each fills its own part of rows (sized for every line that holds something), then the parts
-// close up. The result is the same as reading line after line.
+// each counts its lines that hold something, then fills its own part of rows sized by that
+// count, numbering as if every such line gave an entry; parts after one that skipped lines
+// close up and are numbered again. The result is the same as reading line after line.
 void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate,
     ListRows& rows, FileResult& result)
 {
@@ -145,54 +282,47 @@ void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
     for (int k = 1; k < parts; ++k)
         bounds.push_back(std::max(bounds.back(), nextLineStart(text, text.size() * k / parts)));
     bounds.push_back(text.size());
+    const size_t count = bounds.size() - 1;
+    auto partText = [&](size_t k) { return text.sliced(bounds[k], bounds[k + 1] - bounds[k]); };
 
-    std::vector<size_t> offsets{0};
-    for (size_t k = 0; k + 1 < bounds.size(); ++k)
-        offsets.push_back(
-            offsets.back() + size_t(countContentLines(text.sliced(bounds[k], bounds[k + 1] - bounds[k]))));
+    std::vector<size_t> offsets(count + 1, 0);
+    runParts(count, [&](size_t k) { offsets[k + 1] = size_t(countContentLines(partText(k))); });
+    for (size_t k = 0; k < count; ++k)
+        offsets[k + 1] += offsets[k];
     RowBudget::Reserve(rows, offsets.back(), size_t(text.size()));
     rows.resize(offsets.back());
 
-    std::vector<ListLineReader> readers(bounds.size() - 1, ListLineReader(wiegand, delimiter, quote, blanksSeparate));
-    std::vector<size_t> used(readers.size(), 0);
-    std::vector<std::exception_ptr> errors(readers.size());
-    auto readPart = [&](size_t k) {
-        try {
-            ListEntry* out = rows.data() + offsets[k];
-            size_t count = 0;
-            ForEachSingleByteLine(text.sliced(bounds[k], bounds[k + 1] - bounds[k]), [&](QStringView line) {
-                // Only a line that holds something gives an entry, so the part has room for it.
-                ListEntry e;
-                if (readers[k].read(line, e))
-                    out[count++] = std::move(e);
-            });
-            used[k] = count;
-        } catch (...) {
-            errors[k] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < readers.size(); ++k)
-        threads.emplace_back(readPart, k);
-    readPart(0);
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& e : errors)
-        if (e)
-            std::rethrow_exception(e);
+    std::vector<ListLineReader> readers(count, ListLineReader(wiegand, delimiter, quote, blanksSeparate));
+    std::vector<size_t> used(count, 0);
+    runParts(count, [&](size_t k) {
+        ListEntry* out = rows.data() + offsets[k];
+        size_t n = 0;
+        QString buffer;
+        ForEachByteLine(partText(k), [&](QByteArrayView line) {
+            // Only a line that holds something gives an entry, so the part has room for it.
+            ListEntry e;
+            if (readers[k].read(line, buffer, e)) {
+                e.rowNumber = static_cast<qint32>(offsets[k] + n + 1);
+                out[n++] = std::move(e);
+            }
+        });
+        used[k] = n;
+    });
 
     size_t total = 0;
-    for (size_t k = 0; k < readers.size(); ++k) {
-        if (total != offsets[k])
-            std::move(rows.begin() + qsizetype(offsets[k]), rows.begin() + qsizetype(offsets[k] + used[k]),
-                rows.begin() + qsizetype(total));
+    for (size_t k = 0; k < count; ++k) {
+        if (total != offsets[k]) {
+            for (size_t i = 0; i < used[k]; ++i) {
+                ListEntry& e = rows[total + i];
+                e = std::move(rows[offsets[k] + i]);
+                e.rowNumber = static_cast<qint32>(total + i + 1);
+            }
+        }
         total += used[k];
         result.linesConsidered += readers[k].considered();
         result.entriesCleaned += readers[k].entriesCleaned();
     }
     rows.resize(total);
-    for (size_t i = 0; i < total; ++i)
-        rows[i].rowNumber = static_cast<qint32>(i + 1);
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 
 namespace {
 
-inline bool isBlank(char16_t c)
-{
-    return c >= 1 && c <= 32;
-}
+using record_format::isBlank;
 
 // Characters above 255 never ask for quotes, whatever the separator or quote character is.
 inline bool needsQuotes(QStringView field, char16_t delimiter, char16_t quote)
@@ -37,74 +34,10 @@ void appendField(QString& out, QStringView field, char16_t delimiter, char16_t q
     out.append(QChar(quote));
 }
 
-// The record reader proper; sink(field) is called per field with a view that lives until
-// the next call, and returns false to stop.
 template <typename Sink>
 void readFields(QStringView line, char16_t delimiter, char16_t quote, bool blanksSeparate, Sink&& sink)
 {
-    const qsizetype zero = line.indexOf(QChar(0));
-    if (zero >= 0)
-        line = line.left(zero);
-    const QChar* p = line.data();
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    QString unquoted;  // a quoted field with doubled quotes, made whole
-    auto skipBlanks = [&] {
-        while (i < n && isBlank(p[i].unicode()))
-            ++i;
-    };
-
-    skipBlanks();
-    while (i < n) {
-        QStringView field;
-        if (p[i].unicode() == quote) {
-            ++i;
-            qsizetype start = i;
-            bool doubled = false;
-            while (i < n) {
-                if (p[i].unicode() == quote) {
-                    if (i + 1 < n && p[i + 1].unicode() == quote) {
-                        doubled = true;
-                        i += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++i;
-            }
-            field = QStringView(p + start, i - start);
-            if (doubled) {
-                const QChar q(quote);
-                unquoted = field.toString().replace(QString(2, q), QString(q));
-                field = unquoted;
-            }
-            if (i < n)
-                ++i;  // the closing quote
-        } else {
-            const qsizetype start = i;
-            if (blanksSeparate) {
-                while (i < n && p[i].unicode() != delimiter && p[i].unicode() > 32)
-                    ++i;
-                field = QStringView(p + start, i - start);
-            } else {
-                while (i < n && p[i].unicode() != delimiter)
-                    ++i;
-                qsizetype end = i;
-                while (end > start && isBlank(p[end - 1].unicode()))
-                    --end;
-                field = QStringView(p + start, end - start);
-            }
-        }
-        if (!sink(field))
-            return;
-        skipBlanks();
-        if (i < n && p[i].unicode() == delimiter) {
-            if (i == n - 1 && !sink(QStringView()))
-                return;
-            ++i;
-            skipBlanks();
-        }
-    }
+    ForEachRecordField(line, QChar(delimiter), QChar(quote), blanksSeparate, std::forward<Sink>(sink));
 }
 
 }  // namespace

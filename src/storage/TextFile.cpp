@@ -171,12 +171,6 @@ QByteArrayView SingleByteTextPart(const QByteArray& bytes)
     return QByteArrayView(bytes.constData(), n < 0 ? bytes.size() : n);
 }
 
-QString& DecodeSingleByteLine(QByteArrayView bytes, QString& buffer)
-{
-    FromCp1252(bytes, buffer);
-    return buffer;
-}
-
 void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringView line, qsizetype number)>& f)
 {
     if (!IsSingleByteText(bytes)) {
@@ -186,7 +180,11 @@ void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringVi
     }
     // Single-byte text: the line ends are the same bytes, so split first and decode line by line.
     qsizetype number = 0;
-    ForEachSingleByteLine(SingleByteTextPart(bytes), [&](QStringView line) { f(line, ++number); });
+    QString line;  // one buffer for every line
+    ForEachByteLine(SingleByteTextPart(bytes), [&](QByteArrayView bytesOfLine) {
+        FromCp1252(bytesOfLine, line);
+        f(line, ++number);
+    });
 }
 
 TextReadResult ReadTextFile(const QString& path)

@@ -42,9 +42,9 @@ void ForEachFileLine(const QByteArray& bytes, const std::function<void(QStringVi
 // them it reads then (up to a character 0).
 bool IsSingleByteText(const QByteArray& bytes);
 QByteArrayView SingleByteTextPart(const QByteArray& bytes);
-// Its single-byte reading, for any stretch of such text that begins at a line's start:
-// f(line) for each line, decoded into one buffer reused from line to line.
-template <typename F> void ForEachSingleByteLine(QByteArrayView bytes, F&& f);
+// Its single-byte splitting, for any stretch of such text that begins at a line's start:
+// f(line) for each line's bytes, not yet decoded.
+template <typename F> void ForEachByteLine(QByteArrayView bytes, F&& f);
 
 // The same as one decoded text, for readers that walk the lines without keeping them.
 struct TextContentResult {
@@ -112,22 +112,20 @@ bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, Q
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
 
 // Defined here so that a caller's f is inlined.
-QString& DecodeSingleByteLine(QByteArrayView bytes, QString& buffer);
-template <typename F> void ForEachSingleByteLine(QByteArrayView bytes, F&& f)
+template <typename F> void ForEachByteLine(QByteArrayView bytes, F&& f)
 {
     const char* p = bytes.data();
     const qsizetype n = bytes.size();
     qsizetype start = 0;
-    QString line;
     for (qsizetype i = 0; i < n; ++i) {
         const char c = p[i];
         if (c != '\r' && c != '\n')
             continue;
-        f(QStringView(DecodeSingleByteLine(QByteArrayView(p + start, i - start), line)));
+        f(QByteArrayView(p + start, i - start));
         if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < n)
-        f(QStringView(DecodeSingleByteLine(QByteArrayView(p + start, n - start), line)));
+        f(QByteArrayView(p + start, n - start));
 }

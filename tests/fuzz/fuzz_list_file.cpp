@@ -3,6 +3,7 @@
 #include "FuzzSupport.h"
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
+#include "storage/Cp1252.h"
 #include "storage/ListFiles.h"
 #include "storage/TextFile.h"
 
@@ -58,6 +59,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             !EntryRules::HasControlCharacters(plate) && !EntryRules::HasControlCharacters(e.second.toString()),
             "entries hold no control characters", rows(list));
         fuzz::require(EntryRules::IsValidPlate(plate), "entries have valid plates", plate);
+    }
+
+    // Single-byte text is read from its bytes where it can be; the same text with a byte-order
+    // mark is always decoded first, and must give the same entries.
+    if (IsSingleByteText(in.rest())) {
+        static const QString marked = tempPath("marked");
+        QByteArray withMark = "\xEF\xBB\xBF" + FromCp1252(SingleByteTextPart(in.rest())).toUtf8();
+        if (writeRaw(marked, withMark)) {
+            AccessListModel decoded(list.kind());
+            const FileResult d = LoadListFile(decoded, marked, firstLine, delimiter, quote);
+            fuzz::require(d.ok && rows(decoded) == rows(list) && d.linesConsidered == r.linesConsidered
+                    && d.entriesCleaned == r.entriesCleaned,
+                "bytes read as they are give what decoded text gives",
+                rows(list) + QStringLiteral("---\n") + rows(decoded));
+        }
     }
 
     const QByteArray written = EncodeListFile(list, delimiter, quote);

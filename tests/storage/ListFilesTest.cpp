@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "lists/AccessListModel.h"
+#include "storage/Cp1252.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
@@ -123,6 +124,42 @@ TEST_F(ListFiles, LargeFileReadInPartsGivesWhatReadingLineByLineGives)
         EXPECT_EQ(a.linesConsidered, b.linesConsidered);
         EXPECT_EQ(a.linesSkipped, b.linesSkipped);
         EXPECT_EQ(rowsOf(parts), rowsOf(lines)) << "first line " << firstLine;
+    }
+}
+
+TEST_F(ListFiles, LinesReadFromTheirBytesGiveWhatDecodedTextGives)
+{
+    // Lines near every rule of the record reader, in single-byte text; the same text with a
+    // byte-order mark is decoded before it is read, the plain one is read from its bytes.
+    const QByteArray lines[] = {"AB12;7", " AB12 ; 7 ", "AB 12;7", "AB\t12;7", "AB12;", "AB12", ";7", "  ", "",
+        "!#$%;5", "! ;5", "A B;", "AB12;7;9", "AB12;;9", "\"Q;1\";2", "'Q;1';2", "AB12,7", "AB12, 7", "A,B;C,D",
+        "\xC4\xD6\xDC;\xE9", "\x80\x81;1", "AB\x7F;1", "AB12;0x1F", "AB12;$zz", "AB12;-5",
+        "LONGERTHANELEVEN;123456789012", "AB12;7 8", "\tAB12\t;\t7", "AB12 ;", "AB12;7\x01", "AB\x00CD;1"};
+    QByteArray bytes;
+    for (const QByteArray& line : lines)
+        bytes += line + "\r\n";
+    struct Form {
+        QChar delimiter;
+        QChar quote;
+        bool blanksSeparate;
+    };
+    const Form forms[] = {{u';', u'"', true}, {u';', u'"', false}, {u',', u'\'', true}, {u',', u'"', false},
+        {u'\t', u'"', true}, {u' ', u'\'', false}};
+    for (const Kind kind : {Kind::Wiegand, Kind::Plate}) {
+        for (const Form& f : forms) {
+            AccessListModel raw(kind);
+            const FileResult a = LoadListFile(raw, file("raw.lst", bytes), 1, f.delimiter, f.quote, f.blanksSeparate);
+            AccessListModel decoded(kind);
+            const QByteArray marked = "\xEF\xBB\xBF" + FromCp1252(SingleByteTextPart(bytes)).toUtf8();
+            const FileResult b
+                = LoadListFile(decoded, file("marked.lst", marked), 1, f.delimiter, f.quote, f.blanksSeparate);
+            ASSERT_TRUE(a.ok && b.ok);
+            EXPECT_EQ(rowsOf(raw), rowsOf(decoded))
+                << "delimiter " << int(f.delimiter.unicode()) << " blanks separate " << f.blanksSeparate;
+            EXPECT_EQ(a.linesConsidered, b.linesConsidered);
+            EXPECT_EQ(a.entriesCleaned, b.entriesCleaned);
+            EXPECT_GT(raw.count(), 1);
+        }
     }
 }
 
