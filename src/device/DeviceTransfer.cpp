@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <future>
 #include <new>
+#include <optional>
+#include <system_error>
 
 DeviceTransfer::DeviceTransfer(HttpClient& http, TransferEvents events)
     : m_http(http)
@@ -284,22 +287,55 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
     ReceiveResult result;
     DeviceFailure first;
     if (DeviceLogin(device) && CheckDeviceVersion(device)) {
+        // Each file is parsed on a thread of its own while the next one downloads; the outcomes
+        // are taken in page order, so the first failure is still the first page's.
+        struct Parsed {
+            std::optional<ListRows> rows;
+            qsizetype cleaned = 0;
+        };
+        std::array<std::future<Parsed>, kDevicePageCount> parsing;
+        std::array<std::optional<DeviceFailure>, kDevicePageCount> downloadFailure;
         for (int page = 0; page < kDevicePageCount && !cancelled(); ++page) {
             const auto p = static_cast<size_t>(page);
-            const QString file = QLatin1String(DeviceListFiles[p]);
             QString text;
-            if (downloadText(device, QLatin1String(kDeviceListSegment), file, text)) {
+            if (!downloadText(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]), text)) {
+                downloadFailure[p] = m_report.failure;
+                continue;
+            }
+            auto parse = [page, text = std::move(text)]() {
+                Parsed out;
                 try {
                     // Entries straight from the text: a copy of every line would double the memory.
-                    result.lists[p] = DeviceFormat::ParseDeviceText(page, text, &result.cleaned[p]);
-                    m_report.entries[p] = static_cast<int>(result.lists[p]->size());
+                    out.rows = DeviceFormat::ParseDeviceText(page, text, &out.cleaned);
                 } catch (const std::bad_alloc&) {
-                    fail(device, QStringLiteral("failed to get %1").arg(file), FailureReason::NoMemory, HttpResponse());
+                    out.rows.reset();
+                }
+                return out;
+            };
+            try {
+                // A copy: the text is shared, not copied, and parse keeps it should this throw.
+                parsing[p] = std::async(std::launch::async, parse);
+            } catch (const std::system_error&) {
+                // No thread to be had: parsed later, on this one.
+                parsing[p] = std::async(std::launch::deferred, std::move(parse));
+            }
+        }
+        for (int page = 0; page < kDevicePageCount; ++page) {
+            const auto p = static_cast<size_t>(page);
+            if (parsing[p].valid()) {
+                Parsed parsed = parsing[p].get();
+                if (parsed.rows) {
+                    result.lists[p] = std::move(parsed.rows);
+                    result.cleaned[p] = parsed.cleaned;
+                    m_report.entries[p] = static_cast<int>(result.lists[p]->size());
+                } else {
+                    fail(device, QStringLiteral("failed to get %1").arg(QLatin1String(DeviceListFiles[p])),
+                        FailureReason::NoMemory, HttpResponse());
+                    downloadFailure[p] = m_report.failure;
                 }
             }
-            if (!result.lists[p] && !first.failed()) {
-                first = m_report.failure;
-            }
+            if (downloadFailure[p] && !first.failed())
+                first = *downloadFailure[p];
         }
         result.ok = result.lists[kDevicePageCount - 1].has_value();
     } else {

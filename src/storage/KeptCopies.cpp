@@ -55,7 +55,8 @@ QString KeepPreviousVersion(const QString& path, const QByteArray& next)
     }
     const QString folder = KeptCopiesFolder(path);
     QDir dir(folder);
-    if (!dir.exists() && !QDir().mkdir(folder, kOwnerOnlyFolder))
+    // Another save (a thread or process) may make the folder at the same moment.
+    if (!dir.exists() && !QDir().mkdir(folder, kOwnerOnlyFolder) && !QFileInfo(folder).isDir())
         return {};
     const QString base = folder + u'/' + QFileInfo(path).fileName() + u'.'
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));

@@ -12,6 +12,11 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
+#include <array>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,31 +200,57 @@ QStringList Workspace::save()
         else
             messages.append(r.error);
     }
+    // The checks run in page order; the files are then written side by side (each is encoded and
+    // synced to disk on its own), and their messages still come in page order.
+    std::array<QStringList, 4> pageMessages;
+    std::array<bool, 4> write{};
     for (int page = 0; page < 4; ++page) {
+        const auto p = static_cast<size_t>(page);
         const QString path = lstFileNameByPage(page);
-        bool& unreadable = m_lstUnreadable[static_cast<size_t>(page)];
         if (const QString odd = nonRegularStateFile(path); !odd.isEmpty()) {
-            messages.append(odd);
+            pageMessages[p].append(odd);
             continue;
         }
-        if (!m_listLoaded[static_cast<size_t>(page)]) {
+        if (!m_listLoaded[p]) {
             // Untouched: its file stays as it is, unless it must take the new separator or quote.
             if (m_options.delimiter == m_readDelimiter && m_options.quoteChar == m_readQuote)
                 continue;
             const FileResult r = LoadListFile(*listByPage(page), path, 1, m_readDelimiter, m_readQuote);
             if (!r.ok) {
-                messages.append(r.error);
+                pageMessages[p].append(r.error);
                 continue;
             }
-            m_listLoaded[static_cast<size_t>(page)] = true;
+            m_listLoaded[p] = true;
         }
-        if (unreadable && !keepUnreadable(path, messages))
+        if (m_lstUnreadable[p] && !keepUnreadable(path, pageMessages[p]))
             continue;
-        const FileResult r = SaveListFile(*listByPage(page), path, m_options.delimiter, m_options.quoteChar);
-        if (r.ok)
-            unreadable = false;
+        write[p] = true;
+    }
+    std::array<FileResult, 4> saved;
+    auto savePage = [&](size_t p) {
+        saved[p]
+            = SaveListFile(*listByPage(int(p)), lstFileNameByPage(int(p)), m_options.delimiter, m_options.quoteChar);
+    };
+    std::vector<std::thread> threads;
+    for (size_t p = 0; p < 4; ++p) {
+        if (!write[p])
+            continue;
+        try {
+            threads.emplace_back(savePage, p);
+        } catch (const std::system_error&) {
+            savePage(p);  // no thread to be had: written here
+        }
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (size_t p = 0; p < 4; ++p) {
+        messages.append(pageMessages[p]);
+        if (!write[p])
+            continue;
+        if (saved[p].ok)
+            m_lstUnreadable[p] = false;
         else
-            messages.append(r.error);
+            messages.append(saved[p].error);
     }
     return messages;
 }

@@ -201,8 +201,17 @@ TEST_F(DeviceTransferTest, ReceiveGoesOnPastAFailedDownload)
         EXPECT_EQ(messages[0],
             QStringLiteral("Error: %1 - failed to get %2: the camera answered HTTP 500")
                 .arg(host.hostname, QLatin1String(c.failing)));
-        for (int page = 0; page < kDevicePageCount; ++page)
-            EXPECT_EQ(got.lists[page].has_value(), page != c.failingPage) << c.failing << page;
+        // Each list that arrived is its own page's, parsed while the next one downloaded.
+        const char* plates[] = {"AB12", "WH", "BL", "IG"};
+        for (int page = 0; page < kDevicePageCount; ++page) {
+            ASSERT_EQ(got.lists[page].has_value(), page != c.failingPage) << c.failing << page;
+            if (got.lists[page]) {
+                ASSERT_EQ(got.lists[page]->size(), 1u);
+                EXPECT_EQ(got.lists[page]->front().first.toString(), QLatin1String(plates[page]));
+                EXPECT_EQ(got.report.entries[page], 1);
+            }
+        }
+        EXPECT_TRUE(got.report.failure.message.contains(QLatin1String(c.failing))) << c.failing;
     }
 }
 
