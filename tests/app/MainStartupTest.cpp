@@ -183,3 +183,40 @@ TEST_F(MainWindowTest, AWholeStartAndExitWritesBackWhatItRead)
             "uppercase2=1", "", "[device_1]", "hostname=192.168.0.10:8080", "username=admin", "password=p=w", "",
             "[device_2]", "hostname=cam2", "username=op", "password=", ""}));
 }
+
+TEST_F(MainWindowTest, AStartAndExitOverSavedFilesLeavesThemByteForByte)
+{
+    // Files as a save writes them, large enough to be read in parts, with texts of every form a
+    // list keeps: short and long plates, quoted ones, Latin-1 letters, shared and single periods.
+    QDir().mkpath(stateFolder());
+    const QString base = stateFolder() + QStringLiteral("KOVA_List");
+    QByteArray wiegand;
+    QByteArray white;
+    for (int i = 0; wiegand.size() < 3 * 1024 * 1024; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        wiegand += "W" + n + ";" + QByteArray::number(100000 + i) + "\r\n";
+        if (i % 5 == 0)
+            wiegand += "\"AB " + n + "\";$" + QByteArray::number(i % 4096 + 1, 16).toUpper() + "\r\n";
+        if (i % 3 == 0)
+            white += "P\xC4" + n + ";\"20240101-20241231;00:00-23:59(1111111)\"\r\n";
+        else if (i % 7 == 0)
+            white += "LONGPLATENUMBER" + n + ";\"2024" + QByteArray::number(i % 9 + 10)
+                + "01-20251231;08:00-17:00(1111100)\"\r\n";
+        else if (i % 50 == 0)
+            white += "WH" + n + ";\r\n";
+    }
+    writeRaw(base + ".lst", wiegand);
+    writeRaw(base + ".lst_white", white);
+    writeRaw(base + ".lst_black", "BL1;\r\n");
+    open();
+    EXPECT_GT(form->GetListByPage(0)->count(), 200000);
+    ASSERT_TRUE(form->close());
+    form.reset();
+
+    // Compared whole, without printing megabytes when they differ.
+    const QByteArray wiegandBack = readRaw(base + ".lst");
+    const QByteArray whiteBack = readRaw(base + ".lst_white");
+    EXPECT_TRUE(wiegandBack == wiegand) << wiegandBack.size() << " bytes written back of " << wiegand.size();
+    EXPECT_TRUE(whiteBack == white) << whiteBack.size() << " bytes written back of " << white.size();
+    EXPECT_EQ(readRaw(base + ".lst_black"), QByteArray("BL1;\r\n"));
+}
