@@ -86,6 +86,12 @@ QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::Acce
 
 }  // namespace
 
+void TFormMain::createFileDialogs()
+{
+    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
+    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
+}
+
 void TFormMain::createLayout()
 {
     auto* client = named(new QWidget(this), "ClientArea");
@@ -116,9 +122,6 @@ void TFormMain::createLayout()
     // A narrow window may cut the text; it must not keep the window from narrowing.
     lblSendTarget->setMinimumWidth(1);
     StatusBar1->addPermanentWidget(lblSendTarget);
-
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
 
     placePanels();
 }

@@ -86,6 +86,9 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     fitToScreen();
 
     FormCreate();
+    // The file dialogs start reading the folder and the file types on a thread of their own: made
+    // after the lists are loaded, that work does not compete with reading a large list.
+    createFileDialogs();
 }
 
 TFormMain::~TFormMain()

@@ -351,6 +351,7 @@ protected:
 private:
     // Construction (UMain.cpp)
     void createLayout();
+    void createFileDialogs();
     void createPlateEditor();
     void createPlateLists();
     void createCenter();
