@@ -2,8 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <new>
 
 namespace {
 
@@ -136,8 +138,28 @@ size_t HttpClient::onWrite(char* data, size_t size, size_t count, void* target)
         response->tooLarge = true;
         return 0;
     }
+    if (response->body.isEmpty())
+        self->reserveBody(*response);
     response->body.append(data, n);
     return size * count;
+}
+
+void HttpClient::reserveBody(HttpResponse& response) const
+{
+    // The announced length, when there is one, spares copying a large list as it grows; only a
+    // hint, and never more than a list may be, so a false length cannot claim much memory.
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length <= 0)
+        return;
+    constexpr curl_off_t kMostReserved = 256 * 1024 * 1024;
+    curl_off_t limit = kMostReserved;
+    if (m_maxBody >= 0)
+        limit = std::min<curl_off_t>(limit, m_maxBody);
+    try {
+        response.body.reserve(static_cast<qsizetype>(std::min(length, limit)));
+    } catch (const std::bad_alloc&) {
+        // Read as it comes instead.
+    }
 }
 
 size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* target)

@@ -105,6 +105,7 @@ private:
         bool followRedirects);
     static int onProgress(void* self, long long, long long, long long, long long);
     static size_t onWrite(char* data, size_t size, size_t count, void* target);
+    void reserveBody(HttpResponse& response) const;
     static size_t onHeader(char* data, size_t size, size_t count, void* target);
     static int onConnected(void* self, char*, char*, int, int);
     void classifyError(HttpResponse& response, int code) const;
