@@ -149,6 +149,13 @@ int ListFilterModel::shownSelectedCount() const
     return n;
 }
 
+QModelIndex ListFilterModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= shownCount() || column >= m_source->columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
 int ListFilterModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : shownCount();

@@ -39,6 +39,9 @@ public:
     std::vector<int> shownSelectedRows() const;
     int shownSelectedCount() const;
 
+    // The view asks for an index of every row when it lays out a list: answered without the
+    // base class's virtual calls for the counts.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

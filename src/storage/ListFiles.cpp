@@ -292,35 +292,42 @@ void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
     RowBudget::Reserve(rows, offsets.back(), size_t(text.size()));
     rows.resize(offsets.back());
 
-    std::vector<ListLineReader> readers(count, ListLineReader(wiegand, delimiter, quote, blanksSeparate));
-    std::vector<size_t> used(count, 0);
+    struct PartResult {
+        size_t used = 0;
+        qsizetype considered = 0;
+        qsizetype cleaned = 0;
+    };
+    std::vector<PartResult> done(count);
     runParts(count, [&](size_t k) {
+        // The reader lives on its thread's stack: readers side by side in one vector would share
+        // cache lines that both threads write on every line.
+        ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);
         ListEntry* out = rows.data() + offsets[k];
         size_t n = 0;
         QString buffer;
         ForEachByteLine(partText(k), [&](QByteArrayView line) {
             // Only a line that holds something gives an entry, so the part has room for it.
             ListEntry e;
-            if (readers[k].read(line, buffer, e)) {
+            if (reader.read(line, buffer, e)) {
                 e.rowNumber = static_cast<qint32>(offsets[k] + n + 1);
                 out[n++] = std::move(e);
             }
         });
-        used[k] = n;
+        done[k] = {n, reader.considered(), reader.entriesCleaned()};
     });
 
     size_t total = 0;
     for (size_t k = 0; k < count; ++k) {
         if (total != offsets[k]) {
-            for (size_t i = 0; i < used[k]; ++i) {
+            for (size_t i = 0; i < done[k].used; ++i) {
                 ListEntry& e = rows[total + i];
                 e = std::move(rows[offsets[k] + i]);
                 e.rowNumber = static_cast<qint32>(total + i + 1);
             }
         }
-        total += used[k];
-        result.linesConsidered += readers[k].considered();
-        result.entriesCleaned += readers[k].entriesCleaned();
+        total += done[k].used;
+        result.linesConsidered += done[k].considered;
+        result.entriesCleaned += done[k].cleaned;
     }
     rows.resize(total);
 }

@@ -1,6 +1,7 @@
 #include "lists/ListFilterModel.h"
 #include "lists/AccessListModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 #include <random>
@@ -41,6 +42,27 @@ TEST(ListFilterModel, ShowsEveryRowWithoutAFilterAndTheMatchesWithOne)
     f.setFilter(EntryFilter());
     EXPECT_EQ(f.shownCount(), 4);
     EXPECT_EQ(f.shownRow(1), 1);
+}
+
+TEST(ListFilterModel, IndexesKeepTheModelRulesThroughFilterAndChanges)
+{
+    AccessListModel m(Kind::Wiegand);
+    fill(m, {"AB-123", "CD-1", "ab 123", "XAB123"});
+    ListFilterModel f(&m);
+    // Fails the test on any index, count or signal that breaks the rules views rely on.
+    QAbstractItemModelTester tester(&f, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    EXPECT_FALSE(f.index(4, 0).isValid());
+    EXPECT_FALSE(f.index(0, 3).isValid());
+    EXPECT_FALSE(f.index(-1, 0).isValid());
+    EXPECT_FALSE(f.index(0, 0, f.index(0, 0)).isValid());
+    EXPECT_EQ(f.index(3, 2).row(), 3);
+    f.setFilter(EntryFilter(QStringLiteral("ab123")));
+    EXPECT_FALSE(f.index(3, 0).isValid());
+    EXPECT_TRUE(f.index(2, 2).isValid());
+    m.append(QStringLiteral("AB1234"), QStringLiteral("2"));
+    m.columnClicked(1);
+    f.setFilter(EntryFilter());
+    EXPECT_TRUE(f.index(4, 0).isValid());
 }
 
 TEST(ListFilterModel, NarrowingAndWideningGiveWhatAFreshFilterGives)
