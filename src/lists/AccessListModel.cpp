@@ -123,10 +123,16 @@ void AccessListModel::replaceAll(ListRows&& rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].rowNumber == 0 && m_rows[i].caption.isNull())
-            m_rows[i].rowNumber = static_cast<qint32>(i + 1);
-    recountSelection();
+    // One pass over a list that may hold a million rows: numbers for new rows, and the selection.
+    ListRows& v = m_rows.mut();
+    int selected = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        ListEntry& e = v[i];
+        if (e.rowNumber == 0 && e.caption.isNull())
+            e.rowNumber = static_cast<qint32>(i + 1);
+        selected += e.selected ? 1 : 0;
+    }
+    m_selectedCount = selected;
     endResetModel();
     emit selectionReset();
     touched();
