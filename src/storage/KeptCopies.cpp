@@ -58,8 +58,13 @@ QString KeepPreviousVersion(const QString& path, const QByteArray& next)
     // Another save (a thread or process) may make the folder at the same moment.
     if (!dir.exists() && !QDir().mkdir(folder, kOwnerOnlyFolder) && !QFileInfo(folder).isDir())
         return {};
-    const QString base = folder + u'/' + QFileInfo(path).fileName() + u'.'
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString stamp;
+    {
+        // Local time reads the time zone, which is not safe from several saves at once.
+        std::lock_guard lock(g_mutex);
+        stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    }
+    const QString base = folder + u'/' + QFileInfo(path).fileName() + u'.' + stamp;
     QString kept = base;
     for (int i = 2; QFileInfo::exists(kept); ++i)
         kept = base + u'-' + QString::number(i);
