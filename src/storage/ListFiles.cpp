@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -259,8 +260,13 @@ template <typename Part> void runParts(size_t count, Part&& part)
         }
     };
     std::vector<std::thread> threads;
-    for (size_t k = 1; k < count; ++k)
-        threads.emplace_back(guarded, k);
+    for (size_t k = 1; k < count; ++k) {
+        try {
+            threads.emplace_back(guarded, k);
+        } catch (const std::system_error&) {
+            guarded(k);  // no thread to be had: read here
+        }
+    }
     guarded(0);
     for (std::thread& t : threads)
         t.join();
