@@ -195,7 +195,6 @@ private:
     void recountSelection();
     // Puts the spaces of a space step in (insert) or takes them out again.
     void applySpaceEdits(SpaceEdits& edits, bool insert);
-    template <typename F> void transformPlates(F&& f);
 
     Kind m_kind;
     void touched();
