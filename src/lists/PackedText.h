@@ -70,9 +70,7 @@ public:
     }
 
     bool isNull() const { return m_block == nullptr; }
-    bool isEmpty() const { return !m_block || m_block->size == 0; }
     qsizetype size() const { return m_block ? m_block->size : 0; }
-    QStringView view() const { return m_block ? m_block->view() : QStringView(); }
     QString toString() const;
     explicit operator QString() const { return toString(); }
 
@@ -91,7 +89,6 @@ public:
     PackedText() noexcept { std::memset(m_bytes, 0, sizeof m_bytes); }
     PackedText(QStringView text) { assignFresh(text, false); }
     PackedText(const QString& text) { assignFresh(text, text.isNull()); }
-    PackedText(const char16_t* text) { assignFresh(QStringView(text), false); }
     // From Latin-1 text (never null), without widening it when it fits inside.
     static PackedText fromLatin1(QLatin1StringView text);
     PackedText(const PackedText& o) noexcept
@@ -137,7 +134,6 @@ public:
         assignFresh(text, false);
         return *this;
     }
-    PackedText& operator=(const char16_t* text) { return *this = QStringView(text); }
 
     bool isNull() const { return tag() == 0; }
     bool isEmpty() const { return size() == 0; }
@@ -213,7 +209,6 @@ public:
     {
         return a.isInline() ? a.latin1() == b : a.block()->view() == b;
     }
-    friend bool operator==(const PackedText& a, const char16_t* b) { return a == QStringView(b); }
 
 private:
     static constexpr unsigned char kInlineFlag = 0x40;

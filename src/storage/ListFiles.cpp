@@ -148,22 +148,21 @@ private:
         int fields = 0;
         bool rejected = false;
         auto sink = [&](QLatin1StringView field) {
+            // The entry rules read text: the field is widened into a buffer kept from line to line.
+            m_wide.resize(field.size());
+            const char* f = field.data();
+            for (qsizetype k = 0; k < field.size(); ++k)
+                m_wide[k] = QChar(static_cast<unsigned char>(f[k]));
             if (fields == 0) {
-                if (!isValidPlate(field)) {
+                if (!EntryRules::IsValidPlate(m_wide)) {
                     rejected = true;
                     return false;
                 }
                 e.first = PackedText::fromLatin1(field);
             } else {
-                if (m_wiegand) {
-                    m_wide.resize(field.size());
-                    const char* f = field.data();
-                    for (qsizetype k = 0; k < field.size(); ++k)
-                        m_wide[k] = QChar(static_cast<unsigned char>(f[k]));
-                    if (!EntryRules::IsValidWiegandNumber(m_wide)) {
-                        rejected = true;
-                        return false;
-                    }
+                if (m_wiegand && !EntryRules::IsValidWiegandNumber(m_wide)) {
+                    rejected = true;
+                    return false;
                 }
                 if (m_lastSecond.isNull() || !(m_lastSecond == field))
                     m_lastSecond = PackedText::fromLatin1(field);
@@ -197,27 +196,6 @@ private:
             }
         }
         return !rejected && fields > 0 && (!m_wiegand || fields >= 2);
-    }
-
-    // EntryRules::IsValidPlate on a plain field: something beyond blanks and ! " # ... /.
-    static bool isValidPlate(QLatin1StringView field)
-    {
-        const auto* f = reinterpret_cast<const unsigned char*>(field.data());
-        const qsizetype n = field.size();
-        for (qsizetype k = 0; k < n; ++k)
-            if (f[k] >= 48)
-                return true;
-        // Trimmed of blanks at both ends, a space is left only between other characters.
-        qsizetype b = 0;
-        qsizetype end = n;
-        while (b < end && f[b] <= 32)
-            ++b;
-        while (end > b && f[end - 1] <= 32)
-            --end;
-        for (qsizetype k = b; k < end; ++k)
-            if (f[k] == ' ')
-                return true;
-        return false;
     }
 
     bool m_wiegand;

@@ -149,8 +149,9 @@ TEST_F(WorkspaceTest, CheckingListsReportsWhatALoadWouldNotRead)
     const QStringList messages = ws.loadSettingsAndCheckLists();
     ASSERT_EQ(messages.size(), rootReadsAnyway ? 1 : 2) << messages.join('\n').toStdString();
     EXPECT_TRUE(messages[0].contains("KOVA_List.lst_white"));
-    if (!rootReadsAnyway)
+    if (!rootReadsAnyway) {
         EXPECT_TRUE(messages[1].startsWith("Cannot open " + ws.lstFileNameBlack()));
+    }
     QFile::setPermissions(ws.lstFileNameBlack(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
