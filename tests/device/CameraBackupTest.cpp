@@ -1,7 +1,7 @@
 // Keeping a camera's lists before a send, and sending a kept copy back, against an emulated camera.
 
 #include "device/CameraBackup.h"
-#include "DeviceEmulator.h"
+#include "DeviceTransferFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,35 +12,19 @@
 
 namespace {
 
-const char* const kUser = "admin";
-const char* const kPassword = "secret";
-
-class CameraBackupTest : public ::testing::Test
+class CameraBackupTest : public EmulatedCameraTest
 {
 protected:
+    CameraBackupTest()
+        : EmulatedCameraTest("secret")
+    {}
+
     void SetUp() override
     {
         ASSERT_TRUE(state.isValid());
-        ASSERT_TRUE(emu.start("127.0.0.1", 0));
+        EmulatedCameraTest::SetUp();
     }
 
-    static EmulatorConfig camera()
-    {
-        EmulatorConfig c;
-        c.username = kUser;
-        c.password = kPassword;
-        return c;
-    }
-    THostInfo device() const
-    {
-        return {QString::fromStdString(emu.hostText()), QString::fromUtf8(kUser), QString::fromUtf8(kPassword)};
-    }
-    TransferEvents events()
-    {
-        TransferEvents ev;
-        ev.error = [this](const QString& m) { messages.push_back(m); };
-        return ev;
-    }
     SendOptions keeping()
     {
         SendOptions o;
@@ -65,9 +49,6 @@ protected:
     }
 
     QTemporaryDir state;
-    DeviceEmulator emu{camera()};
-    HttpClient http;
-    std::vector<QString> messages;
 };
 
 // Lone CR, no final line break, a Latin-1 byte, a blank line: kept exactly, not as read.

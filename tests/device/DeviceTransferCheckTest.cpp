@@ -1,24 +1,12 @@
 // Reading the lists back after a send, and reading a camera's lists for a preview, against an
 // emulated camera.
 
-#include "DeviceEmulator.h"
-#include "device/DeviceTransfer.h"
+#include "DeviceTransferFixture.h"
 #include "device/ListDiff.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const char* const kUser = "admin";
-const char* const kPassword = "secret";
-
-ListEntry entry(const char* plate, const char* second)
-{
-    ListEntry e;
-    e.first = QString::fromUtf8(plate);
-    e.second = QString::fromUtf8(second);
-    return e;
-}
 
 DeviceListSnapshot pcLists()
 {
@@ -30,34 +18,16 @@ DeviceListSnapshot pcLists()
     return lists;
 }
 
-class DeviceTransferCheckTest : public ::testing::Test
+class DeviceTransferCheckTest : public EmulatedCameraTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(emu.start("127.0.0.1", 0)); }
+    DeviceTransferCheckTest()
+        : EmulatedCameraTest("secret")
+    {}
 
-    static EmulatorConfig camera()
-    {
-        EmulatorConfig c;
-        c.username = kUser;
-        c.password = kPassword;
-        return c;
-    }
-    THostInfo device() const
-    {
-        return {QString::fromStdString(emu.hostText()), QString::fromUtf8(kUser), QString::fromUtf8(kPassword)};
-    }
-    TransferEvents events()
-    {
-        TransferEvents ev;
-        ev.error = [this](const QString& m) { messages.push_back(m); };
-        ev.progress = [this](const TransferProgress& p) { steps.push_back(p.step); };
-        return ev;
-    }
     void ignoreUploadOf(const std::string& file)
     {
-        EmulatorConfig c = emu.config();
-        c.ignoreUpload = file;
-        emu.setConfig(c);
+        configure([&](EmulatorConfig& c) { c.ignoreUpload = file; });
     }
     std::vector<std::string> wire() const
     {
@@ -66,11 +36,14 @@ protected:
             out.push_back(r.method + " " + r.path);
         return out;
     }
-
-    DeviceEmulator emu{camera()};
-    HttpClient http;
-    std::vector<QString> messages;
-    std::vector<TransferProgress::Step> steps;
+    // The steps the transfer went through, in order.
+    std::vector<TransferProgress::Step> stepKinds() const
+    {
+        std::vector<TransferProgress::Step> out;
+        for (const TransferProgress& p : steps)
+            out.push_back(p.step);
+        return out;
+    }
 };
 
 TEST_F(DeviceTransferCheckTest, ACameraThatSilentlyKeepsItsOldListFailsTheCheck)
@@ -128,11 +101,11 @@ TEST_F(DeviceTransferCheckTest, ProgressTellsKeepingAndCheckingFromSendingAndRec
     using S = TransferProgress::Step;
     const std::vector<S> want{S::Login, S::VersionCheck, S::Keep, S::Keep, S::Keep, S::Keep, S::Upload, S::Check,
         S::Upload, S::Check, S::Upload, S::Check, S::Upload, S::Check};
-    EXPECT_EQ(steps, want);
+    EXPECT_EQ(stepKinds(), want);
     // A receive afterwards reports its downloads as such again.
     steps.clear();
     EXPECT_TRUE(t.ReceiveFromDevice(device()).ok);
-    EXPECT_EQ(steps.back(), S::Download);
+    EXPECT_EQ(stepKinds().back(), S::Download);
 }
 
 TEST_F(DeviceTransferCheckTest, PreviewCountsWhatASendWouldChangeAndChangesNothing)

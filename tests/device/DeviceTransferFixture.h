@@ -58,22 +58,30 @@ inline std::vector<ReceivedRequest> requestsTo(const DeviceEmulator& emu, const 
     return out;
 }
 
-class DeviceTransferTest : public ::testing::Test
+// One emulated camera on loopback, a client, and what a transfer reported; each group of tests
+// picks the camera's password.
+class EmulatedCameraTest : public ::testing::Test
 {
 protected:
+    explicit EmulatedCameraTest(const char* password)
+        : m_password(password)
+        , emu(camera())
+    {}
+
     void SetUp() override { ASSERT_TRUE(emu.start("127.0.0.1", 0)); }
 
-    static EmulatorConfig camera()
+    EmulatorConfig camera() const
     {
         EmulatorConfig c;
         c.username = kUser;
-        c.password = kPassword;
+        c.password = m_password;
         return c;
     }
-    static THostInfo device(const DeviceEmulator& e)
+    THostInfo device(const DeviceEmulator& e) const
     {
-        return {QString::fromStdString(e.hostText()), QString::fromUtf8(kUser), QString::fromUtf8(kPassword)};
+        return {QString::fromStdString(e.hostText()), QString::fromUtf8(kUser), QString::fromUtf8(m_password)};
     }
+    THostInfo device() const { return device(emu); }
     TransferEvents events()
     {
         TransferEvents ev;
@@ -88,12 +96,31 @@ protected:
         change(c);
         emu.setConfig(c);
     }
+    std::string allMessages() const
+    {
+        std::string all;
+        for (const QString& m : messages)
+            all += m.toStdString() + "\n";
+        return all;
+    }
 
-    DeviceEmulator emu{camera()};
+private:
+    const char* m_password;
+
+protected:
+    DeviceEmulator emu;
     HttpClient http;
     std::atomic_bool cancel{false};
     std::vector<QString> messages;
     std::vector<TransferProgress> steps;
+};
+
+class DeviceTransferTest : public EmulatedCameraTest
+{
+protected:
+    DeviceTransferTest()
+        : EmulatedCameraTest(kPassword)
+    {}
 };
 
 }  // namespace DeviceTransferTesting

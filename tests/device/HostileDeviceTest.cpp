@@ -1,57 +1,18 @@
 // Cameras that misbehave: control characters in a list, answers too large or without end, a slow
 // trickle, a login redirected to another host.
 
-#include "DeviceEmulator.h"
-#include "device/DeviceTransfer.h"
-
-#include <gtest/gtest.h>
+#include "DeviceTransferFixture.h"
 
 #include <chrono>
 
 namespace {
 
-const char* const kUser = "admin";
-const char* const kPassword = "pw-7";
-
-class HostileDevice : public ::testing::Test
+class HostileDevice : public EmulatedCameraTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(emu.start("127.0.0.1", 0)); }
-
-    static EmulatorConfig camera()
-    {
-        EmulatorConfig c;
-        c.username = kUser;
-        c.password = kPassword;
-        return c;
-    }
-    static THostInfo device(const DeviceEmulator& e)
-    {
-        return {QString::fromStdString(e.hostText()), QString::fromUtf8(kUser), QString::fromUtf8(kPassword)};
-    }
-    TransferEvents events()
-    {
-        TransferEvents ev;
-        ev.error = [this](const QString& m) { messages.push_back(m); };
-        return ev;
-    }
-    void configure(const std::function<void(EmulatorConfig&)>& change)
-    {
-        EmulatorConfig c = emu.config();
-        change(c);
-        emu.setConfig(c);
-    }
-    std::string allMessages() const
-    {
-        std::string all;
-        for (const QString& m : messages)
-            all += m.toStdString() + "\n";
-        return all;
-    }
-
-    DeviceEmulator emu{camera()};
-    HttpClient http;
-    std::vector<QString> messages;
+    HostileDevice()
+        : EmulatedCameraTest("pw-7")
+    {}
 };
 
 TEST_F(HostileDevice, ControlCharactersInAReceivedListAreRemovedAndCounted)
