@@ -38,16 +38,7 @@ struct ShownList {
 
     ShownList()
     {
-        // The window's settings of its list views.
-        view->setUniformRowHeights(true);
-        view->setRootIsDecorated(false);
-        view->setItemsExpandable(false);
-        view->setIndentation(0);
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        view->setSelectionBehavior(QAbstractItemView::SelectRows);
-        view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->header()->setStretchLastSection(false);
-        view->header()->setSectionsClickable(true);
+        // The view carries the window's settings of its list views itself.
         new ListViewBinder(view.get(), model.get(), false);
         view->resize(800, 600);
         view->show();

@@ -14,9 +14,26 @@ constexpr int kManyRows = 256;
 ListView::ListView(QWidget* parent)
     : QTreeView(parent)
 {
+    // A flat list of rows of one height: the view lays out a million rows without asking each.
+    setUniformRowHeights(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setIndentation(0);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows are painted whole by the window's drawing handler, without a style focus frame.
+    setAllColumnsShowFocus(false);
+    setSortingEnabled(false);
+    QHeaderView* h = header();
+    h->setStretchLastSection(false);
+    h->setSectionsMovable(false);
+    h->setSectionsClickable(true);
+    h->setMinimumSectionSize(0);
+    h->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // A highlighted header section asks the selection whether its whole column is selected,
     // row by row, at every header repaint: far too slow for a million selected rows.
-    header()->setHighlightSections(false);
+    h->setHighlightSections(false);
 }
 
 void ListView::mousePressEvent(QMouseEvent* event)

@@ -270,22 +270,6 @@ QTreeView* TFormMain::createListView(QWidget* page, AccessListModel* model, cons
 {
     auto* view = new ListView(page);
     view->setObjectName(name);
-    view->setUniformRowHeights(true);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->setIndentation(0);
-    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Rows are painted whole by the window's drawing handler, without a style focus frame.
-    view->setAllColumnsShowFocus(false);
-    view->setSortingEnabled(false);
-    QHeaderView* header = view->header();
-    header->setStretchLastSection(false);
-    header->setSectionsMovable(false);
-    header->setSectionsClickable(true);
-    header->setMinimumSectionSize(0);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     view->setItemDelegate(new ListRowDelegate(this, view));
     const bool isHosts = model->kind() == AccessListModel::Kind::Host;
     // Access lists are shown through a find filter; with no filter on it shows every row. The
