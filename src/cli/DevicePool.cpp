@@ -1,7 +1,7 @@
 #include "cli/DevicePool.h"
 
 #include "device/HttpClient.h"
-#include "device/ParallelRun.h"
+#include "storage/ParallelRun.h"
 
 #include <QElapsedTimer>
 

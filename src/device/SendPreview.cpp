@@ -1,6 +1,6 @@
 #include "device/SendPreview.h"
 
-#include "device/ParallelRun.h"
+#include "storage/ParallelRun.h"
 
 #include <mutex>
 

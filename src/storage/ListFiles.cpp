@@ -4,14 +4,13 @@
 #include "lists/EntryRules.h"
 #include "lists/RowBudget.h"
 #include "storage/Cp1252.h"
+#include "storage/ParallelRun.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -225,34 +224,6 @@ qsizetype nextLineStart(QByteArrayView bytes, qsizetype from)
 // Below this a file is read on one thread: starting threads would cost more than they save.
 constexpr qsizetype kBytesPerThread = 2 * 1024 * 1024;
 
-// Runs part(k) for k = 0..count-1, each on a thread of its own (0 on the caller's); an
-// exception of any part is thrown again once all have ended.
-template <typename Part> void runParts(size_t count, Part&& part)
-{
-    std::vector<std::exception_ptr> errors(count);
-    auto guarded = [&](size_t k) {
-        try {
-            part(k);
-        } catch (...) {
-            errors[k] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> threads;
-    for (size_t k = 1; k < count; ++k) {
-        try {
-            threads.emplace_back(guarded, k);
-        } catch (const std::system_error&) {
-            guarded(k);  // no thread to be had: read here
-        }
-    }
-    guarded(0);
-    for (std::thread& t : threads)
-        t.join();
-    for (const std::exception_ptr& e : errors)
-        if (e)
-            std::rethrow_exception(e);
-}
-
 // Reads single-byte text from line 1 on into rows, the stretches of a large file side by side:
 // each counts its lines that hold something, then fills its own part of rows sized by that
 // count, numbering as if every such line gave an entry; parts after one that skipped lines
@@ -270,7 +241,8 @@ void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
     auto partText = [&](size_t k) { return text.sliced(bounds[k], bounds[k + 1] - bounds[k]); };
 
     std::vector<size_t> offsets(count + 1, 0);
-    runParts(count, [&](size_t k) { offsets[k + 1] = size_t(countContentLines(partText(k))); });
+    const int threads = int(count);
+    RunInParallel(count, threads, [&](size_t k) { offsets[k + 1] = size_t(countContentLines(partText(k))); });
     for (size_t k = 0; k < count; ++k)
         offsets[k + 1] += offsets[k];
     RowBudget::Reserve(rows, offsets.back(), size_t(text.size()));
@@ -282,7 +254,7 @@ void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
         qsizetype cleaned = 0;
     };
     std::vector<PartResult> done(count);
-    runParts(count, [&](size_t k) {
+    RunInParallel(count, threads, [&](size_t k) {
         // The reader lives on its thread's stack: readers side by side in one vector would share
         // cache lines that both threads write on every line.
         ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);

@@ -4,6 +4,7 @@
 #include "storage/BuildSettings.h"
 #include "storage/KeptCopies.h"
 #include "storage/ListFiles.h"
+#include "storage/ParallelRun.h"
 #include "storage/TextFile.h"
 #include "storage/UTools.h"
 
@@ -13,9 +14,6 @@
 #include <QFileInfo>
 
 #include <array>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,22 +225,11 @@ QStringList Workspace::save()
         write[p] = true;
     }
     std::array<FileResult, 4> saved;
-    auto savePage = [&](size_t p) {
-        saved[p]
-            = SaveListFile(*listByPage(int(p)), lstFileNameByPage(int(p)), m_options.delimiter, m_options.quoteChar);
-    };
-    std::vector<std::thread> threads;
-    for (size_t p = 0; p < 4; ++p) {
-        if (!write[p])
-            continue;
-        try {
-            threads.emplace_back(savePage, p);
-        } catch (const std::system_error&) {
-            savePage(p);  // no thread to be had: written here
-        }
-    }
-    for (std::thread& t : threads)
-        t.join();
+    RunInParallel(4, 4, [&](size_t p) {
+        if (write[p])
+            saved[p] = SaveListFile(
+                *listByPage(int(p)), lstFileNameByPage(int(p)), m_options.delimiter, m_options.quoteChar);
+    });
     for (size_t p = 0; p < 4; ++p) {
         messages.append(pageMessages[p]);
         if (!write[p])
