@@ -1,6 +1,7 @@
 // kova-list-cli receive of four lists of 250,000 entries from an emulated camera on loopback,
-// run as a process over a state that already holds four such lists, held against curl (as a
-// process) logging in and fetching the same four files in one run.
+// run as a process over a state that already holds four such lists (each receive brings lists
+// that differ from them), held against curl (as a process) logging in and fetching the same four
+// files in one run.
 
 #include "DeviceEmulator.h"
 #include "cli/CliCommands.h"
@@ -12,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -22,14 +24,15 @@ namespace {
 constexpr int kPerList = 250'000;
 const char* const kPassword = "bench-pw";
 
-std::string listBody(int page)
+// Two generations of the same size, so that every receive replaces lists that differ.
+std::string listBody(int page, int generation = 0)
 {
     std::string body;
     body.reserve(size_t(kPerList) * 48);
     const std::string validity = "20231220-20231221;00:00-23:59(1111111)";
     char plate[32];
     for (int i = 0; i < kPerList; ++i) {
-        std::snprintf(plate, sizeof plate, "K%dAB%06d", page, i);
+        std::snprintf(plate, sizeof plate, "K%dA%c%06d", page, generation == 0 ? 'B' : 'C', i);
         body += plate;
         if (page == 0)
             body += "$" + std::to_string(100000 + i);
@@ -109,7 +112,17 @@ double childMaxRssMB()
 void BM_ReceiveCli(benchmark::State& state)
 {
     Site& s = site();
+    std::array<std::array<std::string, 4>, 2> generations;
+    for (int g = 0; g < 2; ++g)
+        for (int page = 0; page < 4; ++page)
+            generations[size_t(g)][size_t(page)] = listBody(page, g);
+    int generation = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        generation = 1 - generation;
+        for (int page = 0; page < 4; ++page)
+            s.camera.setList(DeviceEmulator::listFiles()[size_t(page)], generations[size_t(generation)][size_t(page)]);
+        state.ResumeTiming();
         QProcess p;
         p.start(QStringLiteral(KOVA_CLI_PATH),
             {QStringLiteral("--state-dir"), s.dir.path(), QStringLiteral("receive"), s.host});

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <optional>
+
 namespace DeviceFormat {
 
 QByteArray FormUrlEncode(QStringView text)
@@ -166,9 +168,8 @@ QByteArray xmlPrologEncoding(const QByteArray& body)
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
-}  // namespace
-
-QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
+// The encoding an answer declares and Qt knows; none means ISO-8859-1.
+std::optional<QStringConverter::Encoding> bodyEncoding(const QByteArray& body, const QByteArray& contentType)
 {
     QByteArray charset = mediaParameter(contentType, "charset");
     if (charset.isEmpty()) {
@@ -176,11 +177,18 @@ QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
         if (media.endsWith("/xml") || media.endsWith("+xml"))
             charset = xmlPrologEncoding(body);
     }
-    if (!charset.isEmpty()) {
-        if (const auto encoding = QStringConverter::encodingForName(charset.constData())) {
-            QStringDecoder decoder(*encoding);
-            return decoder.decode(body);
-        }
+    if (charset.isEmpty())
+        return std::nullopt;
+    return QStringConverter::encodingForName(charset.constData());
+}
+
+}  // namespace
+
+QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    if (const auto encoding = bodyEncoding(body, contentType)) {
+        QStringDecoder decoder(*encoding);
+        return decoder.decode(body);
     }
     return QString::fromLatin1(body);
 }
@@ -358,31 +366,180 @@ ListRows ParseDeviceLines(int page, const QStringList& lines, qsizetype* cleaned
     return entries;
 }
 
-ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
+namespace {
+
+// Turns the received lines of one page into entries, from text or straight from the bytes.
+class DeviceLineReader
 {
-    const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
-    ListRows entries;
-    RowBudget::Reserve(entries, static_cast<size_t>(countContentLines(text)), static_cast<size_t>(text.size()) * 2);
-    QString scratch;
-    PackedText lastSecond;  // equal validity texts share one
-    ForEachTextLine(text, [&](QStringView line, qsizetype) {
-        ListEntry e;
+public:
+    DeviceLineReader(int page, qsizetype* cleaned)
+        : m_page(page)
+        , m_separator(DeviceListSeparators[static_cast<size_t>(page)])
+        , m_cleaned(cleaned)
+    {}
+
+    bool read(QStringView line, ListEntry& e)
+    {
         bool changed = false;
         if (isPlainDeviceLine(line)) {
             QStringView second;
             bool hasSecond = false;
-            if (!parsePlainDeviceLine(page, line, separator, e, scratch, second, hasSecond))
-                return;
+            if (!parsePlainDeviceLine(m_page, line, QLatin1Char(m_separator), e, m_scratch, second, hasSecond))
+                return false;
             if (hasSecond) {
-                if (lastSecond.isNull() || !(lastSecond == second))
-                    lastSecond = second;
-                e.second = lastSecond;
+                if (m_lastSecond.isNull() || !(m_lastSecond == second))
+                    m_lastSecond = second;
+                e.second = m_lastSecond;
             }
-        } else if (!parseDeviceLine(page, line, separator, e, changed)) {
-            return;
+        } else if (!parseDeviceLine(m_page, line, QLatin1Char(m_separator), e, changed)) {
+            return false;
         }
-        if (changed && cleaned)
-            ++*cleaned;
+        if (changed && m_cleaned)
+            ++*m_cleaned;
+        return true;
+    }
+
+    // A line of printable ASCII without quotes reads the same in every charset taken here and
+    // holds nothing to clean: its fields are taken from the bytes. Any other line is decoded.
+    // atEnd: the line ends the answer without a line end.
+    bool read(QByteArrayView line, bool utf8, bool atEnd, ListEntry& e)
+    {
+        if (!isPlainAscii(line)) {
+            if (utf8) {
+                // As the decoder of the whole answer reads it: a mark inside it is a character,
+                // a broken sequence before a line end a replacement, one at the very end nothing.
+                using Flag = QStringConverter::Flag;
+                QStringDecoder decoder(QStringConverter::Utf8,
+                    atEnd ? Flag::ConvertInitialBom : (Flag::ConvertInitialBom | Flag::Stateless));
+                m_line = decoder.decode(line);
+            } else {
+                m_line = QString::fromLatin1(line);
+            }
+            return read(QStringView(m_line), e);
+        }
+        QLatin1StringView fields[3];
+        int count = 0;
+        qsizetype start = 0;
+        const char* p = line.data();
+        for (qsizetype i = 0; i <= line.size(); ++i) {
+            if (i == line.size() || p[i] == m_separator) {
+                if (count < 3)
+                    fields[count] = QLatin1StringView(p + start, i - start);
+                ++count;
+                start = i + 1;
+            }
+        }
+        if (!EntryRules::IsValidPlate(widened(fields[0])))
+            return false;
+        QLatin1StringView second;
+        if (m_page == 0) {
+            if (count < 2 || !EntryRules::IsValidWiegandNumber(widened(fields[1])))
+                return false;
+            second = fields[1];
+        } else if (count >= 3) {
+            // Field 2, ";" and field 3: with ";" as the separator, the bytes that hold them.
+            if (m_separator == ';') {
+                second = QLatin1StringView(fields[1].data(), fields[2].data() + fields[2].size());
+            } else {
+                m_secondBytes.resize(0);
+                m_secondBytes.append(fields[1].data(), fields[1].size())
+                    .append(';')
+                    .append(fields[2].data(), fields[2].size());
+                second = QLatin1StringView(m_secondBytes);
+            }
+        } else if (count != 1) {
+            return false;
+        }
+        e.first = PackedText::fromLatin1(fields[0]);
+        if (m_page == 0 || count != 1) {
+            if (m_lastSecond.isNull() || !(m_lastSecond == second))
+                m_lastSecond = PackedText::fromLatin1(second);
+            e.second = m_lastSecond;
+        }
+        return true;
+    }
+
+private:
+    static bool isPlainAscii(QByteArrayView line)
+    {
+        for (const char ch : line) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x20 || c > 0x7E || c == '"')
+                return false;
+        }
+        return !line.isEmpty();
+    }
+
+    // The entry rules read text: a field is widened into a buffer kept from line to line.
+    QStringView widened(QLatin1StringView field)
+    {
+        m_wide.resize(field.size());
+        QChar* out = m_wide.data();
+        for (qsizetype k = 0; k < field.size(); ++k)
+            out[k] = QChar(static_cast<unsigned char>(field.data()[k]));
+        return m_wide;
+    }
+
+    int m_page;
+    char m_separator;
+    qsizetype* m_cleaned;
+    QString m_scratch;
+    QString m_line;
+    QString m_wide;
+    QByteArray m_secondBytes;
+    PackedText m_lastSecond;  // equal validity texts share one
+};
+
+qsizetype countContentLines(QByteArrayView bytes)
+{
+    qsizetype count = 0;
+    bool content = false;
+    for (const char c : bytes) {
+        if (c == '\n' || c == '\r') {
+            count += content ? 1 : 0;
+            content = false;
+        } else {
+            content = true;
+        }
+    }
+    return count + (content ? 1 : 0);
+}
+
+}  // namespace
+
+ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
+{
+    ListRows entries;
+    RowBudget::Reserve(entries, static_cast<size_t>(countContentLines(text)), static_cast<size_t>(text.size()) * 2);
+    DeviceLineReader reader(page, cleaned);
+    ForEachTextLine(text, [&](QStringView line, qsizetype) {
+        ListEntry e;
+        if (!reader.read(line, e))
+            return;
+        e.rowNumber = static_cast<qint32>(entries.size() + 1);
+        entries.push_back(std::move(e));
+    });
+    return entries;
+}
+
+ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned)
+{
+    const std::optional<QStringConverter::Encoding> encoding = bodyEncoding(body, contentType);
+    const bool utf8 = encoding == QStringConverter::Utf8;
+    if (encoding && !utf8 && *encoding != QStringConverter::Latin1)
+        return ParseDeviceText(page, DecodeBody(body, contentType), cleaned);
+    QByteArrayView bytes(body);
+    // The decoder of the whole text would drop a leading byte order mark.
+    if (utf8 && bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    ListRows entries;
+    RowBudget::Reserve(entries, static_cast<size_t>(countContentLines(bytes)), static_cast<size_t>(bytes.size()));
+    DeviceLineReader reader(page, cleaned);
+    const char* end = bytes.data() + bytes.size();
+    ForEachByteLine(bytes, [&](QByteArrayView line) {
+        ListEntry e;
+        if (!reader.read(line, utf8, line.data() + line.size() == end, e))
+            return;
         e.rowNumber = static_cast<qint32>(entries.size() + 1);
         entries.push_back(std::move(e));
     });

@@ -70,5 +70,8 @@ QStringList SplitDeviceLine(QStringView line, QChar separator);
 ListRows ParseDeviceLines(int page, const QStringList& lines, qsizetype* cleaned = nullptr);
 // The same straight from the received text, without a copy of each line.
 ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned = nullptr);
+// The same from a received answer, read as DecodeBody reads it; ISO-8859-1 and UTF-8 answers are
+// read from their bytes without decoding the whole.
+ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned = nullptr);
 
 }  // namespace DeviceFormat

@@ -94,23 +94,30 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
     return false;
 }
 
+bool DeviceTransfer::downloadBody(
+    const THostInfo& device, const QString& segment, const QString& fileName, HttpResponse& r)
+{
+    progress(m_downloadStep, device.hostname, fileName);
+    r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
+    if (r.completed && r.status >= 200 && r.status < 300)
+        return true;
+    fail(device, QStringLiteral("failed to get %1").arg(fileName), ResponseReason(r, false), r);
+    return false;
+}
+
 bool DeviceTransfer::downloadText(
     const THostInfo& device, const QString& segment, const QString& fileName, QString& text)
 {
-    progress(m_downloadStep, device.hostname, fileName);
-    const QString step = QStringLiteral("failed to get %1").arg(fileName);
-    const HttpResponse r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
-    if (r.completed && r.status >= 200 && r.status < 300) {
-        try {
-            text = DeviceFormat::DecodeBody(r.body, r.contentType);
-            return true;
-        } catch (const std::bad_alloc&) {
-            fail(device, step, FailureReason::NoMemory, HttpResponse());
-            return false;
-        }
+    HttpResponse r;
+    if (!downloadBody(device, segment, fileName, r))
+        return false;
+    try {
+        text = DeviceFormat::DecodeBody(r.body, r.contentType);
+        return true;
+    } catch (const std::bad_alloc&) {
+        fail(device, QStringLiteral("failed to get %1").arg(fileName), FailureReason::NoMemory, HttpResponse());
+        return false;
     }
-    fail(device, step, ResponseReason(r, false), r);
-    return false;
 }
 
 bool DeviceTransfer::DownloadList(
@@ -297,23 +304,24 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
         std::array<std::optional<DeviceFailure>, kDevicePageCount> downloadFailure;
         for (int page = 0; page < kDevicePageCount && !cancelled(); ++page) {
             const auto p = static_cast<size_t>(page);
-            QString text;
-            if (!downloadText(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]), text)) {
+            HttpResponse r;
+            if (!downloadBody(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]), r)) {
                 downloadFailure[p] = m_report.failure;
                 continue;
             }
-            auto parse = [page, text = std::move(text)]() {
+            auto parse = [page, body = std::move(r.body), contentType = std::move(r.contentType)]() {
                 Parsed out;
                 try {
-                    // Entries straight from the text: a copy of every line would double the memory.
-                    out.rows = DeviceFormat::ParseDeviceText(page, text, &out.cleaned);
+                    // Entries straight from the bytes: a decoded copy of the text, or of every
+                    // line, would double the memory to be touched.
+                    out.rows = DeviceFormat::ParseDeviceBody(page, body, contentType, &out.cleaned);
                 } catch (const std::bad_alloc&) {
                     out.rows.reset();
                 }
                 return out;
             };
             try {
-                // A copy: the text is shared, not copied, and parse keeps it should this throw.
+                // A copy: the bytes are shared, not copied, and parse keeps them should this throw.
                 parsing[p] = std::async(std::launch::async, parse);
             } catch (const std::system_error&) {
                 // No thread to be had: parsed later, on this one.

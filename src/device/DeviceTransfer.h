@@ -166,6 +166,8 @@ private:
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
     // The GET of a list file, its body decoded; false (message shown) when it did not arrive.
     bool downloadText(const THostInfo& device, const QString& segment, const QString& fileName, QString& text);
+    // The answer as it arrived, for a reader of its own.
+    bool downloadBody(const THostInfo& device, const QString& segment, const QString& fileName, HttpResponse& r);
     // A failure whose words the caller gives.
     void failWith(const THostInfo& device, const QString& step, FailureReason reason, const QString& reasonText);
     // The pages' lines (built one page at a time) and entry counts; keep and check as set.

@@ -1,5 +1,7 @@
 #include "device/HttpClient.h"
 
+#include "lists/LargeBlockAllocator.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -156,7 +158,9 @@ void HttpClient::reserveBody(HttpResponse& response) const
     if (m_maxBody >= 0)
         limit = std::min<curl_off_t>(limit, m_maxBody);
     try {
-        response.body.reserve(static_cast<qsizetype>(std::min(length, limit)));
+        const auto bytes = static_cast<qsizetype>(std::min(length, limit));
+        response.body.reserve(bytes);
+        OfferHugePages(response.body.data(), static_cast<std::size_t>(bytes));
     } catch (const std::bad_alloc&) {
         // Read as it comes instead.
     }

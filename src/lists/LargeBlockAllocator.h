@@ -4,10 +4,24 @@
 // takes a few hundred page faults instead of tens of thousands. Small blocks are ordinary.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <sys/mman.h>
+
+// The same advice for a large buffer that is about to be filled (a download, a file read): the
+// whole 2 MB stretches inside it, which is all huge pages can cover of an unaligned block.
+inline void OfferHugePages(void* p, std::size_t bytes)
+{
+    constexpr std::uintptr_t kHuge = 2u << 20;
+    if (bytes < 2 * kHuge)
+        return;
+    const auto start = (reinterpret_cast<std::uintptr_t>(p) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kHuge - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 template <typename T> class LargeBlockAllocator
 {

@@ -140,6 +140,9 @@ public:
     qsizetype size() const { return isHeap() ? block()->size : tag() & kLengthMask; }
     // True when the text is kept inside the object (Latin-1); then latin1() holds it.
     bool isInline() const { return !isHeap(); }
+    // The same for texts that share one heap copy (copies of one text), null for an inline one;
+    // only meaningful while such a text lives.
+    const void* sharedId() const { return isHeap() ? block() : nullptr; }
     QLatin1StringView latin1() const
     {
         return QLatin1StringView(reinterpret_cast<const char*>(m_bytes), tag() & kLengthMask);

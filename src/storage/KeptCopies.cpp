@@ -43,16 +43,15 @@ QString KeptCopiesFolder(const QString& path)
     return QDir::cleanPath(QFileInfo(path).absolutePath()) + QStringLiteral("/backup");
 }
 
-QString KeepPreviousVersion(const QString& path, const QByteArray& next)
+bool KeepsPreviousVersionOf(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!registered(path) || !info.isFile())
+    return registered(path) && QFileInfo(path).isFile();
+}
+
+QString KeepPreviousVersion(const QString& path, bool unchanged)
+{
+    if (unchanged || !KeepsPreviousVersionOf(path))
         return {};
-    if (info.size() == next.size()) {
-        QFile f(path);
-        if (f.open(QIODevice::ReadOnly) && f.readAll() == next)
-            return {};
-    }
     const QString folder = KeptCopiesFolder(path);
     QDir dir(folder);
     // Another save (a thread or process) may make the folder at the same moment.

@@ -8,8 +8,11 @@
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
+#include <QSaveFile>
+
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <thread>
 #include <vector>
@@ -384,7 +387,18 @@ public:
                 return true;
             }
         }
-        return field(carried(PackedText::View(t)), delimiter, quote);
+        // A text shared by many entries (one validity period) is encoded once.
+        if (t.sharedId() == m_lastShared && m_lastShared) {
+            std::memcpy(reserve(m_lastBytes.size()), m_lastBytes.constData(), size_t(m_lastBytes.size()));
+            m_pos += m_lastBytes.size();
+            return true;
+        }
+        const qsizetype start = m_pos;
+        if (!field(carried(PackedText::View(t)), delimiter, quote))
+            return false;
+        m_lastShared = t.sharedId();
+        m_lastBytes = QByteArray(m_buf.constData() + start, m_pos - start);
+        return true;
     }
 
     bool field(QStringView f, char16_t delimiter, char16_t quote)
@@ -434,11 +448,8 @@ public:
         return true;
     }
 
-    QByteArray take()
-    {
-        m_buf.truncate(m_pos);
-        return std::move(m_buf);
-    }
+    QByteArrayView pending() const { return QByteArrayView(m_buf.constData(), m_pos); }
+    void clear() { m_pos = 0; }
 
 private:
     char* reserve(qsizetype n)
@@ -462,7 +473,60 @@ private:
     QByteArray m_buf;
     qsizetype m_pos = 0;
     QString m_cleaned;
+    // Separator and quote stay the same for a writer, and the rows live while it writes them.
+    const void* m_lastShared = nullptr;
+    QByteArray m_lastBytes;
 };
+
+// Pieces of this size keep the buffer of a save in the cache and its memory small.
+constexpr qsizetype kPieceBytes = 256 * 1024;
+
+// The bytes of a list file, handed to put piece by piece. restart drops the pieces handed so
+// far: a character Windows-1252 lacks turns the whole file into UTF-8. False when put or restart
+// failed.
+bool streamListFile(const ListRows& rows, QChar delimiter, QChar quote, const std::function<bool(QByteArrayView)>& put,
+    const std::function<bool()>& restart)
+{
+    Cp1252RecordWriter writer(kPieceBytes + kPieceBytes / 8);
+    const char16_t d = delimiter.unicode();
+    const char16_t q = quote.unicode();
+    bool handed = false;
+    bool fits = true;
+    for (const ListEntry& e : rows) {
+        fits = writer.field(e.first, d, q) && writer.put(d) && writer.field(e.second, d, q) && writer.put(u'\r')
+            && writer.put(u'\n');
+        if (!fits)
+            break;
+        if (writer.pending().size() >= kPieceBytes) {
+            // A file that starts like a byte order mark would read back as another encoding.
+            if (!handed && StartsWithByteOrderMark(writer.pending())) {
+                fits = false;
+                break;
+            }
+            if (!put(writer.pending()))
+                return false;
+            writer.clear();
+            handed = true;
+        }
+    }
+    if (fits && !handed && StartsWithByteOrderMark(writer.pending()))
+        fits = false;
+    if (fits)
+        return writer.pending().isEmpty() || put(writer.pending());
+    if (handed && !restart())
+        return false;
+
+    // Characters a list file cannot carry are left out, as CarriedText says.
+    QString cleaned;
+    const auto carried = [&cleaned](QStringView text) -> QStringView { return CarriedText(text, cleaned); };
+    QString text;
+    for (const ListEntry& e : rows) {
+        const QString first = carried(PackedText::View(e.first)).toString();
+        AppendRecord2(text, first, carried(PackedText::View(e.second)), delimiter, quote);
+        text.append(QLatin1String("\r\n"));
+    }
+    return put(EncodeUtf8WithMark(text));
+}
 
 }  // namespace
 
@@ -476,34 +540,19 @@ QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
     qsizetype total = 0;
     for (const ListEntry& e : rows)
         total += e.first.size() + e.second.size() + 3;
-
-    // Characters a list file cannot carry are left out, as CarriedText says.
-    QString cleaned;
-    const auto carried = [&cleaned](QStringView text) -> QStringView { return CarriedText(text, cleaned); };
-    Cp1252RecordWriter writer(total + total / 8);
-    const char16_t d = delimiter.unicode();
-    const char16_t q = quote.unicode();
-    bool fits = true;
-    for (const ListEntry& e : rows) {
-        fits = writer.field(e.first, d, q) && writer.put(d) && writer.field(e.second, d, q) && writer.put(u'\r')
-            && writer.put(u'\n');
-        if (!fits)
-            break;
-    }
-    if (fits) {
-        QByteArray bytes = writer.take();
-        if (!StartsWithByteOrderMark(bytes))
-            return bytes;
-    }
-
-    QString text;
-    text.reserve(total + 2 * qsizetype(rows.size()));
-    for (const ListEntry& e : rows) {
-        const QString first = carried(PackedText::View(e.first)).toString();
-        AppendRecord2(text, first, carried(PackedText::View(e.second)), delimiter, quote);
-        text.append(QLatin1String("\r\n"));
-    }
-    return EncodeUtf8WithMark(text);
+    QByteArray bytes;
+    bytes.reserve(total + total / 8);
+    streamListFile(
+        rows, delimiter, quote,
+        [&bytes](QByteArrayView piece) {
+            bytes.append(piece);
+            return true;
+        },
+        [&bytes] {
+            bytes.clear();
+            return true;
+        });
+    return bytes;
 }
 
 FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote)
@@ -515,7 +564,18 @@ FileResult SaveListFile(const ListRows& rows, const QString& path, QChar delimit
 {
     FileResult result;
     QString error;
-    if (!WriteFileAtomic(path, EncodeListFile(rows, delimiter, quote), &error)) {
+    QSaveFile file(path);
+    AtomicFileWriter out(file);
+    // Written as encoded, piece by piece: the bytes of a whole large list are never held.
+    const bool ok = out.open(&error)
+        && streamListFile(
+            rows, delimiter, quote, [&out](QByteArrayView piece) { return out.write(piece); },
+            [&out] { return out.restart(); })
+        && out.commit(&error);
+    if (!ok) {
+        // A failed write leaves its message for commit; the file beside the target is dropped.
+        if (error.isEmpty())
+            out.commit(&error);
         result.ok = false;
         result.error = error;
     }

@@ -1,5 +1,6 @@
 #include "storage/TextFile.h"
 
+#include "lists/LargeBlockAllocator.h"
 #include "storage/Cp1252.h"
 #include "storage/KeptCopies.h"
 
@@ -58,7 +59,7 @@ QString DecodeText(const QByteArray& bytes)
     return text;
 }
 
-bool StartsWithByteOrderMark(const QByteArray& bytes)
+bool StartsWithByteOrderMark(QByteArrayView bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
@@ -138,7 +139,18 @@ FileBytesResult ReadFileBytes(const QString& path)
         result.error = QStringLiteral("Cannot open %1: %2").arg(path, file.errorString());
         return result;
     }
-    result.bytes = file.readAll();
+    // Read into one block taken at once, offered for huge pages: a large list file is then
+    // filled with a few hundred page faults instead of thousands.
+    if (const qint64 size = file.size(); size > 0) {
+        result.bytes.reserve(size);
+        OfferHugePages(result.bytes.data(), static_cast<std::size_t>(size));
+        result.bytes.resize(size);
+        const qint64 n = file.read(result.bytes.data(), size);
+        result.bytes.resize(qMax<qint64>(n, 0));
+    }
+    // Whatever more there is by now (a file that grew while read).
+    if (file.error() == QFileDevice::NoError)
+        result.bytes.append(file.readAll());
     if (file.error() != QFileDevice::NoError) {
         result.bytes.clear();
         result.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
@@ -224,9 +236,9 @@ QByteArray EncodeTextLines(const QStringList& lines)
     return EncodeText(text);
 }
 
-bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms)
+bool AtomicFileWriter::open(QString* error, QFileDevice::Permissions perms)
 {
-    const QString path = file.fileName();
+    const QString path = m_file.fileName();
     // Writing through a FIFO or device would block or go nowhere; a folder cannot be replaced.
     if (const QString kind = NonRegularFileKind(path, true); !kind.isEmpty()) {
         setError(error, NotRegularFileMessage(path, kind));
@@ -234,38 +246,91 @@ bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, Q
     }
     // Unbuffered: a short write (disk full, size limit) shows in write()'s count instead of
     // being dropped by a buffered flush that reports success.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        setError(error, QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        setError(error, QStringLiteral("Cannot create %1: %2").arg(path, m_file.errorString()));
         return false;
     }
     // Set on the file written beside the target, so the content is never readable by others.
-    if (perms != QFileDevice::Permissions() && !file.setPermissions(perms)) {
-        file.cancelWriting();
-        setError(error, QStringLiteral("Cannot set the permissions of %1: %2").arg(path, file.errorString()));
+    if (perms != QFileDevice::Permissions() && !m_file.setPermissions(perms)) {
+        m_file.cancelWriting();
+        setError(error, QStringLiteral("Cannot set the permissions of %1: %2").arg(path, m_file.errorString()));
         return false;
+    }
+    if (KeepsPreviousVersionOf(path)) {
+        m_old.setFileName(path);
+        m_same = m_old.open(QIODevice::ReadOnly);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::write(QByteArrayView bytes)
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (m_same) {
+        m_oldPiece.resize(bytes.size());
+        m_same = m_old.read(m_oldPiece.data(), bytes.size()) == bytes.size() && QByteArrayView(m_oldPiece) == bytes;
     }
     qint64 done = 0;
     while (done < bytes.size()) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        const qint64 n = m_file.write(bytes.data() + done, bytes.size() - done);
         if (n <= 0)
             break;
         done += n;
     }
     if (done != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, reason));
+        failWrite();
         return false;
     }
+    return true;
+}
+
+bool AtomicFileWriter::restart()
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (!m_file.seek(0) || !m_file.resize(0)) {
+        failWrite();
+        return false;
+    }
+    m_same = m_old.isOpen() && m_old.seek(0);
+    return true;
+}
+
+void AtomicFileWriter::failWrite()
+{
+    m_error = QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString());
+    m_file.cancelWriting();
+}
+
+bool AtomicFileWriter::commit(QString* error)
+{
+    const QString path = m_file.fileName();
+    if (!m_error.isEmpty()) {
+        setError(error, m_error);
+        return false;
+    }
+    char more = 0;
+    const bool unchanged = m_same && m_old.read(&more, 1) == 0;
+    m_old.close();
     // The version being replaced is kept first, so even a bad save can be rolled back by hand.
-    const QString kept = KeepPreviousVersion(path, bytes);
-    if (!file.commit()) {
+    const QString kept = KeepPreviousVersion(path, unchanged);
+    if (!m_file.commit()) {
         DropKeptVersion(kept);
-        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
+        setError(error, QStringLiteral("Cannot write %1: %2").arg(path, m_file.errorString()));
         return false;
     }
     FinishKeptVersion(path, kept);
     return true;
+}
+
+bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms)
+{
+    AtomicFileWriter out(file);
+    if (!out.open(error, perms))
+        return false;
+    out.write(bytes);
+    return out.commit(error);
 }
 
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 #include <QStringList>
@@ -82,7 +83,7 @@ QString DecodeText(const QByteArray& bytes);
 
 // True when the bytes begin like one of the byte-order marks DecodeText looks for: such a text
 // written in Windows-1252 would be read back in another encoding.
-bool StartsWithByteOrderMark(const QByteArray& bytes);
+bool StartsWithByteOrderMark(QByteArrayView bytes);
 // The text as UTF-8 behind its byte-order mark.
 QByteArray EncodeUtf8WithMark(QStringView text);
 
@@ -106,8 +107,35 @@ QString NotRegularFileMessage(const QString& path, const QString& kind);
 // perms empty: the file gets the default permissions of a new file.
 bool WriteTextFile(const QString& path, const QStringList& lines, QString* error, QFileDevice::Permissions perms = {});
 
-// Writes bytes through a QSaveFile (not yet open) named after the target, so a failing device
-// can stand in for a real one. Nothing is replaced unless every byte was written.
+// Writes a file in pieces through a QSaveFile (not yet open) named after the target, so a
+// failing device can stand in for a real one. Nothing is replaced unless every byte was written;
+// the version replaced is kept (KeptCopies) unless the new bytes are the same, which is told
+// piece by piece against the old file instead of holding either whole.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(QSaveFile& file)
+        : m_file(file)
+    {}
+    // perms empty: the file gets the default permissions of a new file.
+    bool open(QString* error, QFileDevice::Permissions perms = {});
+    // After a failed write the others do nothing and commit reports the failure.
+    bool write(QByteArrayView bytes);
+    // Drops what was written, to write the file anew.
+    bool restart();
+    bool commit(QString* error);
+
+private:
+    void failWrite();
+
+    QSaveFile& m_file;
+    QFile m_old;
+    QByteArray m_oldPiece;
+    bool m_same = false;
+    QString m_error;
+};
+
+// Writes bytes through a QSaveFile (not yet open) named after the target, as AtomicFileWriter.
 bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
 

@@ -297,6 +297,48 @@ INSTANTIATE_TEST_SUITE_P(DeviceFiles, ReceiveLines,
         ReceiveCase{0, "-$5", false, "", ""}, ReceiveCase{0, " AB12 $ 42 ", true, " AB12 ", " 42 "},
         ReceiveCase{0, "AB12$$1F", false, "", ""}, ReceiveCase{0, "AB12$0x1F", true, "AB12", "0x1F"}));
 
+TEST(DeviceLinesIn, FromTheBytesAsFromTheDecodedText)
+{
+    // Read from the bytes, an answer gives what its decoded text gives, in every charset and for
+    // lines that need decoding, unquoting or cleaning among plain ones.
+    const QByteArray bodies[] = {
+        "AB12\r\nCD34;20231220-20231221;00:00-23:59(1111111)\r\nEF56;x\r\n",
+        "AB12$123\nCD34$0\rEF$9$x\r\n\r\nGH$12",
+        "\xEF\xBB\xBF"
+        "AB12\r\n\xEF\xBB\xBF"
+        "CD\r\n",
+        "\xC3\x9C"
+        "B12;a;b\r\n\xDC"
+        "B12\r\nA\xC3\r\nB\xE2\x82\nC\xE2\x82",
+        "\"A;B\";x;y\r\nA\tB\r\nA\x01"
+        "B$5\r\n\"C\"\"D\"$7\r\n\x7F\r\nZ\0Z\r\n",
+        "  \r\n;\r\n$1\r\nAB;\r\nAB;;\r\nAB;;;\r\n",
+        "",
+    };
+    const QByteArray types[] = {"", "text/plain; charset=utf-8", "text/plain; charset=ISO-8859-1",
+        "text/plain; charset=windows-1252", "text/plain; charset=bogus", "application/xml"};
+    for (const QByteArray& type : types) {
+        for (const QByteArray& body : bodies) {
+            for (int page = 0; page < kDevicePageCount; ++page) {
+                qsizetype cleanedText = 0;
+                qsizetype cleanedBytes = 0;
+                const ListRows want = ParseDeviceText(page, DecodeBody(body, type), &cleanedText);
+                const ListRows got = ParseDeviceBody(page, body, type, &cleanedBytes);
+                const auto rows = [](const ListRows& r) {
+                    QStringList out;
+                    for (const ListEntry& e : r)
+                        out.append(
+                            QStringLiteral("%1|%2|%3").arg(e.rowNumber).arg(e.first.toString(), e.second.toString()));
+                    return out;
+                };
+                EXPECT_EQ(rows(got), rows(want))
+                    << type.constData() << " page " << page << " " << body.toHex().constData();
+                EXPECT_EQ(cleanedBytes, cleanedText);
+            }
+        }
+    }
+}
+
 TEST(WiegandNumbers, ABlankedNumberReadsTheSameInTheRuleTheSortAndDeviceLines)
 {
     // " 42 " (stored as typed) is 42 for the entry rule, for the sort and on the way back from

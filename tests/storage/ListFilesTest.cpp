@@ -283,6 +283,41 @@ TEST_F(ListFiles, PlatesOutside1252AreSavedAsUtf8WithMark)
     EXPECT_EQ(rowsOf(back), rowsOf(list));
 }
 
+TEST_F(ListFiles, LargeListsAreSavedAsTheirBytesWhateverComesLate)
+{
+    // Larger than one piece of a save: a character outside Windows-1252 far into the list turns
+    // the whole file, pieces already written included, into UTF-8; a first plate that reads like a
+    // byte order mark does the same.
+    struct Case {
+        const char* name;
+        QString first;
+        QString late;
+    };
+    const Case cases[] = {
+        {"plain", "AB0", "ZZ"},
+        {"late outside", "AB0", QString::fromUtf16(u"\u0150R")},
+        {"mark first",
+            QString::fromLatin1("\xEF\xBB\xBF"
+                                "A"),
+            "ZZ"},
+    };
+    for (const Case& c : cases) {
+        AccessListModel list(Kind::Plate);
+        list.append(c.first, kValidity);
+        for (int i = 1; i < 20000; ++i)
+            list.append(QStringLiteral("AB%1").arg(i), i % 2 ? QString() : kValidity);
+        list.append(c.late, "");
+        const QString p = path("big.lst");
+        ASSERT_TRUE(SaveListFile(list, p, u';', u'"').ok) << c.name;
+        const QByteArray bytes = readBytes(p);
+        EXPECT_GT(bytes.size(), 512 * 1024) << c.name;
+        EXPECT_EQ(bytes, EncodeListFile(list, u';', u'"')) << c.name;
+        AccessListModel back(Kind::Plate);
+        ASSERT_TRUE(LoadListFile(back, p, 1, u';', u'"').ok) << c.name;
+        EXPECT_EQ(rowsOf(back), rowsOf(list)) << c.name;
+    }
+}
+
 TEST_F(ListFiles, TabSeparatedFileReadsBackUnderAnotherSeparator)
 {
     AccessListModel list(Kind::Wiegand);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -66,6 +67,66 @@ TEST(KeptCopiesTest, PreviousVersionsAreKeptOwnerOnlyAndLimited)
     // A save that changes nothing keeps no further copy.
     ASSERT_TRUE(ws.save().isEmpty());
     EXPECT_EQ(KeptVersions(ws.lstFileNameWhite()), kept);
+}
+
+TEST(KeptCopiesTest, OnlyAChangedFileIsKept)
+{
+    // Told piece by piece against the old file: a change in the last byte, one more line, or one
+    // line less is a new version; the same bytes over several pieces are not.
+    QTemporaryDir dir;
+    KeepPreviousVersionsIn(dir.path());
+    const QString path = dir.filePath(QStringLiteral("KOVA_List.lst_white"));
+    QByteArray old;
+    for (int i = 0; i < 60000; ++i)
+        old += "AB" + QByteArray::number(i) + ";\r\n";
+    struct Case {
+        const char* name;
+        QByteArray next;
+        bool kept;
+    };
+    QByteArray lastByte = old;
+    lastByte[lastByte.size() - 3] = ':';
+    const Case cases[] = {
+        {"same", old, false},
+        {"last byte", lastByte, true},
+        {"one more", old + "CD1;\r\n", true},
+        {"one less", old.left(old.size() - 9), true},
+        {"empty", QByteArray(), true},
+    };
+    for (const Case& c : cases) {
+        QDir(KeptCopiesFolder(path)).removeRecursively();
+        writeAll(path, old);
+        QString error;
+        QSaveFile file(path);
+        AtomicFileWriter out(file);
+        ASSERT_TRUE(out.open(&error));
+        for (qsizetype at = 0; at < c.next.size(); at += 100000)
+            ASSERT_TRUE(out.write(QByteArrayView(c.next).sliced(at, qMin<qsizetype>(100000, c.next.size() - at))));
+        ASSERT_TRUE(out.commit(&error)) << c.name;
+        EXPECT_EQ(readAll(path), c.next) << c.name;
+        const QStringList kept = KeptVersions(path);
+        EXPECT_EQ(kept.size(), c.kept ? 1 : 0) << c.name;
+        if (!kept.isEmpty())
+            EXPECT_EQ(readAll(kept.first()), old) << c.name;
+    }
+}
+
+TEST(KeptCopiesTest, ARestartedWriteIsToldByWhatItEndsWith)
+{
+    QTemporaryDir dir;
+    KeepPreviousVersionsIn(dir.path());
+    const QString path = dir.filePath(QStringLiteral("KOVA_List.lst"));
+    writeAll(path, "AB;1\r\n");
+    QString error;
+    QSaveFile file(path);
+    AtomicFileWriter out(file);
+    ASSERT_TRUE(out.open(&error));
+    ASSERT_TRUE(out.write("something else entirely\r\n"));
+    ASSERT_TRUE(out.restart());
+    ASSERT_TRUE(out.write("AB;1\r\n"));
+    ASSERT_TRUE(out.commit(&error));
+    EXPECT_EQ(readAll(path), "AB;1\r\n");
+    EXPECT_TRUE(KeptVersions(path).isEmpty());
 }
 
 TEST(KeptCopiesTest, FilesOutsideTheStateFolderKeepNothing)
