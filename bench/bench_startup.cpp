@@ -6,6 +6,7 @@
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
+#include "lists/HeapSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -131,6 +132,8 @@ BENCHMARK(BM_IconvDecodeFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 
 int main(int argc, char** argv)
 {
+    // As the program's own main does first.
+    PrepareHeapForLargeLists();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

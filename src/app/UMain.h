@@ -445,6 +445,8 @@ private:
     void spacesUndoable(AccessListModel* list, bool insert);
     void upperCaseUndoable(AccessListModel* list);
     void sortUndoable(AccessListModel* list, int column);
+    // After a large load, once the views are laid out: the memory it freed goes back.
+    void releaseFreedMemorySoon();
     FileResult loadListUndoable(AccessListModel* list, const QString& path, int firstLine, QChar delimiter, QChar quote,
         const QString& text, bool blanksSeparate = true);
     void deleteRowsUndoable(AccessListModel* list, std::vector<int> rows, const QString& text = {});

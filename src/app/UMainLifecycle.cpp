@@ -5,6 +5,7 @@
 #include "about/UVersionInfo.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
+#include "lists/HeapSetup.h"
 #include "storage/AutoSaver.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
@@ -18,6 +19,7 @@
 #include <QLayout>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -75,6 +77,12 @@ void TFormMain::FormCreate()
     const QStringList errors = FStartErrors;
     FStartErrors.clear();
     showErrors(errors);
+    releaseFreedMemorySoon();
+}
+
+void TFormMain::releaseFreedMemorySoon()
+{
+    QTimer::singleShot(0, this, [] { ReleaseFreedMemory(); });
 }
 
 void TFormMain::FormActivate()

@@ -161,6 +161,7 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         PushUndoStep(step);
     else
         delete step;
+    releaseFreedMemorySoon();
     if (cleaned > 0)
         prompts().information(this, CleanedEntriesMessage(cleaned));
     return result.ok;

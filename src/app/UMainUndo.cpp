@@ -276,6 +276,7 @@ FileResult TFormMain::loadListUndoable(AccessListModel* list, const QString& pat
         return r;
     AccessListModel::ListState state = read.exchangeState({});
     ReplaceRowsUndoable(list, text, std::move(*state.rows), false);
+    releaseFreedMemorySoon();
     return r;
 }
 

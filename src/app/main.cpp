@@ -3,6 +3,7 @@
 #include "app/UMain.h"
 #include "app/WindowCommandLine.h"
 #include "import/UImport.h"
+#include "lists/HeapSetup.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    PrepareHeapForLargeLists();
     if (const std::optional<int> status = AnswerInfoOptions(argc, argv, std::cout))
         return *status;
     QApplication app(argc, argv);

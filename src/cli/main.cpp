@@ -1,6 +1,7 @@
 // kova-list-cli: the command-line companion of KOVA List.
 #include "cli/CliCommands.h"
 #include "cli/CliPassword.h"
+#include "lists/HeapSetup.h"
 
 #include <QCoreApplication>
 
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv)
 {
+    PrepareHeapForLargeLists();
     // A reader that goes away (| head) must not end a command before it has saved the state.
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
