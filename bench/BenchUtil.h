@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the benchmarks: resident memory and reproducible plate data.
 
+#include "lists/HeapSetup.h"
+
 #include <QString>
 #include <cstdio>
 #include <malloc.h>
@@ -9,14 +11,7 @@
 
 inline long residentBytes()
 {
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
+    return ResidentBytes();
 }
 
 // Bytes the heap has handed out and not taken back; unlike the resident size it does not depend

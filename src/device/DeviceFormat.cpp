@@ -490,21 +490,6 @@ private:
     PackedText m_lastSecond;  // equal validity texts share one
 };
 
-qsizetype countContentLines(QByteArrayView bytes)
-{
-    qsizetype count = 0;
-    bool content = false;
-    for (const char c : bytes) {
-        if (c == '\n' || c == '\r') {
-            count += content ? 1 : 0;
-            content = false;
-        } else {
-            content = true;
-        }
-    }
-    return count + (content ? 1 : 0);
-}
-
 }  // namespace
 
 ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
@@ -533,7 +518,7 @@ ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& con
     if (utf8 && bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     ListRows entries;
-    RowBudget::Reserve(entries, static_cast<size_t>(countContentLines(bytes)), static_cast<size_t>(bytes.size()));
+    RowBudget::Reserve(entries, static_cast<size_t>(CountContentLines(bytes)), static_cast<size_t>(bytes.size()));
     DeviceLineReader reader(page, cleaned);
     const char* end = bytes.data() + bytes.size();
     ForEachByteLine(bytes, [&](QByteArrayView line) {

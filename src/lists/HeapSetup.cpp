@@ -2,8 +2,10 @@
 
 #include "lists/LargeBlockAllocator.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,4 +32,16 @@ bool PrepareHeapForLargeLists()
 void ReleaseFreedMemory()
 {
     malloc_trim(0);
+}
+
+long ResidentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
 }

@@ -11,3 +11,6 @@ bool PrepareHeapForLargeLists();
 
 // Returns the freed memory the heap keeps to the system; after a large load has settled.
 void ReleaseFreedMemory();
+
+// The process's resident memory in bytes (0 where it cannot be read).
+long ResidentBytes();

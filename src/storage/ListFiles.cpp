@@ -19,23 +19,6 @@
 
 namespace {
 
-// Lines that hold something other than blanks: an upper bound of the entries a file can give,
-// whatever its line ends (a file of empty lines reserves nothing).
-qsizetype countContentLines(QByteArrayView bytes)
-{
-    qsizetype count = 0;
-    bool content = false;
-    for (const char c : bytes) {
-        if (c == '\n' || c == '\r') {
-            count += content ? 1 : 0;
-            content = false;
-        } else if (static_cast<unsigned char>(c) > 32) {
-            content = true;
-        }
-    }
-    return count + (content ? 1 : 0);
-}
-
 QString noMemoryMessage(const QString& path, qsizetype bytes)
 {
     return QStringLiteral("Not enough memory to read %1 (%2 MB); the list stays as it was.")
@@ -245,7 +228,7 @@ void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
 
     std::vector<size_t> offsets(count + 1, 0);
     const int threads = int(count);
-    RunInParallel(count, threads, [&](size_t k) { offsets[k + 1] = size_t(countContentLines(partText(k))); });
+    RunInParallel(count, threads, [&](size_t k) { offsets[k + 1] = size_t(CountContentLines(partText(k))); });
     for (size_t k = 0; k < count; ++k)
         offsets[k + 1] += offsets[k];
     RowBudget::Reserve(rows, offsets.back(), size_t(text.size()));
@@ -321,7 +304,7 @@ FileResult LoadListFile(
                 start = nextLineStart(text, start);
             readSingleByteLines(text.sliced(start), wiegand, delimiter, quote, blanksSeparate, rows, result);
         } else {
-            RowBudget::Reserve(rows, static_cast<size_t>(countContentLines(read.bytes)), static_cast<size_t>(size));
+            RowBudget::Reserve(rows, static_cast<size_t>(CountContentLines(read.bytes)), static_cast<size_t>(size));
             ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);
             ForEachFileLine(read.bytes, [&](QStringView line, qsizetype number) {
                 if (number < first)

@@ -59,6 +59,21 @@ QString DecodeText(const QByteArray& bytes)
     return text;
 }
 
+qsizetype CountContentLines(QByteArrayView bytes)
+{
+    qsizetype count = 0;
+    bool content = false;
+    for (const char c : bytes) {
+        if (c == '\n' || c == '\r') {
+            count += content ? 1 : 0;
+            content = false;
+        } else if (static_cast<unsigned char>(c) > 32) {
+            content = true;
+        }
+    }
+    return count + (content ? 1 : 0);
+}
+
 bool StartsWithByteOrderMark(QByteArrayView bytes)
 {
     return bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");

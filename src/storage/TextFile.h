@@ -139,6 +139,10 @@ private:
 bool WriteFileAtomic(QSaveFile& file, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
 bool WriteFileAtomic(const QString& path, const QByteArray& bytes, QString* error, QFileDevice::Permissions perms = {});
 
+// Lines that hold more than blanks and control characters: an upper bound of the entries the
+// bytes can give, whatever their line ends (empty lines reserve nothing).
+qsizetype CountContentLines(QByteArrayView bytes);
+
 // Defined here so that a caller's f is inlined.
 template <typename F> void ForEachByteLine(QByteArrayView bytes, F&& f)
 {

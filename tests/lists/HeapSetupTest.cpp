@@ -4,24 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
-
-long residentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
 
 constexpr std::size_t kBlock = std::size_t(64) << 20;
 constexpr long kMost = 16L << 20;  // what else the process may have touched meanwhile
@@ -40,18 +26,18 @@ TEST(HeapSetupTest, AFreedLargeBlockIsReusedUntilReleased)
 {
     if (!PrepareHeapForLargeLists())
         GTEST_SKIP() << "the allocator of this build takes no heap settings";
-    const long start = residentBytes();
+    const long start = ResidentBytes();
     char* first = touchedBlock();
     ASSERT_NE(first, nullptr);
-    const long holding = residentBytes();
+    const long holding = ResidentBytes();
     EXPECT_GT(holding - start, long(kBlock) - kMost);
     std::free(first);
     // Kept for the next large block instead of going back at once.
-    EXPECT_GT(residentBytes() - start, long(kBlock) - kMost);
+    EXPECT_GT(ResidentBytes() - start, long(kBlock) - kMost);
     char* second = touchedBlock();
     ASSERT_NE(second, nullptr);
-    EXPECT_LT(residentBytes() - holding, kMost);
+    EXPECT_LT(ResidentBytes() - holding, kMost);
     std::free(second);
     ReleaseFreedMemory();
-    EXPECT_LT(residentBytes() - start, kMost);
+    EXPECT_LT(ResidentBytes() - start, kMost);
 }
