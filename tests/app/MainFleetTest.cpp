@@ -183,9 +183,15 @@ TEST_F(FleetWindowTest, TheProgressBoxListsTheDevicesAndItsCheckBoxIsRemembered)
 
     QStringList seenAtStart;
     bool checkedAtStart = true;
-    QTimer::singleShot(50, form.get(), [&] {
+    // Looked at as soon as the first device is under way (however busy the machine is); the
+    // slow camera keeps it so for a second.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
         auto* dialog = qobject_cast<TransferDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        if (dialog == nullptr || dialog->deviceCount() < 2 || dialog->deviceState(0) == "waiting")
+            return;
+        poll.stop();
         for (int i = 0; i < dialog->deviceCount(); ++i)
             seenAtStart.append(dialog->deviceState(i));
         checkedAtStart = dialog->chkContinuePastErrors->isChecked();
@@ -194,10 +200,11 @@ TEST_F(FleetWindowTest, TheProgressBoxListsTheDevicesAndItsCheckBoxIsRemembered)
         // Ticked while the first device is under way: the second one's failure shows no box.
         dialog->chkContinuePastErrors->click();
     });
+    poll.start();
     form->btnSendClick();
+    poll.stop();
 
     ASSERT_EQ(seenAtStart.size(), 2);
-    EXPECT_NE(seenAtStart[0], "waiting");
     EXPECT_EQ(seenAtStart[1], "waiting");
     EXPECT_FALSE(checkedAtStart);
     ASSERT_EQ(prompts.shown.size(), 1u);
