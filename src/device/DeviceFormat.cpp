@@ -429,11 +429,11 @@ public:
                 start = i + 1;
             }
         }
-        if (!EntryRules::IsValidPlate(widened(fields[0])))
+        if (!EntryRules::IsValidPlate(fields[0]))
             return false;
         QLatin1StringView second;
         if (m_page == 0) {
-            if (count < 2 || !EntryRules::IsValidWiegandNumber(widened(fields[1])))
+            if (count < 2 || !EntryRules::IsValidWiegandNumber(fields[1]))
                 return false;
             second = fields[1];
         } else if (count >= 3) {
@@ -470,22 +470,11 @@ private:
         return !line.isEmpty();
     }
 
-    // The entry rules read text: a field is widened into a buffer kept from line to line.
-    QStringView widened(QLatin1StringView field)
-    {
-        m_wide.resize(field.size());
-        QChar* out = m_wide.data();
-        for (qsizetype k = 0; k < field.size(); ++k)
-            out[k] = QChar(static_cast<unsigned char>(field.data()[k]));
-        return m_wide;
-    }
-
     int m_page;
     char m_separator;
     qsizetype* m_cleaned;
     QString m_scratch;
     QString m_line;
-    QString m_wide;
     QByteArray m_secondBytes;
     PackedText m_lastSecond;  // equal validity texts share one
 };

@@ -4,7 +4,11 @@
 
 namespace EntryRules {
 
-QStringView TrimBlanks(QStringView s)
+namespace {
+
+// The rules below read text (QStringView) and the bytes of a plain Latin-1 line (QLatin1StringView)
+// alike; both index to a character with unicode().
+template <typename View> View trimmedOf(View s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -13,6 +17,82 @@ QStringView TrimBlanks(QStringView s)
     while (e > b && s[e - 1].unicode() <= 32)
         --e;
     return s.mid(b, e - b);
+}
+
+template <typename View> bool isValidPlateIn(View text)
+{
+    const View t = trimmedOf(text);
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const auto c = t[i].unicode();
+        if (c >= 48 || c == 32)
+            return true;
+    }
+    return false;
+}
+
+template <typename View> qint64 wiegandNumberIn(View text)
+{
+    View t = trimmedOf(text);
+    if (t.isEmpty())
+        return 0;
+    bool negative = false;
+    if (t[0].unicode() == u'+' || t[0].unicode() == u'-') {
+        negative = t[0].unicode() == u'-';
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return 0;
+
+    bool hex = false;
+    if (t[0].unicode() == u'$' || t[0].unicode() == u'x' || t[0].unicode() == u'X') {
+        hex = true;
+        t = t.mid(1);
+    } else if (t.size() >= 2 && t[0].unicode() == u'0' && (t[1].unicode() == u'x' || t[1].unicode() == u'X')) {
+        hex = true;
+        t = t.mid(2);
+    }
+    if (t.isEmpty())
+        return 0;
+
+    if (hex) {
+        // Up to sixteen digits, taken as a two's-complement 64-bit value.
+        quint64 value = 0;
+        int digits = 0;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const int v = HexDigitValue(QChar(t[i].unicode()));
+            if (v < 0)
+                return 0;
+            if (value == 0 && v == 0)
+                continue;  // leading zeros do not count towards the sixteen
+            if (++digits > 16)
+                return 0;
+            value = (value << 4) | static_cast<quint64>(v);
+        }
+        const qint64 s = static_cast<qint64>(value);
+        return negative ? static_cast<qint64>(0 - value) : s;
+    }
+
+    // Decimal: the magnitude may reach 2^63 only for a negative number.
+    const quint64 limit
+        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
+    quint64 value = 0;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const char16_t u = t[i].unicode();
+        if (u < u'0' || u > u'9')
+            return 0;
+        const quint64 d = u - u'0';
+        if (value > (limit - d) / 10)
+            return 0;
+        value = value * 10 + d;
+    }
+    return negative ? static_cast<qint64>(0 - value) : static_cast<qint64>(value);
+}
+
+}  // namespace
+
+QStringView TrimBlanks(QStringView s)
+{
+    return trimmedOf(s);
 }
 
 int HexDigitValue(QChar ch)
@@ -89,73 +169,30 @@ bool CleanEntryText(QString& text)
 
 bool IsValidPlate(QStringView text)
 {
-    const QStringView t = TrimBlanks(text);
-    for (QChar c : t) {
-        if (c.unicode() >= 48 || c.unicode() == 32)
-            return true;
-    }
-    return false;
+    return isValidPlateIn(text);
+}
+
+bool IsValidPlate(QLatin1StringView text)
+{
+    return isValidPlateIn(text);
 }
 
 qint64 ParseWiegandNumber(QStringView text)
 {
-    QStringView t = TrimBlanks(text);
-    if (t.isEmpty())
-        return 0;
-    bool negative = false;
-    if (t[0] == u'+' || t[0] == u'-') {
-        negative = t[0] == u'-';
-        t = t.mid(1);
-    }
-    if (t.isEmpty())
-        return 0;
+    return wiegandNumberIn(text);
+}
 
-    bool hex = false;
-    if (t[0] == u'$' || t[0] == u'x' || t[0] == u'X') {
-        hex = true;
-        t = t.mid(1);
-    } else if (t.size() >= 2 && t[0] == u'0' && (t[1] == u'x' || t[1] == u'X')) {
-        hex = true;
-        t = t.mid(2);
-    }
-    if (t.isEmpty())
-        return 0;
-
-    if (hex) {
-        // Up to sixteen digits, taken as a two's-complement 64-bit value.
-        quint64 value = 0;
-        int digits = 0;
-        for (QChar c : t) {
-            const int v = HexDigitValue(c);
-            if (v < 0)
-                return 0;
-            if (value == 0 && v == 0)
-                continue;  // leading zeros do not count towards the sixteen
-            if (++digits > 16)
-                return 0;
-            value = (value << 4) | static_cast<quint64>(v);
-        }
-        const qint64 s = static_cast<qint64>(value);
-        return negative ? static_cast<qint64>(0 - value) : s;
-    }
-
-    // Decimal: the magnitude may reach 2^63 only for a negative number.
-    const quint64 limit
-        = negative ? quint64(std::numeric_limits<qint64>::max()) + 1 : quint64(std::numeric_limits<qint64>::max());
-    quint64 value = 0;
-    for (QChar c : t) {
-        const char16_t u = c.unicode();
-        if (u < u'0' || u > u'9')
-            return 0;
-        const quint64 d = u - u'0';
-        if (value > (limit - d) / 10)
-            return 0;
-        value = value * 10 + d;
-    }
-    return negative ? static_cast<qint64>(0 - value) : static_cast<qint64>(value);
+qint64 ParseWiegandNumber(QLatin1StringView text)
+{
+    return wiegandNumberIn(text);
 }
 
 bool IsValidWiegandNumber(QStringView text)
+{
+    return ParseWiegandNumber(text) > 0;
+}
+
+bool IsValidWiegandNumber(QLatin1StringView text)
 {
     return ParseWiegandNumber(text) > 0;
 }

@@ -28,10 +28,14 @@ bool CleanEntryText(QString& text);
 
 // A plate counts when something other than blanks and punctuation below '0' remains.
 bool IsValidPlate(QStringView text);
+// The same rules on the bytes of a Latin-1 text, without widening them.
+bool IsValidPlate(QLatin1StringView text);
 
 // Signed 64-bit decimal or hexadecimal ("$", "x", "X", "0x", "0X"), trimmed; anything else reads as 0.
 qint64 ParseWiegandNumber(QStringView text);
+qint64 ParseWiegandNumber(QLatin1StringView text);
 bool IsValidWiegandNumber(QStringView text);
+bool IsValidWiegandNumber(QLatin1StringView text);
 
 // What the operator is told when a plate or a Wiegand id-number is refused.
 QString PlateRuleText();

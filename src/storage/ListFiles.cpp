@@ -133,19 +133,14 @@ private:
         int fields = 0;
         bool rejected = false;
         auto sink = [&](QLatin1StringView field) {
-            // The entry rules read text: the field is widened into a buffer kept from line to line.
-            m_wide.resize(field.size());
-            const char* f = field.data();
-            for (qsizetype k = 0; k < field.size(); ++k)
-                m_wide[k] = QChar(static_cast<unsigned char>(f[k]));
             if (fields == 0) {
-                if (!EntryRules::IsValidPlate(m_wide)) {
+                if (!EntryRules::IsValidPlate(field)) {
                     rejected = true;
                     return false;
                 }
                 e.first = PackedText::fromLatin1(field);
             } else {
-                if (m_wiegand && !EntryRules::IsValidWiegandNumber(m_wide)) {
+                if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
                     rejected = true;
                     return false;
                 }
@@ -189,7 +184,6 @@ private:
     bool m_blanksSeparate;
     bool m_plainBytes;
     PackedText m_lastSecond;
-    QString m_wide;
     QString m_cleaned;
     qsizetype m_considered = 0;
     qsizetype m_entriesCleaned = 0;
@@ -465,9 +459,9 @@ private:
 constexpr qsizetype kPieceBytes = 256 * 1024;
 
 // The bytes of a list file, handed to put piece by piece. restart drops the pieces handed so
-// far: a character Windows-1252 lacks turns the whole file into UTF-8. False when put or restart
-// failed.
-bool streamListFile(const ListRows& rows, QChar delimiter, QChar quote, const std::function<bool(QByteArrayView)>& put,
+// far: a character Windows-1252 lacks turns the whole file into UTF-8. Stops at the first put or
+// restart that fails.
+void streamListFile(const ListRows& rows, QChar delimiter, QChar quote, const std::function<bool(QByteArrayView)>& put,
     const std::function<bool()>& restart)
 {
     Cp1252RecordWriter writer(kPieceBytes + kPieceBytes / 8);
@@ -487,17 +481,20 @@ bool streamListFile(const ListRows& rows, QChar delimiter, QChar quote, const st
                 break;
             }
             if (!put(writer.pending()))
-                return false;
+                return;
             writer.clear();
             handed = true;
         }
     }
     if (fits && !handed && StartsWithByteOrderMark(writer.pending()))
         fits = false;
-    if (fits)
-        return writer.pending().isEmpty() || put(writer.pending());
+    if (fits) {
+        if (!writer.pending().isEmpty())
+            put(writer.pending());
+        return;
+    }
     if (handed && !restart())
-        return false;
+        return;
 
     // Characters a list file cannot carry are left out, as CarriedText says.
     QString cleaned;
@@ -508,7 +505,7 @@ bool streamListFile(const ListRows& rows, QChar delimiter, QChar quote, const st
         AppendRecord2(text, first, carried(PackedText::View(e.second)), delimiter, quote);
         text.append(QLatin1String("\r\n"));
     }
-    return put(EncodeUtf8WithMark(text));
+    put(EncodeUtf8WithMark(text));
 }
 
 }  // namespace
@@ -549,16 +546,11 @@ FileResult SaveListFile(const ListRows& rows, const QString& path, QChar delimit
     QString error;
     QSaveFile file(path);
     AtomicFileWriter out(file);
-    // Written as encoded, piece by piece: the bytes of a whole large list are never held.
-    const bool ok = out.open(&error)
-        && streamListFile(
-            rows, delimiter, quote, [&out](QByteArrayView piece) { return out.write(piece); },
-            [&out] { return out.restart(); })
-        && out.commit(&error);
-    if (!ok) {
-        // A failed write leaves its message for commit; the file beside the target is dropped.
-        if (error.isEmpty())
-            out.commit(&error);
+    // Written as encoded, piece by piece: the bytes of a whole large list are never held. A
+    // failed write stops the stream, and commit reports it.
+    const auto write = [&out](QByteArrayView piece) { return out.write(piece); };
+    const auto restart = [&out] { return out.restart(); };
+    if (!out.open(&error) || (streamListFile(rows, delimiter, quote, write, restart), !out.commit(&error))) {
         result.ok = false;
         result.error = error;
     }

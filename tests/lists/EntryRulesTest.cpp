@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace EntryRules;
 
 namespace {
@@ -10,6 +12,20 @@ struct TextCase {
     const char16_t* text;
     bool valid;
 };
+
+namespace {
+
+// The Latin-1 bytes of a text, when it has no character beyond U+00FF.
+std::optional<QByteArray> latin1Of(const char16_t* text)
+{
+    const QString s = QString::fromUtf16(text);
+    for (QChar ch : s)
+        if (ch.unicode() > 0xFF)
+            return std::nullopt;
+    return s.toLatin1();
+}
+
+}  // namespace
 
 TEST(EntryRules, PlateRuleCountsLettersDigitsAndInnerSpaces)
 {
@@ -28,8 +44,12 @@ TEST(EntryRules, PlateRuleCountsLettersDigitsAndInnerSpaces)
         {u"\u00C4", true},  // non-ASCII letters count
         {u"  ab 12  ", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IsValidPlate(QStringView(c.text)), c.valid) << QString::fromUtf16(c.text).toStdString();
+        // The same rule on the bytes of a Latin-1 text.
+        if (const std::optional<QByteArray> bytes = latin1Of(c.text))
+            EXPECT_EQ(IsValidPlate(QLatin1StringView(*bytes)), c.valid) << bytes->toStdString();
+    }
 }
 
 TEST(EntryRules, WiegandRuleAcceptsPositiveSigned64BitNumbers)
@@ -47,8 +67,13 @@ TEST(EntryRules, WiegandRuleAcceptsPositiveSigned64BitNumbers)
         {u"$10000000000000000", false},                         // seventeen digits do not fit
         {u"-$10", false}, {u"1.5", false}, {u"\u0661", false},  // Arabic-Indic digit is not a decimal digit here
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(IsValidWiegandNumber(QStringView(c.text)), c.valid) << QString::fromUtf16(c.text).toStdString();
+        if (const std::optional<QByteArray> bytes = latin1Of(c.text)) {
+            EXPECT_EQ(IsValidWiegandNumber(QLatin1StringView(*bytes)), c.valid) << bytes->toStdString();
+            EXPECT_EQ(ParseWiegandNumber(QLatin1StringView(*bytes)), ParseWiegandNumber(QStringView(c.text)));
+        }
+    }
 }
 
 TEST(EntryRules, WiegandNumberValues)
