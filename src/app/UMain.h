@@ -50,6 +50,7 @@ class QStatusBar;
 class QStyleOptionViewItem;
 class QTabWidget;
 class QTimeEdit;
+class QTimer;
 class QTreeView;
 class QUrl;
 
@@ -283,6 +284,7 @@ public:
     QAction* mnuFileSave = nullptr;
     QAction* N2 = nullptr;
     QAction* mnuFileImport = nullptr;
+    QAction* mnuFileTakeOver = nullptr;
     QAction* N3 = nullptr;
     QAction* mnuExit = nullptr;
     QMenu* mnuTransfer = nullptr;
@@ -370,6 +372,13 @@ private:
     bool pressDefaultButton(QObject* receiver);
     void showErrors(const QStringList& errors);
     void copySortState();
+    // Saving as it happens, from now on (UMainUndo.cpp); returns what the operator is told.
+    QStringList startSaving();
+    // A window that could not take the lock (UMainStateLock.cpp): checks every few seconds whether
+    // its holder has ended, then offers mnuFileTakeOver, which takes the lock and saves this
+    // window's lists and devices.
+    void watchLockHolder();
+    void mnuFileTakeOverClick();
     // Keeps the window's current separator and quote and the workspace options in step.
     void setFileFormat(QChar delimiter, QChar quote);
     // The weekday boxes, Monday first.
@@ -415,6 +424,7 @@ private:
     std::unique_ptr<Workspace> FWorkspace;
     std::unique_ptr<StateLock> FStateLock;
     bool FStateReadOnly = false;
+    QTimer* FLockWatch = nullptr;
     std::vector<ListViewBinder*> FBinders;  // children of their views
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;

@@ -204,8 +204,13 @@ void TFormMain::setFileFormat(QChar delimiter, QChar quote)
 {
     FDelimiter = delimiter;
     FQuoteChar = quote;
+    const bool changed = FWorkspace->options().delimiter != delimiter || FWorkspace->options().quoteChar != quote;
     FWorkspace->options().delimiter = delimiter;
     FWorkspace->options().quoteChar = quote;
-    if (FAutoSaver)
-        FAutoSaver->markChanged(kSettingsFile);
+    if (FAutoSaver) {
+        // A new separator or quote rewrites the four lists in it, before the settings name it.
+        for (int file = 0; file <= kSettingsFile; ++file)
+            if (changed || file == kSettingsFile)
+                FAutoSaver->markChanged(file);
+    }
 }

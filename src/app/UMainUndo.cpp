@@ -80,10 +80,16 @@ void TFormMain::createUndoAndSaving()
     StatusBar1->addPermanentWidget(lblSaveState);
     if (FStateReadOnly) {
         lblSaveState->setText(QStringLiteral("Another copy owns the state folder: changes here are not saved"));
+        watchLockHolder();
         return;
     }
+    FStartErrors.append(startSaving());
+}
+
+QStringList TFormMain::startSaving()
+{
     // Files that could not be read (or are damaged) are kept aside now, before any save.
-    FStartErrors.append(FWorkspace->keepUnreadableNow());
+    const QStringList kept = FWorkspace->keepUnreadableNow();
     FAutoSaver = new AutoSaver(*FWorkspace, this);
     FAutoSaver->watchWorkspace();
     connect(FAutoSaver, &AutoSaver::statusChanged, lblSaveState, &QLabel::setText);
@@ -97,6 +103,7 @@ void TFormMain::createUndoAndSaving()
     option(chkUppercase2, &TOptions::uppercase2);
     option(chkAlways, &TOptions::always);
     lblSaveState->setText(QStringLiteral("All changes saved"));
+    return kept;
 }
 
 void TFormMain::updateUndoActions()

@@ -4,6 +4,7 @@
 #include "app/WindowCommandLine.h"
 #include "import/UImport.h"
 #include "lists/HeapSetup.h"
+#include "storage/UTools.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepSecretsOutOfCoreDumps();
     PrepareHeapForLargeLists();
     if (const std::optional<int> status = AnswerInfoOptions(argc, argv, std::cout))
         return *status;

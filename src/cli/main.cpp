@@ -2,6 +2,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliPassword.h"
 #include "lists/HeapSetup.h"
+#include "storage/UTools.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv)
 {
+    KeepSecretsOutOfCoreDumps();
     PrepareHeapForLargeLists();
     // A reader that goes away (| head) must not end a command before it has saved the state.
     std::signal(SIGPIPE, SIG_IGN);

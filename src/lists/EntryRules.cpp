@@ -22,6 +22,9 @@ template <typename View> View trimmedOf(View s)
 template <typename View> bool isValidPlateIn(View text)
 {
     const View t = trimmedOf(text);
+    // A camera takes no longer plate: one that is longer would be cut or refused on upload.
+    if (t.size() > kMaxPlateLength)
+        return false;
     for (qsizetype i = 0; i < t.size(); ++i) {
         const auto c = t[i].unicode();
         if (c >= 48 || c == 32)
@@ -200,7 +203,8 @@ bool IsValidWiegandNumber(QLatin1StringView text)
 QString PlateRuleText()
 {
     return QStringLiteral("The number plate must hold a letter, a digit or another sign beyond blanks and "
-                          "! \" # $ % & ' ( ) * + , - . /");
+                          "! \" # $ % & ' ( ) * + , - . /, and at most %1 characters")
+        .arg(kMaxPlateLength);
 }
 
 QString WiegandRuleText()

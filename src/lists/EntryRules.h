@@ -26,7 +26,11 @@ QString RemoveControlCharacters(const QString& text);
 // Cleans a text in place; true when it changed.
 bool CleanEntryText(QString& text);
 
-// A plate counts when something other than blanks and punctuation below '0' remains.
+// The longest plate a camera takes, in characters (blanks at both ends not counted).
+inline constexpr qsizetype kMaxPlateLength = 64;
+
+// A plate counts when something other than blanks and punctuation below '0' remains, and it is
+// no longer than kMaxPlateLength.
 bool IsValidPlate(QStringView text);
 // The same rules on the bytes of a Latin-1 text, without widening them.
 bool IsValidPlate(QLatin1StringView text);

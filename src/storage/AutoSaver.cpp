@@ -26,6 +26,22 @@ void AutoSaver::watchWorkspace()
         connect(
             m_workspace.listByPage(page), &AccessListModel::contentChanged, this, [this, page] { markChanged(page); });
     connect(&m_workspace.hosts(), &AccessListModel::contentChanged, this, [this] { markChanged(kSettingsFile); });
+    // Lists found in another form than the settings name are written again in theirs.
+    for (int page = 0; page < 4; ++page)
+        if (m_workspace.listNeedsRewrite(page))
+            markChanged(page);
+}
+
+void AutoSaver::noteForm(
+    const std::array<bool, 5>& ran, const std::array<bool, 5>& failed, QChar delimiter, QChar quote)
+{
+    for (size_t i = 0; i < ran.size(); ++i)
+        if (ran[i] && failed[i])
+            return;
+    for (int page = 0; page < 4; ++page)
+        if (m_dirty[size_t(page)])
+            return;
+    m_workspace.listsWrittenIn(delimiter, quote);
 }
 
 void AutoSaver::markChanged(int file)
@@ -60,6 +76,8 @@ void AutoSaver::saveNow()
     m_failed = {};
     m_errors.clear();
     StateSnapshot snapshot = m_workspace.snapshot(m_running);
+    m_runningDelimiter = snapshot.options.delimiter;
+    m_runningQuote = snapshot.options.quoteChar;
     setStatus(QStringLiteral("Saving…"));
     m_thread = std::thread([this, s = std::move(snapshot)]() mutable {
         std::array<bool, 5> failed{};
@@ -81,6 +99,7 @@ void AutoSaver::finished()
     for (size_t i = 0; i < m_failed.size(); ++i)
         if (m_running[i] && m_failed[i])
             m_dirty[i] = true;  // tried again at the next change and at exit
+    noteForm(m_running, m_failed, m_runningDelimiter, m_runningQuote);
     m_running = {};
     report(m_errors);
     emit saveFinished();
@@ -100,6 +119,7 @@ QStringList AutoSaver::flush()
         for (size_t i = 0; i < m_failed.size(); ++i)
             if (m_running[i] && m_failed[i])
                 m_dirty[i] = true;
+        noteForm(m_running, m_failed, m_runningDelimiter, m_runningQuote);
         m_running = {};
         m_followUp = false;
     }
@@ -107,10 +127,12 @@ QStringList AutoSaver::flush()
         const std::array<bool, 5> which = m_dirty;
         m_dirty = {};
         std::array<bool, 5> failed{};
-        errors = Workspace::WriteSnapshot(m_workspace.snapshot(which), &failed);
+        const StateSnapshot snapshot = m_workspace.snapshot(which);
+        errors = Workspace::WriteSnapshot(snapshot, &failed);
         for (size_t i = 0; i < failed.size(); ++i)
             if (which[i] && failed[i])
                 m_dirty[i] = true;
+        noteForm(which, failed, snapshot.options.delimiter, snapshot.options.quoteChar);
     }
     report(errors);
     return errors;

@@ -50,6 +50,9 @@ private:
     void finished();
     void setStatus(const QString& text);
     void report(const QStringList& errors);
+    // After a round: once every list is written without a failure, the files on disk are in the
+    // separator and quote the round wrote.
+    void noteForm(const std::array<bool, 5>& ran, const std::array<bool, 5>& failed, QChar delimiter, QChar quote);
 
     Workspace& m_workspace;
     QTimer m_timer;
@@ -60,6 +63,8 @@ private:
     std::array<bool, 5> m_failed{};
     QStringList m_errors;
     bool m_followUp = false;
+    QChar m_runningDelimiter;
+    QChar m_runningQuote;
     QString m_status;
     qint64 m_lastStartMicros = 0;
 };

@@ -8,6 +8,7 @@
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -325,6 +326,41 @@ FileResult LoadListFile(
     return result;
 }
 
+FormSample SampleListForm(const QString& path, bool wiegand, QChar delimiter, QChar quote)
+{
+    FormSample sample;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sample;
+    QByteArray bytes = file.read(64 * 1024);
+    // A line cut by the sample's end is left out.
+    if (!file.atEnd()) {
+        const qsizetype end = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        bytes.truncate(end < 0 ? 0 : end + 1);
+    }
+    ForEachFileLine(bytes, [&](QStringView line, qsizetype) {
+        if (sample.lines >= kFormSampleLines || EntryRules::TrimBlanks(line).isEmpty())
+            return;
+        ++sample.lines;
+        int fields = 0;
+        bool ok = true;
+        ForEachRecordField(line, delimiter, quote, true, [&](QStringView field) {
+            if (fields == 0) {
+                ok = EntryRules::IsValidPlate(field);
+                for (const QChar c : field)
+                    ok = ok && c != u';' && c != u',' && c != u'\t' && c != u'"' && c != u'\'';
+            } else if (fields == 1 && wiegand) {
+                ok = ok && EntryRules::IsValidWiegandNumber(field);
+            }
+            return ++fields <= 2 && ok;
+        });
+        // A plate list's line may end without the delimiter (a tab or space is taken for a blank).
+        if (!ok || fields > 2 || (wiegand && fields != 2))
+            ++sample.misread;
+    });
+    return sample;
+}
+
 namespace {
 
 // A zero character would end the text, CR and LF the line: such characters are left out, so
@@ -550,7 +586,9 @@ FileResult SaveListFile(const ListRows& rows, const QString& path, QChar delimit
     // failed write stops the stream, and commit reports it.
     const auto write = [&out](QByteArrayView piece) { return out.write(piece); };
     const auto restart = [&out] { return out.restart(); };
-    if (!out.open(&error) || (streamListFile(rows, delimiter, quote, write, restart), !out.commit(&error))) {
+    // Owner-only whatever the umask: the plates are personal data.
+    if (!out.open(&error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || (streamListFile(rows, delimiter, quote, write, restart), !out.commit(&error))) {
         result.ok = false;
         result.error = error;
     }

@@ -29,6 +29,18 @@ QString CleanedEntriesMessage(qsizetype n);
 FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote,
     bool blanksSeparate = true);
 
+// How the first lines of a list file (up to kFormSampleLines, within its first 64 KiB) read in a
+// separator and quote: a line written in that form holds a plate and at most one more field (on
+// the Wiegand list exactly one, a valid Wiegand id-number), and no plate holding a separator or
+// quote character (which only a field of another form carries).
+struct FormSample {
+    qsizetype lines = 0;
+    qsizetype misread = 0;  // lines that do not read as written in the form
+    bool mostMisread() const { return lines > 0 && misread * 2 >= lines; }
+};
+inline constexpr qsizetype kFormSampleLines = 1000;
+FormSample SampleListForm(const QString& path, bool wiegand, QChar delimiter, QChar quote);
+
 // Writes every entry in row order, one record per line; the old file stays whole on failure.
 FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote);
 // The same from the rows alone (a snapshot taken for a save off the window's thread).

@@ -3,6 +3,7 @@
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
 #include "storage/IniStore.h"
+#include "storage/KeptCopies.h"
 #include "storage/TextFile.h"
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
@@ -39,6 +40,55 @@ struct FileKey {
     FileKey(const FileKey&) = delete;
     FileKey& operator=(const FileKey&) = delete;
 };
+
+// The kept copies of the settings file (backup/) must not keep a password the live file no
+// longer holds (changed, or its device removed): each such password is blanked in them, which
+// drops that device from the copy.
+void scrubKeptCopies(const QString& path, const ListRows& hosts)
+{
+    const QStringList kept = KeptVersions(path);
+    if (kept.isEmpty())
+        return;
+    auto current = [&hosts](const QString& host, const QString& user, const QString& password) {
+        for (const ListEntry& e : hosts)
+            if (e.second == password && e.first == user && e.captionText() == host)
+                return true;
+        return false;
+    };
+    FileKey k;
+    for (const QString& copy : kept) {
+        TextReadResult read = ReadTextFile(copy);
+        if (!read.ok || read.lines.isEmpty())
+            continue;
+        const bool sealed = IsSealedHeader(read.lines.first());
+        QString damage;
+        if (sealed)
+            DecryptStrings(read.lines, k.key, &damage);
+        if (!damage.isEmpty()) {
+            // Not opened with this key: which passwords it holds cannot be told, so it goes.
+            QFile::remove(copy);
+            continue;
+        }
+        IniStore store(read.lines);
+        bool changed = false;
+        for (const QString& section : store.sectionNames()) {
+            const QString password = store.readString(section, QStringLiteral("password"));
+            if (password.isEmpty()
+                || current(store.readString(section, QStringLiteral("hostname")),
+                    store.readString(section, QStringLiteral("username")), password))
+                continue;
+            store.writeString(section, QStringLiteral("password"), QString());
+            changed = true;
+        }
+        if (!changed)
+            continue;
+        QStringList lines = store.toLines();
+        EncryptStrings(lines, k.key);
+        // A copy that cannot be rewritten must not keep the password either.
+        if (!WriteTextFile(copy, lines, nullptr, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            QFile::remove(copy);
+    }
+}
 
 }  // namespace
 
@@ -134,9 +184,10 @@ SettingsLoad LoadSettings(const QString& path)
 
     const bool sealed = IsSealedHeader(read.lines.first());
     QString damage;
+    qsizetype skipped = 0;
     if (sealed) {
         FileKey k;
-        DecryptStrings(read.lines, k.key, &damage);
+        DecryptStrings(read.lines, k.key, &damage, &skipped);
         if (damage.isEmpty())
             damage = SettingsTextDamage(read.lines);
     }
@@ -148,9 +199,11 @@ SettingsLoad LoadSettings(const QString& path)
         // the device credentials, so whoever writes first keeps the file under a name of its own.
         load.damaged = true;
         load.notice = QStringLiteral("The settings file %1 is damaged or was sealed under another key (%2). "
-                                     "The options and devices that could be read are used (%3 devices); the file "
-                                     "is kept under another name before it is written again.")
+                                     "%3 unreadable lines were skipped; the options and devices on both sides of "
+                                     "them are used: %4 devices were kept. The file is kept under another name "
+                                     "before it is written again.")
                           .arg(path, damage)
+                          .arg(skipped)
                           .arg(load.hosts.size());
     }
     return load;
@@ -207,6 +260,8 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
     if (!WriteTextFile(path, lines, &error, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         result.ok = false;
         result.error = error;
+        return result;
     }
+    scrubKeptCopies(path, hosts);
     return result;
 }

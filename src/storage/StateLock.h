@@ -4,10 +4,6 @@
 
 #include <QString>
 
-#include <memory>
-
-class QLockFile;
-
 class StateLock
 {
 public:
@@ -16,21 +12,36 @@ public:
     StateLock(const StateLock&) = delete;
     StateLock& operator=(const StateLock&) = delete;
 
-    // Takes the lock without waiting. A lock left behind by a process that no longer runs is
-    // taken over. False when another running copy holds it (or the file cannot be made);
-    // message() then says why, naming the holder when it is known.
+    // Takes the lock without waiting. A lock left behind is taken over: one whose holder no
+    // longer runs on this computer, or an empty or unreadable one older than kEmptyLockAgeMs (a
+    // kill or power loss between making the file and writing it). False when another running
+    // copy holds it (or the file cannot be made); message() then says why, naming the holder
+    // when it is known. The file is owner-only whatever the umask.
     bool tryLock();
-    bool isLocked() const;
+    bool isLocked() const { return m_fd >= 0; }
     void unlock();
+    // Whether tryLock() would succeed now (the holder has ended), without taking the lock.
+    bool holderGone() const;
 
     QString message() const { return m_message; }
     QString lockFilePath() const { return m_path; }
 
     // Product name + ".lock".
     static QString LockFileName();
+    static constexpr qint64 kEmptyLockAgeMs = 5000;
+
+    // For tests: writing the lock file's content fails with this errno value (0: it does not).
+    static void SetWriteErrorForTest(int error);
 
 private:
+    enum class Holder { Gone, Running, Unknown };
+    // Judges the existing lock file; fd is an open descriptor of it that holds an flock when
+    // the holder is gone.
+    Holder judge(int fd, QString* busyMessage) const;
+    // Removes a lock file judged left behind; true when a new attempt is worth it.
+    bool removeLeftBehind();
+
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;
     QString m_message;
 };

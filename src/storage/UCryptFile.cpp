@@ -8,8 +8,10 @@
 #include <QDate>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <string.h>  // explicit_bzero
+#include <vector>
 
 namespace {
 
@@ -27,6 +29,13 @@ QStringList splitLines(const QString& text)
     return SplitTextLines(end < 0 ? QStringView(text) : QStringView(text).left(end));
 }
 
+bool badByte(unsigned char c, bool utf8)
+{
+    const bool control = (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
+    const bool undefined = !utf8 && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D);
+    return control || undefined;
+}
+
 // Why the opened bytes (padding included) cannot be what EncryptStrings sealed; empty when they can.
 QString damageOf(const QByteArray& buffer, qsizetype decodedSize)
 {
@@ -38,13 +47,9 @@ QString damageOf(const QByteArray& buffer, qsizetype decodedSize)
     if (buffer.size() - end >= 16)
         return QStringLiteral("the sealed text ends in a block of nothing");
     const bool utf8 = buffer.startsWith("\xEF\xBB\xBF");
-    for (qsizetype i = 0; i < end; ++i) {
-        const unsigned char c = static_cast<unsigned char>(buffer[i]);
-        const bool control = (c < 0x20 && c != '\t' && c != '\r' && c != '\n') || c == 0x7F;
-        const bool undefined = !utf8 && (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D);
-        if (control || undefined)
+    for (qsizetype i = 0; i < end; ++i)
+        if (badByte(static_cast<unsigned char>(buffer[i]), utf8))
             return QStringLiteral("the opened text holds bytes no settings text holds");
-    }
     if (utf8) {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString decoded = decoder(QByteArrayView(buffer.constData(), end));
@@ -55,6 +60,62 @@ QString damageOf(const QByteArray& buffer, qsizetype decodedSize)
     if (end > 0 && !(end >= 2 && buffer[end - 2] == '\r' && buffer[end - 1] == '\n'))
         return QStringLiteral("the opened text does not end with a line end");
     return {};
+}
+
+// The lines of a damaged opened text that can still be read. In CBC a changed cipher block
+// garbles its own plain block and changes bytes of the next one, so both count as damaged.
+QStringList readableLines(const QByteArray& buffer, qsizetype& skipped)
+{
+    skipped = 0;
+    qsizetype end = buffer.size();
+    while (end > 0 && buffer[end - 1] == '\0')
+        --end;
+    const bool utf8 = buffer.startsWith("\xEF\xBB\xBF");
+    const qsizetype blocks = (end + 15) / 16;
+    std::vector<char> bad(size_t(blocks) + 1, 0);
+    for (qsizetype i = 0; i < end; ++i)
+        if (badByte(static_cast<unsigned char>(buffer[i]), utf8))
+            bad[size_t(i / 16)] = 1;
+    std::vector<char> damaged(size_t(blocks) + 1, 0);
+    for (qsizetype b = 0; b < blocks; ++b)
+        damaged[size_t(b)] = bad[size_t(b)] || (b > 0 && bad[size_t(b - 1)]);
+
+    QStringList lines;
+    bool inGap = false;
+    qsizetype start = utf8 ? 3 : 0;
+    while (start < end) {
+        qsizetype stop = start;
+        while (stop < end && buffer[stop] != '\r' && buffer[stop] != '\n')
+            ++stop;
+        // The line end belongs to the line: a garbled one joins or splits lines.
+        const qsizetype last = std::min(stop, end - 1);
+        // A last line without its line end may be cut short (a password missing its end).
+        bool readable = stop < end;
+        for (qsizetype b = start / 16; b <= last / 16 && readable; ++b)
+            readable = !damaged[size_t(b)];
+        QString line;
+        const QByteArrayView bytes(buffer.constData() + start, stop - start);
+        if (readable && utf8) {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            line = decoder(bytes);
+            readable = !decoder.hasError();
+        } else if (readable) {
+            line = FromCp1252(bytes);
+        }
+        if (readable) {
+            lines.append(line);
+            inGap = false;
+        } else {
+            ++skipped;
+            if (!inGap)
+                lines.append(QStringLiteral("[unreadable]"));
+            inGap = true;
+        }
+        if (stop < end && buffer[stop] == '\r' && stop + 1 < end && buffer[stop + 1] == '\n')
+            ++stop;
+        start = stop + 1;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -103,10 +164,12 @@ void EncryptStrings(QStringList& lines, const TAESKey& key)
     lines.append(QString::fromLatin1(encoded));
 }
 
-void DecryptStrings(QStringList& lines, const TAESKey& key, QString* damage)
+void DecryptStrings(QStringList& lines, const TAESKey& key, QString* damage, qsizetype* skippedLines)
 {
     if (damage)
         damage->clear();
+    if (skippedLines)
+        *skippedLines = 0;
     if (lines.size() < 2 || !IsSealedHeader(lines.first()))
         return;
 
@@ -127,6 +190,15 @@ void DecryptStrings(QStringList& lines, const TAESKey& key, QString* damage)
 
     if (damage)
         *damage = damageOf(buffer, decodedSize);
+    if (damage && !damage->isEmpty()) {
+        // The lines on both sides of the damage still hold devices worth keeping.
+        qsizetype skipped = 0;
+        lines = readableLines(buffer, skipped);
+        if (skippedLines)
+            *skippedLines = skipped;
+        wipe(buffer);
+        return;
+    }
     if (buffer.startsWith("\xEF\xBB\xBF"))
         lines = splitLines(QString::fromUtf8(buffer.constData() + 3, buffer.size() - 3));
     else

@@ -17,7 +17,12 @@ void EncryptStrings(QStringList& lines, const TAESKey& key);
 // bytes cannot be a sealed text (cut short, a character no text holds, a zero inside the text,
 // no line end at its end) and cleared otherwise: there is no checksum, but a damaged or
 // wrongly keyed block shows as such bytes with high probability.
-void DecryptStrings(QStringList& lines, const TAESKey& key, QString* damage = nullptr);
+// With damage given and found, the lines are those that can still be read: a changed cipher
+// character garbles its block and the next, so the lines touching such blocks are left out (each
+// run of them replaced by an "[unreadable]" section line, so that the keys after it are never
+// taken for those of the section before), and skippedLines, when given, counts them.
+void DecryptStrings(
+    QStringList& lines, const TAESKey& key, QString* damage = nullptr, qsizetype* skippedLines = nullptr);
 
 // Whether a first line marks a container: upper-cased, it contains "ENCRYPT".
 bool IsSealedHeader(const QString& firstLine);

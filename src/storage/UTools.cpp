@@ -9,9 +9,12 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <string.h>  // explicit_bzero
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 QString SettingsPassphrase()
 {
@@ -57,8 +60,18 @@ QString GetAppDataFolder(const QString& first, const QString& second, bool creat
         // The settings file holds device passwords: folders made here are for the owner only.
         const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
         QDir dir;
-        if (!dir.exists(base))
-            dir.mkpath(base);
+        if (!dir.exists(base)) {
+            // The configuration folder itself (and any missing parent) is made owner-only too,
+            // whatever the umask: it is the first folder of the path others could look into.
+            QStringList missing;
+            for (QString p = QDir::cleanPath(base); !p.isEmpty() && !dir.exists(p); p = QFileInfo(p).path()) {
+                missing.prepend(p);
+                if (p == QFileInfo(p).path())
+                    break;
+            }
+            for (const QString& p : missing)
+                dir.mkdir(p, ownerOnly);
+        }
         const QString firstPath = base + QLatin1Char('/') + first;
         if (!dir.exists(firstPath))
             dir.mkdir(firstPath, ownerOnly);
@@ -66,4 +79,12 @@ QString GetAppDataFolder(const QString& first, const QString& second, bool creat
             dir.mkdir(path, ownerOnly);
     }
     return path;
+}
+
+void KeepSecretsOutOfCoreDumps()
+{
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+    // Also covers a core handler that ignores the size limit (a piped core_pattern).
+    ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }

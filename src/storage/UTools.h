@@ -26,3 +26,7 @@ void HexToBytes(const QString& text, std::span<std::uint8_t> dest, int& count);
 // With create set, missing folders are made (private to the owner); failure is not
 // reported, the caller's later file access will fail instead.
 QString GetAppDataFolder(const QString& first, const QString& second, bool create);
+
+// The programs hold device passwords in memory: no core file may carry them to disk. Switches
+// core dumps off for this process (core size limit 0, not dumpable); call first thing in main.
+void KeepSecretsOutOfCoreDumps();

@@ -14,9 +14,36 @@
 #include <QFileInfo>
 
 #include <array>
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+std::atomic<Workspace::WriteHook> g_writeHook{nullptr};
+
+void afterWrite(const QString& path)
+{
+    if (const Workspace::WriteHook hook = g_writeHook.load())
+        hook(path);
+}
+
+QString charName(QChar c)
+{
+    if (c == u'\t')
+        return QStringLiteral("tab");
+    if (c == u' ')
+        return QStringLiteral("space");
+    return QString(c);
+}
+
+}  // namespace
+
+void Workspace::SetWriteHook(WriteHook hook)
+{
+    g_writeHook.store(hook);
+}
 
 Workspace::Workspace(const QString& stateFolder)
     : m_folder(stateFolder)
@@ -155,13 +182,78 @@ void Workspace::loadLists(QStringList& messages)
             messages.append(odd);
             continue;
         }
-        const FileResult r
-            = LoadListFile(*listByPage(page), lstFileNameByPage(page), 1, m_options.delimiter, m_options.quoteChar);
+        const FileResult r = loadListDetectingForm(page, m_options.delimiter, m_options.quoteChar, messages);
+        if (m_leftAlone[static_cast<size_t>(page)])
+            continue;
         m_lstUnreadable[static_cast<size_t>(page)] = !r.ok;
         m_listLoaded[static_cast<size_t>(page)] = true;
         if (!r.ok)
             messages.append(r.error);
     }
+}
+
+FileResult Workspace::loadListDetectingForm(int page, QChar delimiter, QChar quote, QStringList& messages)
+{
+    AccessListModel& list = *listByPage(page);
+    const QString path = lstFileNameByPage(page);
+    const auto p = static_cast<size_t>(page);
+    const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
+    m_rewrite[p] = false;
+    FileResult r = LoadListFile(list, path, 1, delimiter, quote);
+    if (!r.ok)
+        return r;
+    const FormSample sample = SampleListForm(path, wiegand, delimiter, quote);
+    if (!sample.mostMisread())
+        return r;
+    // A save stopped between the list files and the settings (a kill, a full disk) can leave a
+    // list in another form than the settings name: read it in the form it parses in.
+    qsizetype best = sample.misread;
+    QChar bestDelimiter;
+    QChar bestQuote;
+    for (const QChar d : {QChar(u';'), QChar(u','), QChar(u'\t'), QChar(u' ')}) {
+        for (const QChar q : {QChar(u'"'), QChar(u'\'')}) {
+            if (d == delimiter && q == quote)
+                continue;
+            const FormSample other = SampleListForm(path, wiegand, d, q);
+            if (other.misread < best && !other.mostMisread()) {
+                best = other.misread;
+                bestDelimiter = d;
+                bestQuote = q;
+            }
+        }
+    }
+    if (!bestDelimiter.isNull()) {
+        r = LoadListFile(list, path, 1, bestDelimiter, bestQuote);
+        m_rewrite[p] = r.ok;
+        messages.append(
+            QStringLiteral("%1 is written with the separator %2 and the quote %3, not with %4 and %5 as "
+                           "the settings say (a save was stopped part-way); it is read in its own form "
+                           "and written again in the settings' form.")
+                .arg(path, charName(bestDelimiter), charName(bestQuote), charName(delimiter), charName(quote)));
+        return r;
+    }
+    if (r.linesSkipped * 2 <= r.linesConsidered)
+        return r;
+    // Most lines skipped in every form: loading it would show a list that is mostly missing, and
+    // saving it would make that final. It is neither loaded nor written.
+    list.clearList();
+    m_lstUnreadable[p] = true;
+    m_leftAlone[p] = true;
+    messages.append(QStringLiteral("%1 does not read as a list with the separator %2 and the quote %3 the settings "
+                                   "name (%4 of %5 lines are skipped); it is not loaded and is left as it is.")
+                        .arg(path, charName(delimiter), charName(quote))
+                        .arg(r.linesSkipped)
+                        .arg(r.linesConsidered));
+    r.ok = false;
+    r.error = messages.last();
+    return r;
+}
+
+void Workspace::listsWrittenIn(QChar delimiter, QChar quote)
+{
+    m_readDelimiter = delimiter;
+    m_readQuote = quote;
+    m_rewrite = {};
 }
 
 bool Workspace::keepUnreadable(const QString& path, QStringList& messages)
@@ -188,18 +280,10 @@ QStringList Workspace::save()
     QStringList messages;
     if (m_refused)
         return messages;
-    const QString oddIni = nonRegularStateFile(m_iniFileName);
-    if (!oddIni.isEmpty())
-        messages.append(oddIni);
-    else if (!m_iniUnreadable || keepUnreadable(m_iniFileName, messages)) {
-        const FileResult r = SaveSettings(m_iniFileName, m_options, m_hosts);
-        if (r.ok)
-            m_iniUnreadable = false;
-        else
-            messages.append(r.error);
-    }
     // The checks run in page order; the files are then written side by side (each is encoded and
     // synced to disk on its own), and their messages still come in page order.
+    const bool formChanges = m_options.delimiter != m_readDelimiter || m_options.quoteChar != m_readQuote;
+    bool allInNewForm = true;
     std::array<QStringList, 4> pageMessages;
     std::array<bool, 4> write{};
     for (int page = 0; page < 4; ++page) {
@@ -209,13 +293,17 @@ QStringList Workspace::save()
             pageMessages[p].append(odd);
             continue;
         }
+        if (m_leftAlone[p])
+            continue;
         if (!m_listLoaded[p]) {
             // Untouched: its file stays as it is, unless it must take the new separator or quote.
-            if (m_options.delimiter == m_readDelimiter && m_options.quoteChar == m_readQuote)
+            if (!formChanges)
                 continue;
-            const FileResult r = LoadListFile(*listByPage(page), path, 1, m_readDelimiter, m_readQuote);
+            const FileResult r = loadListDetectingForm(page, m_readDelimiter, m_readQuote, pageMessages[p]);
             if (!r.ok) {
-                pageMessages[p].append(r.error);
+                if (!m_leftAlone[p])
+                    pageMessages[p].append(r.error);
+                allInNewForm = false;
                 continue;
             }
             m_listLoaded[p] = true;
@@ -226,9 +314,11 @@ QStringList Workspace::save()
     }
     std::array<FileResult, 4> saved;
     RunInParallel(4, 4, [&](size_t p) {
-        if (write[p])
-            saved[p] = SaveListFile(
-                *listByPage(int(p)), lstFileNameByPage(int(p)), m_options.delimiter, m_options.quoteChar);
+        if (!write[p])
+            return;
+        saved[p]
+            = SaveListFile(*listByPage(int(p)), lstFileNameByPage(int(p)), m_options.delimiter, m_options.quoteChar);
+        afterWrite(lstFileNameByPage(int(p)));
     });
     for (size_t p = 0; p < 4; ++p) {
         messages.append(pageMessages[p]);
@@ -236,10 +326,33 @@ QStringList Workspace::save()
             continue;
         if (saved[p].ok)
             m_lstUnreadable[p] = false;
-        else
+        else {
             messages.append(saved[p].error);
+            allInNewForm = false;
+        }
     }
-    return messages;
+
+    // Written last, reported first, as the operator reads the files: settings, then the lists.
+    QStringList settingsMessages;
+    const QString oddIni = nonRegularStateFile(m_iniFileName);
+    if (!oddIni.isEmpty())
+        settingsMessages.append(oddIni);
+    else if (!m_leftAlone[kSettingsFile] && (!m_iniUnreadable || keepUnreadable(m_iniFileName, settingsMessages))) {
+        TOptions written = m_options;
+        if (formChanges && !allInNewForm) {
+            written.delimiter = m_readDelimiter;
+            written.quoteChar = m_readQuote;
+        }
+        const FileResult r = SaveSettings(m_iniFileName, written, m_hosts);
+        afterWrite(m_iniFileName);
+        if (r.ok) {
+            m_iniUnreadable = false;
+            if (formChanges && allInNewForm)
+                listsWrittenIn(m_options.delimiter, m_options.quoteChar);
+        } else
+            settingsMessages.append(r.error);
+    }
+    return settingsMessages + messages;
 }
 
 int Workspace::firstPage() const
@@ -260,6 +373,8 @@ StateSnapshot Workspace::snapshot(const std::array<bool, 5>& which) const
     s.iniFileName = m_iniFileName;
     s.lstFileNames = m_lstFileNames;
     s.options = m_options;
+    s.diskDelimiter = m_readDelimiter;
+    s.diskQuote = m_readQuote;
     for (int page = 0; page < 4; ++page)
         if (which[size_t(page)] && mayWrite(page))
             s.lists[size_t(page)] = listByPage(page)->shareRows();
@@ -277,12 +392,31 @@ QStringList Workspace::WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>
         if (!r.ok)
             messages.append(QStringLiteral("%1 could not be saved: %2").arg(QFileInfo(path).fileName(), r.error));
     };
-    if (s.hosts)
-        note(kSettingsFile, s.iniFileName, SaveSettings(s.iniFileName, s.options, *s.hosts));
-    for (size_t page = 0; page < 4; ++page)
-        if (s.lists[page])
-            note(int(page), s.lstFileNames[page],
-                SaveListFile(*s.lists[page], s.lstFileNames[page], s.options.delimiter, s.options.quoteChar));
+    // The lists first: the settings name the new separator and quote only once the lists are in them.
+    bool listFailed = false;
+    for (size_t page = 0; page < 4; ++page) {
+        if (!s.lists[page])
+            continue;
+        const FileResult r
+            = SaveListFile(*s.lists[page], s.lstFileNames[page], s.options.delimiter, s.options.quoteChar);
+        afterWrite(s.lstFileNames[page]);
+        listFailed = listFailed || !r.ok;
+        note(int(page), s.lstFileNames[page], r);
+    }
+    if (s.hosts) {
+        TOptions written = s.options;
+        const bool formChanges = written.delimiter != s.diskDelimiter || written.quoteChar != s.diskQuote;
+        if (formChanges && listFailed) {
+            written.delimiter = s.diskDelimiter;
+            written.quoteChar = s.diskQuote;
+        }
+        const FileResult r = SaveSettings(s.iniFileName, written, *s.hosts);
+        afterWrite(s.iniFileName);
+        note(kSettingsFile, s.iniFileName, r);
+        // Written in the old form: saved again, in the new one, once the lists make it.
+        if (r.ok && formChanges && listFailed && failed)
+            (*failed)[kSettingsFile] = true;
+    }
     return messages;
 }
 
@@ -290,7 +424,7 @@ QStringList Workspace::keepUnreadableNow()
 {
     QStringList messages;
     auto keep = [&](int file, const QString& path, bool& unreadable) {
-        if (!unreadable)
+        if (!unreadable || m_leftAlone[size_t(file)])
             return;
         if (!QFile::exists(path)) {
             unreadable = false;

@@ -17,6 +17,10 @@ struct StateSnapshot {
     QString iniFileName;
     std::array<QString, 4> lstFileNames;
     TOptions options;
+    // The separator and quote the list files on disk are in: a save whose lists did not all make
+    // it writes these into the settings, so the settings never name a form the lists lack.
+    QChar diskDelimiter = u';';
+    QChar diskQuote = u'"';
     std::array<std::shared_ptr<const ListRows>, 4> lists;
     std::shared_ptr<const ListRows> hosts;
 };
@@ -56,7 +60,9 @@ public:
     // The list of page now holds what is to be saved (it was received, imported or loaded).
     void markListReplaced(int page) { m_listLoaded[static_cast<size_t>(page)] = true; }
     bool isListLoaded(int page) const { return m_listLoaded[static_cast<size_t>(page)]; }
-    // Settings, then the four lists. Every save is attempted; returns each failure's message.
+    // The four lists, then the settings, so that the settings name a separator and quote only
+    // once the lists are in them (when a list fails they keep naming the form it is still in).
+    // Every save is attempted; returns each failure's message.
     // A file that could not be read at load is first kept beside itself under another name,
     // and is left alone when that fails, so what it held is never lost.
     QStringList save();
@@ -72,6 +78,16 @@ public:
     QStringList keepUnreadableNow();
     // Files that must not be written (could not be read nor kept aside).
     bool mayWrite(int file) const;
+    // Lists whose file was found in another separator or quote than the settings name and read
+    // in that form: they are to be written again in the settings' form.
+    bool listNeedsRewrite(int page) const { return page >= 0 && page < 4 && m_rewrite[size_t(page)]; }
+    // A save has put the list files on disk in this separator and quote.
+    void listsWrittenIn(QChar delimiter, QChar quote);
+
+    // Called after each state file has been written (or failed to be), with its path: lets a
+    // test stop the program between two writes. Null by default.
+    using WriteHook = void (*)(const QString& path);
+    static void SetWriteHook(WriteHook hook);
 
     // The list page shown first: neighbours in page order are compared, later steps win and ties
     // keep the earlier page (a chain, not a search for the longest list).
@@ -106,6 +122,9 @@ private:
     static QString nonRegularStateFile(const QString& path);
     void loadSettings(QStringList& messages);
     void loadLists(QStringList& messages);
+    // Reads a list in the settings' form, or, when its file does not parse in that form but does
+    // in another separator and quote, in that one (and says so).
+    FileResult loadListDetectingForm(int page, QChar delimiter, QChar quote, QStringList& messages);
     // Keeps a file that failed to load beside itself; false when that was not possible.
     bool keepUnreadable(const QString& path, QStringList& messages);
 
@@ -127,4 +146,5 @@ private:
     QChar m_readDelimiter;
     QChar m_readQuote;
     std::array<bool, 5> m_leftAlone{};
+    std::array<bool, 4> m_rewrite{};
 };

@@ -43,6 +43,10 @@ TEST(EntryRules, PlateRuleCountsLettersDigitsAndInnerSpaces)
         {u"0", true},
         {u"\u00C4", true},  // non-ASCII letters count
         {u"  ab 12  ", true},
+        // A camera takes at most 64 characters; the blanks around a plate do not count.
+        {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ01", true},
+        {u"  ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ01  ", true},
+        {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ012", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsValidPlate(QStringView(c.text)), c.valid) << QString::fromUtf16(c.text).toStdString();
@@ -50,6 +54,11 @@ TEST(EntryRules, PlateRuleCountsLettersDigitsAndInnerSpaces)
         if (const std::optional<QByteArray> bytes = latin1Of(c.text))
             EXPECT_EQ(IsValidPlate(QLatin1StringView(*bytes)), c.valid) << bytes->toStdString();
     }
+}
+
+TEST(EntryRules, ThePlateRuleNamesTheLongestPlate)
+{
+    EXPECT_TRUE(PlateRuleText().contains(QStringLiteral("at most 64 characters"))) << PlateRuleText().toStdString();
 }
 
 TEST(EntryRules, WiegandRuleAcceptsPositiveSigned64BitNumbers)

@@ -59,6 +59,41 @@ TEST_F(ListFiles, WiegandListNeedsAValidNumber)
     EXPECT_EQ(rowsOf(list), (QStringList{"1|AB12CD|123456", "2|EF 56|$1F", "3|IJ90|7", "4|AB12CD|123456"}));
 }
 
+TEST_F(ListFiles, PlatesLongerThanACameraTakesAreSkippedOnEveryList)
+{
+    const QByteArray longest(64, 'A');
+    const QByteArray tooLong(65, 'B');
+    for (const Kind kind : {Kind::Wiegand, Kind::Plate}) {
+        AccessListModel list(kind);
+        // Blanks around a plate do not count.
+        const FileResult r = LoadListFile(list,
+            file("long.lst", "  " + longest + "  ;1\r\n" + tooLong + ";2\r\n\"" + tooLong + "\";3\r\nOK1;4\r\n"), 1,
+            u';', u'"');
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.linesSkipped, 2);
+        ASSERT_EQ(list.count(), 2);
+        EXPECT_EQ(list.cell(0, 1), QString::fromLatin1(longest));
+        EXPECT_EQ(list.cell(1, 1), QStringLiteral("OK1"));
+    }
+}
+
+TEST_F(ListFiles, ListFilesAreOwnerOnlyWhateverTheUmask)
+{
+    AccessListModel list(Kind::Plate);
+    list.append(QStringLiteral("AB12"), QString());
+    const mode_t old = ::umask(0);
+    const FileResult r = SaveListFile(list, path("new.lst"), u';', u'"');
+    ::umask(old);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(modeOf(path("new.lst")), 0600u);
+    // An existing file that others could read is made owner-only by the save too.
+    ASSERT_TRUE(QFile::setPermissions(
+        path("new.lst"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    list.append(QStringLiteral("CD34"), QString());
+    ASSERT_TRUE(SaveListFile(list, path("new.lst"), u';', u'"').ok);
+    EXPECT_EQ(modeOf(path("new.lst")), 0600u);
+}
+
 TEST_F(ListFiles, PlateListsTakeTheSecondFieldAsValidity)
 {
     AccessListModel list(Kind::Plate);

@@ -4,7 +4,9 @@
 #include "common/SealedFile.h"
 #include "lists/AccessListModel.h"
 #include "storage/IniStore.h"
+#include "storage/KeptCopies.h"
 #include "storage/TextFile.h"
+#include "storage/UBase64.h"
 #include "storage/UCryptFile.h"
 #include "storage/UTools.h"
 #include "storage/Workspace.h"
@@ -292,6 +294,94 @@ TEST_F(SettingsFile, SendSafetyOptionsAreOnAndWrittenOnlyOnceSwitchedOff)
     load = LoadSettings(p);
     EXPECT_TRUE(load.options.checkAfterSend);
     EXPECT_TRUE(load.options.keepCameraLists);
+}
+
+}  // namespace
+
+namespace {
+
+THostInfo device(const char* host, const char* user, const char* password)
+{
+    return THostInfo{QString::fromLatin1(host), QString::fromLatin1(user), QString::fromLatin1(password)};
+}
+
+TEST_F(SettingsFile, DamageInTheMiddleKeepsTheDevicesOnBothSidesOfIt)
+{
+    const std::vector<THostInfo> devices{
+        device("first-camera.example.org", "admin", "pw-one"),
+        device("second-camera-with-a-long-name.example.org", "operator-of-the-second-camera", "pw-two-long-enough"),
+        device("third-camera.example.org", "admin3", "pw-three"),
+    };
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    for (const THostInfo& d : devices)
+        AddOrUpdateHost(hosts, d);
+    ASSERT_TRUE(SaveSettings(path(), TOptions{}, hosts).ok);
+
+    // Where the second device's lines lie in the opened text.
+    const QByteArray text = openSealed(path()).join(QStringLiteral("\r\n")).toLatin1();
+    const qsizetype second = text.indexOf("[device_2]");
+    const qsizetype third = text.indexOf("[device_3]");
+    ASSERT_GT(second, 0);
+    const qsizetype block = second / 16 + 1;
+    // The changed block and the next one (which a changed block spoils too) lie inside device 2.
+    ASSERT_LE((block + 2) * 16, third);
+
+    const QStringList sealed = ReadTextFile(path()).lines;
+    const QByteArray cipher = DecodeBase64(sealed.mid(1).join(QString()).toLatin1());
+    bool damaged = false;
+    for (int delta = 1; delta < 256 && !damaged; ++delta) {
+        QByteArray changed = cipher;
+        changed[block * 16 + 5] = char(changed[block * 16 + 5] ^ delta);
+        ASSERT_TRUE(WriteTextFile(path(), {sealed.first(), QString::fromLatin1(EncodeBase64(changed))}, nullptr));
+        damaged = LoadSettings(path()).damaged;
+    }
+    ASSERT_TRUE(damaged);
+
+    const SettingsLoad s = LoadSettings(path());
+    ASSERT_EQ(s.hosts.size(), 2u);
+    for (const auto& [got, want] : {std::pair{s.hosts[0], devices[0]}, std::pair{s.hosts[1], devices[2]}}) {
+        EXPECT_EQ(got.hostname, want.hostname);
+        EXPECT_EQ(got.username, want.username);
+        EXPECT_TRUE(got.password == want.password) << want.hostname.toStdString();
+    }
+    EXPECT_TRUE(s.notice.contains("2 devices were kept")) << s.notice.toStdString();
+    EXPECT_TRUE(s.notice.contains("unreadable lines were skipped")) << s.notice.toStdString();
+    EXPECT_FALSE(s.notice.contains("pw-")) << s.notice.toStdString();
+}
+
+TEST_F(SettingsFile, KeptCopiesLoseChangedAndRemovedPasswords)
+{
+    KeepPreviousVersionsIn(m_dir.path());
+    auto save = [this](const std::vector<THostInfo>& devices) {
+        AccessListModel hosts(AccessListModel::Kind::Host);
+        for (const THostInfo& d : devices)
+            AddOrUpdateHost(hosts, d);
+        ASSERT_TRUE(SaveSettings(path(), TOptions{}, hosts).ok);
+    };
+    auto keptPasswords = [this] {
+        QStringList out;
+        for (const QString& kept : KeptVersions(path()))
+            for (const QString& line : openSealed(kept))
+                if (line.startsWith("password=") && line.size() > 9)
+                    out.append(line.mid(9));
+        return out;
+    };
+    save({device("cam1", "admin", "old-one"), device("cam2", "admin", "two")});
+    save({device("cam1", "admin", "old-one"), device("cam2", "admin", "two"), device("cam3", "admin", "three")});
+    ASSERT_EQ(KeptVersions(path()).size(), 1);
+    EXPECT_EQ(keptPasswords(), QStringList({"old-one", "two"}));
+
+    // A changed password: no kept copy holds the old one, the others stay.
+    save({device("cam1", "admin", "new-one"), device("cam2", "admin", "two"), device("cam3", "admin", "three")});
+    ASSERT_EQ(KeptVersions(path()).size(), 2);
+    EXPECT_EQ(keptPasswords(), QStringList({"two", "two", "three"}));
+    for (const QString& kept : KeptVersions(path()))
+        EXPECT_EQ(modeOf(kept), 0600u);
+
+    // A removed device: its password is gone from every kept copy.
+    save({device("cam1", "admin", "new-one"), device("cam3", "admin", "three")});
+    EXPECT_FALSE(keptPasswords().contains("two")) << keptPasswords().join(' ').toStdString();
+    EXPECT_TRUE(keptPasswords().contains("new-one"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -9,6 +10,12 @@
 
 #include <array>
 #include <vector>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -165,6 +172,40 @@ TEST_F(AppDataFolder, PathEndsWithASeparatorAndIsMadeOnlyOnRequest)
     }
     // A second call finds the folder in place.
     EXPECT_EQ(GetAppDataFolder(QStringLiteral("TAVIR"), QStringLiteral("KOVA_List"), true), expected);
+}
+
+TEST_F(AppDataFolder, AMissingConfigurationFolderIsMadeOwnerOnlyWhateverTheUmask)
+{
+    const QString config = m_dir.path() + QStringLiteral("/not-yet/config");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    const mode_t old = ::umask(0);
+    const QString folder = GetAppDataFolder(QStringLiteral("TAVIR"), QStringLiteral("KOVA_List"), true);
+    ::umask(old);
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& f : {m_dir.path() + QStringLiteral("/not-yet"), config, folder}) {
+        SCOPED_TRACE(f.toStdString());
+        const QFileInfo info(f);
+        ASSERT_TRUE(info.isDir());
+        EXPECT_EQ(info.permissions() & (ownerOnly | others), ownerOnly);
+    }
+}
+
+TEST(CoreDumps, AreSwitchedOffForAProgramHoldingPasswords)
+{
+    // In a child: the switch cannot be undone in this test program.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        KeepSecretsOutOfCoreDumps();
+        rlimit core{};
+        ::getrlimit(RLIMIT_CORE, &core);
+        _exit(core.rlim_cur == 0 && core.rlim_max == 0 && ::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -1,0 +1,131 @@
+// Kill -9 at random moments of import, receive, send and restore, again and again: after each kill
+// every state file reads, and each list is one of the versions the commands wrote, never a mix.
+#include "cli/CliTest.h"
+
+#include "storage/Workspace.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <csignal>
+#include <map>
+
+namespace {
+
+constexpr int kKills = 100;
+
+QStringList rowsOf(const AccessListModel& list)
+{
+    QStringList out;
+    for (const ListEntry& e : list.entries())
+        out.append(e.first.toString() + u'|' + e.second.toString());
+    return out;
+}
+
+using Versions = std::array<std::vector<QStringList>, 4>;
+
+class Soak : public CliTest
+{
+protected:
+    // The lists as a new program reads them; empty messages but the form notices.
+    std::array<QStringList, 4> readLists(QStringList& problems) const
+    {
+        Workspace ws(stateDir());
+        std::array<QStringList, 4> out;
+        for (const QString& m : ws.load())
+            if (!m.contains(QStringLiteral("is written with the separator")))
+                problems.append(m);
+        for (int page = 0; page < 4; ++page)
+            out[size_t(page)] = rowsOf(*ws.listByPage(page));
+        if (ws.hosts().count() != 1)
+            problems.append(QStringLiteral("%1 devices").arg(ws.hosts().count()));
+        return out;
+    }
+    void addVersion(Versions& versions) const
+    {
+        QStringList problems;
+        const auto lists = readLists(problems);
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        for (size_t page = 0; page < 4; ++page)
+            if (std::find(versions[page].begin(), versions[page].end(), lists[page]) == versions[page].end())
+                versions[page].push_back(lists[page]);
+    }
+};
+
+QByteArray lines(const char* prefix, int n, const char* second, char separator)
+{
+    QByteArray out;
+    for (int i = 0; i < n; ++i)
+        out += QByteArray(prefix) + QByteArray::number(i) + separator + second + "\r\n";
+    return out;
+}
+
+TEST_F(Soak, KillsDuringImportReceiveSendAndRestoreLeaveNoTornState)
+{
+    DeviceEmulator& cam = camera();
+    addDevice(host(cam));
+    const QByteArray period = "\"20240101-20241231;00:00-23:59(1111111)\"";
+    // Version A on the camera, B on the PC; an import brings a third white list, in either separator.
+    importLists(lines("WA", 300, "1", ';'), lines("WHA", 300, period, ';'), lines("BA", 200, "", ';'),
+        lines("IA", 200, period, ';'));
+    ASSERT_EQ(cli({QStringLiteral("send")}).code, 0);
+    Versions versions;
+    addVersion(versions);
+    importLists(lines("WB", 300, "2", ';'), lines("WHB", 300, "", ';'), lines("BB", 200, period, ';'),
+        lines("IB", 200, "", ';'));
+    addVersion(versions);
+    writeFile(QStringLiteral("white-comma.txt"), lines("WC", 300, period, ','));
+    writeFile(QStringLiteral("white-semicolon.txt"), lines("WC", 300, period, ';'));
+
+    const QStringList importComma{QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"),
+        QStringLiteral("--separator"), QStringLiteral(","), path(QStringLiteral("white-comma.txt"))};
+    const QStringList importSemicolon{QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"),
+        QStringLiteral("--separator"), QStringLiteral(";"), path(QStringLiteral("white-semicolon.txt"))};
+    const QStringList commands[] = {importComma, {QStringLiteral("receive"), host(cam)}, {QStringLiteral("send")},
+        importSemicolon, {QStringLiteral("restore"), host(cam)}};
+    // Each command once without a kill: its versions, and how long it takes here.
+    std::map<QString, qint64> duration;
+    for (const QStringList& command : commands) {
+        QElapsedTimer clock;
+        clock.start();
+        const CliRun r = cli(command);
+        ASSERT_EQ(r.code, 0) << command.join(' ').toStdString() << "\n" << r.err.toStdString();
+        duration[command.join(' ')] = std::max<qint64>(clock.elapsed(), 50);
+        addVersion(versions);
+    }
+    ASSERT_EQ(versions[1].size(), 3u);
+
+    QRandomGenerator random(20261216);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    int kills = 0;
+    for (int round = 0; kills < kKills && round < 4 * kKills; ++round) {
+        const QStringList& command = commands[size_t(round) % std::size(commands)];
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(KOVA_CLI_PATH), QStringList{QStringLiteral("--state-dir"), stateDir()} + command);
+        ASSERT_TRUE(p.waitForStarted(30000));
+        p.closeWriteChannel();
+        // A random moment of the command's run: the kill is meant to land anywhere in it.
+        const int at = int(random.bounded(quint32(duration[command.join(' ')])));
+        if (!p.waitForFinished(at)) {
+            ::kill(pid_t(p.processId()), SIGKILL);
+            p.waitForFinished(30000);
+            ++kills;
+        }
+        QStringList problems;
+        const auto lists = readLists(problems);
+        ASSERT_TRUE(problems.isEmpty()) << "after " << command.join(' ').toStdString() << " (" << at << " ms)\n"
+                                        << problems.join('\n').toStdString();
+        for (size_t page = 0; page < 4; ++page)
+            ASSERT_NE(std::find(versions[page].begin(), versions[page].end(), lists[page]), versions[page].end())
+                << "page " << page << " after " << command.join(' ').toStdString() << " (" << at
+                << " ms): " << lists[page].size() << " entries, first "
+                << lists[page].value(0).toStdString();
+    }
+    EXPECT_GE(kills, kKills);
+    // The state folder is still usable: a command after the last kill takes the lock over.
+    EXPECT_EQ(cli({QStringLiteral("receive"), host(cam)}).code, 0);
+}
+
+}  // namespace
