@@ -67,7 +67,8 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     } else if (!FStateLock->tryLock()) {
         FStateReadOnly = true;
         FStartErrors.append(FStateLock->message()
-            + QStringLiteral("\nThis window will not save its lists and devices when it closes."));
+            + QStringLiteral("\nThis window will not save its lists and devices when it closes, unless it takes the "
+                             "state folder over (File menu) once that program has ended."));
     }
 
     QFont font;

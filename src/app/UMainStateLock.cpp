@@ -44,8 +44,9 @@ void TFormMain::mnuFileTakeOverClick()
 {
     if (!FStateReadOnly || !FLockWatch)
         return;
-    if (!prompts().confirm(this, QStringLiteral("Take over the state folder? The lists and devices of this window "
-                                                "replace those saved in it.")))
+    if (!prompts().confirm(this,
+            QStringLiteral("Take over the state folder? The lists and devices of this window "
+                           "replace those saved in it.")))
         return;
     if (!FStateLock->tryLock()) {
         prompts().error(this, FStateLock->message());

@@ -3,10 +3,14 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QTabWidget>
+#include <QThread>
 #include <QTreeView>
+
+#include "storage/StateLock.h"
 
 TEST_F(MainWindowTest, FirstStartMakesTheFolderAndShowsTheWiegandPage)
 {
@@ -127,6 +131,57 @@ TEST_F(MainWindowTest, ASecondCopySaysSoAndNeverWritesTheState)
     form->close();
     EXPECT_TRUE(QFileInfo::exists(stateFolder() + QStringLiteral("KOVA_List.lst")));
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+namespace {
+
+// Runs the event loop until the condition holds or the deadline passes.
+template <typename F> bool eventually(F&& condition, int deadlineMs = 60000)
+{
+    QDeadlineTimer deadline(deadlineMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST_F(MainWindowTest, ASecondCopyOffersToTakeOverOnceTheFirstHasEnded)
+{
+    open();
+    RecordingPrompts secondPrompts;
+    auto second = std::make_unique<TFormMain>(&secondPrompts);
+    ASSERT_FALSE(second->ownsState());
+    ASSERT_NE(second->mnuFileTakeOver, nullptr);
+    EXPECT_FALSE(second->mnuFileTakeOver->isEnabled());
+    second->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+
+    form->close();
+    form.reset();
+    // The window looks every few seconds and says so once the holder has gone.
+    ASSERT_TRUE(eventually([&] { return second->mnuFileTakeOver->isEnabled(); }));
+    EXPECT_TRUE(second->lblSaveState->text().contains(QStringLiteral("Take over")))
+        << second->lblSaveState->text().toStdString();
+
+    secondPrompts.shown.clear();
+    second->mnuFileTakeOver->trigger();
+    ASSERT_EQ(secondPrompts.shown.size(), 1u);
+    EXPECT_EQ(secondPrompts.shown[0].kind, QStringLiteral("confirm"));
+    EXPECT_TRUE(second->ownsState());
+    // Its edits are saved now, and at exit.
+    const QString wiegandFile = stateFolder() + QStringLiteral("KOVA_List.lst");
+    auto saved = [&wiegandFile] {
+        QFile f(wiegandFile);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains("AB12");
+    };
+    EXPECT_TRUE(eventually(saved));
+    second->close();
+    second.reset();
+    EXPECT_FALSE(QFileInfo::exists(stateFolder() + StateLock::LockFileName()));
 }
 
 namespace {

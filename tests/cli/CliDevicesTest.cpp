@@ -2,6 +2,7 @@
 #include "CliTest.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -188,4 +189,36 @@ TEST_F(CliTest, ReadingCommandsLeaveADamagedSettingsFileAndItsFolderAlone)
     }
     EXPECT_EQ(stateTree(stateDir()), before);
     EXPECT_EQ(readFile(ini), sealed + "\r\n");
+}
+
+TEST_F(CliTest, AProgramAskedForAPasswordWritesNoCoreFile)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KOVA_CLI_PATH),
+        {QStringLiteral("--state-dir"), stateDir(), QStringLiteral("devices"), QStringLiteral("add"),
+            QStringLiteral("cam1"), QStringLiteral("--user"), QStringLiteral("admin")});
+    ASSERT_TRUE(p.waitForStarted(30000));
+    // While it waits for the password on its input, its core size limit is 0.
+    const QString limitsPath = QStringLiteral("/proc/%1/limits").arg(p.processId());
+    QDeadlineTimer deadline(60000);
+    QByteArray coreLine;
+    while (!deadline.hasExpired()) {
+        QFile limits(limitsPath);
+        if (limits.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : limits.readAll().split('\n'))
+                if (line.startsWith("Max core file size"))
+                    coreLine = line.simplified();
+        }
+        if (coreLine == "Max core file size 0 0 bytes")
+            break;
+        p.waitForFinished(20);
+    }
+    EXPECT_EQ(coreLine, QByteArray("Max core file size 0 0 bytes"));
+    p.write(QByteArray(kTestPassword) + '\n');
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 }

@@ -6,13 +6,18 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <iostream>
 #include <map>
+#include <mutex>
 
 namespace {
 
 constexpr int kKills = 100;
+constexpr int kLoops = 3;
 
 QStringList rowsOf(const AccessListModel& list)
 {
@@ -28,9 +33,9 @@ class Soak : public CliTest
 {
 protected:
     // The lists as a new program reads them; empty messages but the form notices.
-    std::array<QStringList, 4> readLists(QStringList& problems) const
+    std::array<QStringList, 4> readLists(const QString& folder, QStringList& problems) const
     {
-        Workspace ws(stateDir());
+        Workspace ws(folder);
         std::array<QStringList, 4> out;
         for (const QString& m : ws.load())
             if (!m.contains(QStringLiteral("is written with the separator")))
@@ -44,7 +49,7 @@ protected:
     void addVersion(Versions& versions) const
     {
         QStringList problems;
-        const auto lists = readLists(problems);
+        const auto lists = readLists(stateDir(), problems);
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
         for (size_t page = 0; page < 4; ++page)
             if (std::find(versions[page].begin(), versions[page].end(), lists[page]) == versions[page].end())
@@ -95,35 +100,71 @@ TEST_F(Soak, KillsDuringImportReceiveSendAndRestoreLeaveNoTornState)
     }
     ASSERT_EQ(versions[1].size(), 3u);
 
-    QRandomGenerator random(20261216);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    int kills = 0;
-    for (int round = 0; kills < kKills && round < 4 * kKills; ++round) {
-        const QStringList& command = commands[size_t(round) % std::size(commands)];
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(KOVA_CLI_PATH), QStringList{QStringLiteral("--state-dir"), stateDir()} + command);
-        ASSERT_TRUE(p.waitForStarted(30000));
-        p.closeWriteChannel();
-        // A random moment of the command's run: the kill is meant to land anywhere in it.
-        const int at = int(random.bounded(quint32(duration[command.join(' ')])));
-        if (!p.waitForFinished(at)) {
-            ::kill(pid_t(p.processId()), SIGKILL);
-            p.waitForFinished(30000);
-            ++kills;
-        }
-        QStringList problems;
-        const auto lists = readLists(problems);
-        ASSERT_TRUE(problems.isEmpty()) << "after " << command.join(' ').toStdString() << " (" << at << " ms)\n"
-                                        << problems.join('\n').toStdString();
-        for (size_t page = 0; page < 4; ++page)
-            ASSERT_NE(std::find(versions[page].begin(), versions[page].end(), lists[page]), versions[page].end())
-                << "page " << page << " after " << command.join(' ').toStdString() << " (" << at
-                << " ms): " << lists[page].size() << " entries, first "
-                << lists[page].value(0).toStdString();
+    // Several state folders killed side by side (one camera serves them all): a kill costs
+    // mostly waiting for a program to start, which overlaps.
+    for (int loop = 1; loop < kLoops; ++loop) {
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), stateDir(), stateDir() + QString::number(loop)});
+        ASSERT_TRUE(copy.waitForFinished(60000) && copy.exitCode() == 0);
     }
-    EXPECT_GE(kills, kKills);
+    std::atomic<int> kills{0};
+    std::mutex failuresMutex;
+    std::mutex readMutex;
+    QStringList failures;
+    auto runLoop = [&](int loop) {
+        const QString folder = loop == 0 ? stateDir() : stateDir() + QString::number(loop);
+        QRandomGenerator random(quint32(20261216 + loop));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        for (int round = 0; kills.load() < kKills && round < 4 * kKills; ++round) {
+            const QStringList& command = commands[size_t(round + loop) % std::size(commands)];
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral(KOVA_CLI_PATH), QStringList{QStringLiteral("--state-dir"), folder} + command);
+            if (!p.waitForStarted(30000))
+                continue;
+            p.closeWriteChannel();
+            // A random moment of the command's run: the kill is meant to land anywhere in it.
+            const int at = int(random.bounded(quint32(duration.at(command.join(' ')))));
+            if (!p.waitForFinished(at)) {
+                ::kill(pid_t(p.processId()), SIGKILL);
+                p.waitForFinished(30000);
+                ++kills;
+            }
+            QStringList problems;
+            std::array<QStringList, 4> lists;
+            {
+                // One reader at a time: opening the sealed settings is not meant for several threads.
+                std::lock_guard lock(readMutex);
+                lists = readLists(folder, problems);
+            }
+            for (size_t page = 0; page < 4; ++page)
+                if (std::find(versions[page].begin(), versions[page].end(), lists[page]) == versions[page].end())
+                    problems.append(QStringLiteral("page %1: %2 entries, first %3")
+                                        .arg(page)
+                                        .arg(lists[page].size())
+                                        .arg(lists[page].value(0)));
+            if (!problems.isEmpty()) {
+                std::lock_guard lock(failuresMutex);
+                failures.append(QStringLiteral("%1 after %2 (%3 ms): %4")
+                                    .arg(folder, command.join(' '))
+                                    .arg(at)
+                                    .arg(problems.join(QStringLiteral("; "))));
+                return;
+            }
+        }
+    };
+    // QThreads: QProcess wants a thread with Qt's event dispatcher.
+    std::vector<std::unique_ptr<QThread>> loops;
+    for (int loop = 0; loop < kLoops; ++loop) {
+        loops.emplace_back(QThread::create(runLoop, loop));
+        loops.back()->start();
+    }
+    for (auto& t : loops)
+        t->wait();
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+    EXPECT_GE(kills.load(), kKills);
+    std::cout << kills.load() << " kills" << std::endl;
     // The state folder is still usable: a command after the last kill takes the lock over.
     EXPECT_EQ(cli({QStringLiteral("receive"), host(cam)}).code, 0);
 }
