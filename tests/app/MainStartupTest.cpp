@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeView>
