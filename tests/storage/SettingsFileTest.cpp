@@ -333,7 +333,9 @@ TEST_F(SettingsFile, DamageInTheMiddleKeepsTheDevicesOnBothSidesOfIt)
         QByteArray changed = cipher;
         changed[block * 16 + 5] = char(changed[block * 16 + 5] ^ delta);
         ASSERT_TRUE(WriteTextFile(path(), {sealed.first(), QString::fromLatin1(EncodeBase64(changed))}, nullptr));
-        damaged = LoadSettings(path()).damaged;
+        // A zero among the garbled bytes, as found in the field: the text read up to it alone
+        // would end before the third device.
+        damaged = LoadSettings(path()).damaged && !openSealed(path()).contains(QStringLiteral("[device_3]"));
     }
     ASSERT_TRUE(damaged);
 
