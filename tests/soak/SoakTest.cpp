@@ -4,6 +4,7 @@
 
 #include "storage/Workspace.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
@@ -13,6 +14,8 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,6 +31,30 @@ QStringList rowsOf(const AccessListModel& list)
 }
 
 using Versions = std::array<std::vector<QStringList>, 4>;
+
+// The identity of each state file as it is now (inode and change time): a replaced file differs.
+QStringList stateFiles(const QString& folder)
+{
+    const Workspace names(folder);
+    QStringList files{names.iniFileName()};
+    for (int page = 0; page < 4; ++page)
+        files.append(names.lstFileNameByPage(page));
+    return files;
+}
+
+std::vector<QByteArray> stamps(const QStringList& files)
+{
+    std::vector<QByteArray> out;
+    for (const QString& file : files) {
+        struct stat st {};
+        const bool there = ::stat(QFile::encodeName(file).constData(), &st) == 0;
+        out.push_back(there
+                ? QByteArray::number(qulonglong(st.st_ino)) + '/' + QByteArray::number(qlonglong(st.st_ctim.tv_sec))
+                    + '.' + QByteArray::number(qlonglong(st.st_ctim.tv_nsec))
+                : QByteArray());
+    }
+    return out;
+}
 
 class Soak : public CliTest
 {
@@ -114,6 +141,7 @@ TEST_F(Soak, KillsDuringImportReceiveSendAndRestoreLeaveNoTornState)
     auto runLoop = [&](int loop) {
         const QString folder = loop == 0 ? stateDir() : stateDir() + QString::number(loop);
         QRandomGenerator random(quint32(20261216 + loop));
+        const QStringList files = stateFiles(folder);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         for (int round = 0; kills.load() < kKills && round < 4 * kKills; ++round) {
@@ -124,9 +152,24 @@ TEST_F(Soak, KillsDuringImportReceiveSendAndRestoreLeaveNoTornState)
             if (!p.waitForStarted(30000))
                 continue;
             p.closeWriteChannel();
-            // A random moment of the command's run: the kill is meant to land anywhere in it.
-            const int at = int(random.bounded(quint32(duration.at(command.join(' ')))));
-            if (!p.waitForFinished(at)) {
+            // Every other import or receive is killed the moment one of the state files has been
+            // replaced, when the others are still to come; the rest at a random moment of the
+            // command's run.
+            const bool atFirstWrite
+                = round % 2 == 1 && (command[0] == QStringLiteral("import") || command[0] == QStringLiteral("receive"));
+            int at = int(random.bounded(quint32(duration.at(command.join(' ')))));
+            bool killed = false;
+            if (atFirstWrite) {
+                at = -1;
+                const std::vector<QByteArray> before = stamps(files);
+                QDeadlineTimer deadline(60000);
+                while (!deadline.hasExpired() && p.state() != QProcess::NotRunning && stamps(files) == before)
+                    p.waitForFinished(0);
+                killed = p.state() != QProcess::NotRunning;
+            } else {
+                killed = !p.waitForFinished(at);
+            }
+            if (killed) {
                 ::kill(pid_t(p.processId()), SIGKILL);
                 p.waitForFinished(30000);
                 ++kills;
