@@ -168,6 +168,69 @@ QByteArray xmlPrologEncoding(const QByteArray& body)
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
+// The length of the valid UTF-8 sequence at p (at most n bytes), 0 when none starts there:
+// no overlong forms, no surrogates, nothing above U+10FFFF.
+qsizetype utf8SequenceLength(const unsigned char* p, qsizetype n)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < length || p[1] < low || p[1] > high)
+        return 0;
+    for (qsizetype i = 2; i < length; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return length;
+}
+
+// The line without the bytes that are not UTF-8; false when it had none.
+bool dropInvalidUtf8(QByteArrayView line, QByteArray& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype length = utf8SequenceLength(p + i, n - i);
+        if (length == 0)
+            break;
+        i += length;
+    }
+    if (i == n)
+        return false;
+    out.resize(0);
+    out.append(line.data(), i);
+    while (i < n) {
+        const qsizetype length = utf8SequenceLength(p + i, n - i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        out.append(line.data() + i, length);
+        i += length;
+    }
+    return true;
+}
+
 // The encoding an answer declares and Qt knows; none means ISO-8859-1.
 std::optional<QStringConverter::Encoding> bodyEncoding(const QByteArray& body, const QByteArray& contentType)
 {
@@ -188,6 +251,15 @@ QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
 {
     if (const auto encoding = bodyEncoding(body, contentType)) {
         QStringDecoder decoder(*encoding);
+        // Bytes that are not UTF-8 are left out, as the readers of list answers leave them out.
+        QByteArray valid;
+        if (*encoding == QStringConverter::Utf8 && dropInvalidUtf8(body, valid)) {
+            // Only a mark the answer began with is dropped, not one that the left-out bytes bared.
+            QStringDecoder utf8(QStringConverter::Utf8,
+                body.startsWith("\xEF\xBB\xBF") ? QStringConverter::Flag::Default
+                                                : QStringConverter::Flag::ConvertInitialBom);
+            return utf8.decode(valid);
+        }
         return decoder.decode(body);
     }
     return QString::fromLatin1(body);
@@ -372,10 +444,11 @@ namespace {
 class DeviceLineReader
 {
 public:
-    DeviceLineReader(int page, qsizetype* cleaned)
+    DeviceLineReader(int page, qsizetype* cleaned, qsizetype* invalid = nullptr)
         : m_page(page)
         , m_separator(DeviceListSeparators[static_cast<size_t>(page)])
         , m_cleaned(cleaned)
+        , m_invalid(invalid)
     {}
 
     bool read(QStringView line, ListEntry& e)
@@ -401,21 +474,26 @@ public:
 
     // A line of printable ASCII without quotes reads the same in every charset taken here and
     // holds nothing to clean: its fields are taken from the bytes. Any other line is decoded.
-    // atEnd: the line ends the answer without a line end.
-    bool read(QByteArrayView line, bool utf8, bool atEnd, ListEntry& e)
+    bool read(QByteArrayView line, bool utf8, ListEntry& e)
     {
         if (!isPlainAscii(line)) {
+            bool dropped = false;
             if (utf8) {
-                // As the decoder of the whole answer reads it: a mark inside it is a character,
-                // a broken sequence before a line end a replacement, one at the very end nothing.
+                // Bytes that are not UTF-8 (a broken sequence, also one cut off at the very end) are
+                // removed and the entry counted, as control characters are; a mark inside the line
+                // is a character.
+                dropped = dropInvalidUtf8(line, m_valid);
                 using Flag = QStringConverter::Flag;
-                QStringDecoder decoder(QStringConverter::Utf8,
-                    atEnd ? Flag::ConvertInitialBom : (Flag::ConvertInitialBom | Flag::Stateless));
-                m_line = decoder.decode(line);
+                QStringDecoder decoder(QStringConverter::Utf8, Flag::ConvertInitialBom | Flag::Stateless);
+                m_line = decoder.decode(dropped ? QByteArrayView(m_valid) : line);
             } else {
                 m_line = QString::fromLatin1(line);
             }
-            return read(QStringView(m_line), e);
+            if (!read(QStringView(m_line), e))
+                return false;
+            if (dropped && m_invalid)
+                ++*m_invalid;
+            return true;
         }
         QLatin1StringView fields[3];
         int count = 0;
@@ -473,6 +551,8 @@ private:
     int m_page;
     char m_separator;
     qsizetype* m_cleaned;
+    qsizetype* m_invalid;
+    QByteArray m_valid;
     QString m_scratch;
     QString m_line;
     QByteArray m_secondBytes;
@@ -496,7 +576,8 @@ ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
     return entries;
 }
 
-ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned)
+ListRows ParseDeviceBody(
+    int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned, qsizetype* invalid)
 {
     const std::optional<QStringConverter::Encoding> encoding = bodyEncoding(body, contentType);
     const bool utf8 = encoding == QStringConverter::Utf8;
@@ -508,11 +589,10 @@ ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& con
         bytes = bytes.sliced(3);
     ListRows entries;
     RowBudget::Reserve(entries, static_cast<size_t>(CountContentLines(bytes)), static_cast<size_t>(bytes.size()));
-    DeviceLineReader reader(page, cleaned);
-    const char* end = bytes.data() + bytes.size();
+    DeviceLineReader reader(page, cleaned, utf8 ? invalid : nullptr);
     ForEachByteLine(bytes, [&](QByteArrayView line) {
         ListEntry e;
-        if (!reader.read(line, utf8, line.data() + line.size() == end, e))
+        if (!reader.read(line, utf8, e))
             return;
         e.rowNumber = static_cast<qint32>(entries.size() + 1);
         entries.push_back(std::move(e));
