@@ -93,7 +93,7 @@ const std::vector<Command>& commands()
         {QStringLiteral("prune"), {QStringLiteral("dry-run"), QStringLiteral("max-size"), QStringLiteral("max-age")},
             QStringLiteral("prune [--dry-run] [--max-size MB] [--max-age DAYS]"),
             QStringLiteral(
-                "Applies the cap on the kept copies of the cameras' lists (see send --backup) by hand, as each\n"
+                "Applies the cap on the kept copies of the cameras' lists (kept before each send) by hand, as each\n"
                 "send does after keeping a copy: copies older than the age cap go, then the oldest until all\n"
                 "fit the size cap (default 2048 MB and 90 days); the newest copy of each camera always stays.\n"
                 "Copies broken off by a killed program are removed too. Copies of cameras no longer in the\n"
