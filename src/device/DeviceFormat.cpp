@@ -1,5 +1,6 @@
 #include "device/DeviceFormat.h"
 
+#include "device/Utf8Bytes.h"
 #include "lists/EntryRules.h"
 #include "lists/RowBudget.h"
 #include "storage/TextFile.h"
@@ -168,69 +169,6 @@ QByteArray xmlPrologEncoding(const QByteArray& body)
     return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
 }
 
-// The length of the valid UTF-8 sequence at p (at most n bytes), 0 when none starts there:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
-qsizetype utf8SequenceLength(const unsigned char* p, qsizetype n)
-{
-    const unsigned char c = p[0];
-    if (c < 0x80)
-        return 1;
-    qsizetype length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        else if (c == 0xED)
-            high = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        else if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n < length || p[1] < low || p[1] > high)
-        return 0;
-    for (qsizetype i = 2; i < length; ++i)
-        if (p[i] < 0x80 || p[i] > 0xBF)
-            return 0;
-    return length;
-}
-
-// The line without the bytes that are not UTF-8; false when it had none.
-bool dropInvalidUtf8(QByteArrayView line, QByteArray& out)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(line.data());
-    const qsizetype n = line.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const qsizetype length = utf8SequenceLength(p + i, n - i);
-        if (length == 0)
-            break;
-        i += length;
-    }
-    if (i == n)
-        return false;
-    out.resize(0);
-    out.append(line.data(), i);
-    while (i < n) {
-        const qsizetype length = utf8SequenceLength(p + i, n - i);
-        if (length == 0) {
-            ++i;
-            continue;
-        }
-        out.append(line.data() + i, length);
-        i += length;
-    }
-    return true;
-}
-
 // The encoding an answer declares and Qt knows; none means ISO-8859-1.
 std::optional<QStringConverter::Encoding> bodyEncoding(const QByteArray& body, const QByteArray& contentType)
 {
@@ -253,7 +191,7 @@ QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
         QStringDecoder decoder(*encoding);
         // Bytes that are not UTF-8 are left out, as the readers of list answers leave them out.
         QByteArray valid;
-        if (*encoding == QStringConverter::Utf8 && dropInvalidUtf8(body, valid)) {
+        if (*encoding == QStringConverter::Utf8 && DropInvalidUtf8(body, valid)) {
             // Only a mark the answer began with is dropped, not one that the left-out bytes bared.
             QStringDecoder utf8(QStringConverter::Utf8,
                 body.startsWith("\xEF\xBB\xBF") ? QStringConverter::Flag::Default
@@ -482,7 +420,7 @@ public:
                 // Bytes that are not UTF-8 (a broken sequence, also one cut off at the very end) are
                 // removed and the entry counted, as control characters are; a mark inside the line
                 // is a character.
-                dropped = dropInvalidUtf8(line, m_valid);
+                dropped = DropInvalidUtf8(line, m_valid);
                 using Flag = QStringConverter::Flag;
                 QStringDecoder decoder(QStringConverter::Utf8, Flag::ConvertInitialBom | Flag::Stateless);
                 m_line = decoder.decode(dropped ? QByteArrayView(m_valid) : line);
