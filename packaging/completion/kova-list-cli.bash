@@ -13,6 +13,7 @@ _kova_list_cli_commands=(
     "check|--parallel --max-time|hosts"
     "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check|hosts"
     "restore|--from --max-time --backup --no-backup --no-check|host"
+    "prune|--dry-run --max-size --max-age|"
     "receive|--max-time|host"
     "import|--list --first-line --separator --quote|file"
     "export|--list|file"
@@ -33,6 +34,8 @@ _kova_list_cli_values=(
     "--parallel|"
     "--max-time|"
     "--from|"
+    "--max-size|"
+    "--max-age|"
 )
 
 # Options every command takes.

@@ -165,6 +165,8 @@ public:
     bool restoreCamera(const THostInfo& host, const QString& copy);
     // The keeping and checking a send does, from the options.
     SendOptions sendSafetyOptions() const;
+    // The status bar's word on the space the cameras' kept copies take (after a send that keeps them).
+    void showCameraCopyUsage();
 
     // Find box, entry counts, "Select all" and "Check lists" (UMainFind.cpp) ------------------------
     void edtFindChange();

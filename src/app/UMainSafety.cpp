@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 
 namespace {
 
@@ -76,13 +77,20 @@ SendOptions TFormMain::sendSafetyOptions() const
 {
     SendOptions o;
     o.checkAfterSend = FWorkspace->options().checkAfterSend;
-    if (FWorkspace->options().keepCameraLists) {
-        const QString state = FWorkspace->stateFolder();
-        o.keep = [state](const THostInfo& d, const DeviceFiles& files, QString* error) {
-            return !KeepCameraCopy(state, d.hostname, files, QDateTime::currentDateTime(), error).isEmpty();
-        };
-    }
+    if (FWorkspace->options().keepCameraLists)
+        o.keep = KeepCopiesWithin(FWorkspace->stateFolder(), CameraCopyLimitsOf(FWorkspace->options()));
     return o;
+}
+
+void TFormMain::showCameraCopyUsage()
+{
+    if (!FWorkspace->options().keepCameraLists)
+        return;
+    QStringList hosts;
+    for (int row = 0; row < hostModel().count(); ++row)
+        hosts.append(HostAt(hostModel(), row).hostname);
+    StatusBar1->showMessage(QStringLiteral("Camera copies: %1")
+                                .arg(DescribeCameraCopyUsage(CameraCopiesUsage(FWorkspace->stateFolder(), hosts))));
 }
 
 std::vector<DevicePreview> TFormMain::previewSend(const std::vector<THostInfo>& devices, bool keepChanges)
@@ -131,19 +139,39 @@ void TFormMain::mnuPreviewSendClick()
 bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
 {
     const QString state = FWorkspace->stateFolder();
+    HttpClient& http = httpClient();
+    // The copy is read and checked, and the camera's lists counted, on the worker thread: a copy's
+    // file may be large or slow, and the window stays responsive.
     DeviceFiles files;
-    QString error;
-    if (!ReadCameraCopy(state, host.hostname, copy, files, &error)) {
-        prompts().error(this, error);
-        return false;
+    std::array<qsizetype, kDevicePageCount> inCopy{};
+    QString copyError;
+    DeviceHeld now;
+    {
+        TransferDialog reading(this, QStringLiteral("Restore camera"));
+        reading.setDevices({host.hostname});
+        reading.setContinueOptionVisible(false);
+        reading.run([this, &reading](const QString& message) { prompts().error(&reading, message); },
+            [&](const TransferEvents& events) {
+                if (!ReadCameraCopy(state, host.hostname, copy, files, &copyError)
+                    || !CheckCameraCopy(files, inCopy, &copyError))
+                    return;
+                DeviceTransfer transfer(http, events);
+                now = transfer.ReadDeviceLists(host);
+            });
+        if (!copyError.isEmpty()) {
+            prompts().error(this, copyError);
+            return false;
+        }
+        if (!now.ok || reading.cancelRequested())
+            return false;
     }
     if (!prompts().confirm(this,
-            QStringLiteral("Send the lists kept at %1 back to %2?\r\rThey replace all four lists the device holds now.")
-                .arg(copyCaption(copy), host.hostname)))
+            QStringLiteral("Send the lists kept at %1 back to %2?\r\r%3\r\rThey replace all four lists the device "
+                           "holds now.")
+                .arg(copyCaption(copy), host.hostname, RestoreCountLines(inCopy, now.report.entries).join(u'\r'))))
         return false;
 
     const SendOptions safety = sendSafetyOptions();
-    HttpClient& http = httpClient();
     bool ok = false;
     DeviceReport report;
     TransferDialog dialog(this, QStringLiteral("Restore camera"));
@@ -168,6 +196,7 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
     e.entries = report.entries;
     e.durationMs = report.durationMs;
     TransferLog(state).append(e);
+    showCameraCopyUsage();
     if (ok)
         prompts().information(
             this, QStringLiteral("%1 holds the lists kept at %2 again.").arg(host.hostname, copyCaption(copy)));

@@ -82,6 +82,7 @@ void TFormMain::btnSendClick()
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
         updateFleetCommands();
+        showCameraCopyUsage();
     }
 
     const SendSummary summary = ComposeSendSummary(result);
@@ -121,6 +122,7 @@ bool TFormMain::SendToDevice(const THostInfo& host)
             transfer.setSendOptions(safety);
             ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
         });
+    showCameraCopyUsage();
     return ok;
 }
 
@@ -149,11 +151,13 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
     // lists of one receive are one undo step.
     auto* step = new QUndoCommand(QStringLiteral("Receive from %1").arg(host.hostname));
     qsizetype cleaned = 0;
+    qsizetype invalid = 0;
     for (int page = 0; page < kDevicePageCount; ++page) {
         auto& arrived = result.lists[static_cast<size_t>(page)];
         if (!arrived)
             continue;
         cleaned += result.cleaned[static_cast<size_t>(page)];
+        invalid += result.invalid[static_cast<size_t>(page)];
         AccessListModel* list = GetListByPage(page);
         UndoSteps::ReplaceRows(ListTitle(list), *list, std::move(*arrived), step);
     }
@@ -162,7 +166,12 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
     else
         delete step;
     releaseFreedMemorySoon();
+    QStringList removed;
     if (cleaned > 0)
-        prompts().information(this, CleanedEntriesMessage(cleaned));
+        removed.append(CleanedEntriesMessage(cleaned));
+    if (invalid > 0)
+        removed.append(InvalidBytesMessage(invalid));
+    if (!removed.isEmpty())
+        prompts().information(this, removed.join(QStringLiteral("\r\r")));
     return result.ok;
 }

@@ -90,6 +90,19 @@ const std::vector<Command>& commands()
                 "  --from NAME       the kept copy, yyyyMMdd-HHmmss (a second copy of one second ends in -2)\n")
                 + kMaxTimeHelp + QStringLiteral("  --backup, --no-backup, --no-check  as for send\n"),
             &runRestore},
+        {QStringLiteral("prune"), {QStringLiteral("dry-run"), QStringLiteral("max-size"), QStringLiteral("max-age")},
+            QStringLiteral("prune [--dry-run] [--max-size MB] [--max-age DAYS]"),
+            QStringLiteral(
+                "Applies the cap on the kept copies of the cameras' lists (kept before each send) by hand, as each\n"
+                "send does after keeping a copy: copies older than the age cap go, then the oldest until all\n"
+                "fit the size cap (default 2048 MB and 90 days); the newest copy of each camera always stays.\n"
+                "Copies broken off by a killed program are removed too. Copies of cameras no longer in the\n"
+                "device list are kept like the others and counted apart. Prints what it removed and the\n"
+                "space the copies take.\n"
+                "  --dry-run         remove nothing: print what would be removed\n"
+                "  --max-size MB     a new size cap, kept in the settings for the sends to come (0: none)\n"
+                "  --max-age DAYS    a new age cap, kept in the settings likewise (0: none)\n"),
+            &runPrune},
         {QStringLiteral("receive"), {QStringLiteral("max-time")}, QStringLiteral("receive HOST [--max-time SECONDS]"),
             QStringLiteral("Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
                            "as it was.\n")
@@ -182,7 +195,7 @@ int RunCli(const QStringList& args, CliIo& io)
 
     static const QSet<QString> valueOptions{QStringLiteral("state-dir"), QStringLiteral("user"), QStringLiteral("list"),
         QStringLiteral("first-line"), QStringLiteral("separator"), QStringLiteral("quote"), QStringLiteral("parallel"),
-        QStringLiteral("max-time"), QStringLiteral("from")};
+        QStringLiteral("max-time"), QStringLiteral("from"), QStringLiteral("max-size"), QStringLiteral("max-age")};
     static const QSet<QString> flagOptions{QStringLiteral("json"), QStringLiteral("version"), QStringLiteral("dry-run"),
         QStringLiteral("entries"), QStringLiteral("backup"), QStringLiteral("no-backup"), QStringLiteral("no-check")};
     CliArgs parsed = ParseCliArgs(args, valueOptions, flagOptions);

@@ -12,7 +12,9 @@
 #include <QDateTime>
 #include <QJsonArray>
 
+#include <memory>
 #include <mutex>
+#include <optional>
 
 namespace KovaCli {
 
@@ -110,12 +112,8 @@ std::optional<SendOptions> sendSafetyOptions(Context& c, const Workspace& worksp
     }
     SendOptions options;
     options.checkAfterSend = workspace.options().checkAfterSend && !c.args.flags.contains(QStringLiteral("no-check"));
-    if (backup || (workspace.options().keepCameraLists && !noBackup)) {
-        const QString state = workspace.stateFolder();
-        options.keep = [state](const THostInfo& d, const DeviceFiles& files, QString* error) {
-            return !KeepCameraCopy(state, d.hostname, files, QDateTime::currentDateTime(), error).isEmpty();
-        };
-    }
+    if (backup || (workspace.options().keepCameraLists && !noBackup))
+        options.keep = KeepCopiesWithin(workspace.stateFolder(), CameraCopyLimitsOf(workspace.options()));
     return options;
 }
 
@@ -198,8 +196,9 @@ int runRestore(Context& c)
         return ExitUsage;
     }
     DeviceFiles files;
+    std::array<qsizetype, kDevicePageCount> inCopy{};
     QString error;
-    if (!ReadCameraCopy(state, device.hostname, name, files, &error)) {
+    if (!ReadCameraCopy(state, device.hostname, name, files, &error) || !CheckCameraCopy(files, inCopy, &error)) {
         c.out.message(error);
         return ExitFailed;
     }
@@ -208,9 +207,25 @@ int runRestore(Context& c)
     TransferEvents events;
     events.error = [&](const QString& message) { c.out.message(message); };
     DeviceTransfer transfer(http, std::move(events));
+    transfer.limitTime(*maxTime);
+    // What the copy holds against what the camera holds now, before anything is replaced.
+    const DeviceHeld now = transfer.ReadDeviceLists(device);
+    if (!now.ok) {
+        printFailure(c, device, transfer.lastFailure(), QStringLiteral("result"));
+        return ExitFailed;
+    }
+    if (c.out.json()) {
+        for (size_t p = 0; p < inCopy.size(); ++p)
+            c.out.object({{"type", "copy"}, {"host", device.hostname}, {"list", kListNames[p]},
+                {"file", QLatin1String(DeviceListFiles[p])}, {"copy", static_cast<qint64>(inCopy[p])},
+                {"camera", now.report.entries[p]}});
+    } else {
+        c.out.result(QStringLiteral("%1: sending the lists kept at %2\n  %3")
+                         .arg(device.hostname, name,
+                             RestoreCountLines(inCopy, now.report.entries).join(QStringLiteral("\n  "))));
+    }
     // The lists the camera holds now are kept too (when keeping is on), so a restore can be undone.
     transfer.setSendOptions(*options);
-    transfer.limitTime(*maxTime);
     const bool ok = transfer.SendLinesToDevice(device, CameraCopyLines(files));
 
     TransferLogEntry entry;
@@ -237,6 +252,88 @@ int runRestore(Context& c)
     else
         c.out.result(QStringLiteral("%1: restored the lists kept at %2").arg(device.hostname, name));
     return ExitOk;
+}
+
+int runPrune(Context& c)
+{
+    if (!c.words.isEmpty())
+        return usageError(c.out, QStringLiteral("prune takes no HOST"), QStringLiteral("prune"));
+    const bool dryRun = c.args.flags.contains(QStringLiteral("dry-run"));
+    std::optional<int> maxMB;
+    std::optional<int> maxDays;
+    if (c.args.values.contains(QStringLiteral("max-size"))) {
+        maxMB = parseInt(c.args.values.value(QStringLiteral("max-size")), 0, 100000000);
+        if (!maxMB)
+            return usageError(c.out, QStringLiteral("--max-size needs megabytes (0: no cap)"), QStringLiteral("prune"));
+    }
+    if (c.args.values.contains(QStringLiteral("max-age"))) {
+        maxDays = parseInt(c.args.values.value(QStringLiteral("max-age")), 0, 100000);
+        if (!maxDays)
+            return usageError(c.out, QStringLiteral("--max-age needs days (0: no cap)"), QStringLiteral("prune"));
+    }
+    // A new cap is a setting, kept for the sends to come (not with --dry-run, which only shows).
+    std::optional<LockedState> locked;
+    std::unique_ptr<Workspace> own;
+    Workspace* workspace = nullptr;
+    if ((maxMB || maxDays) && !dryRun) {
+        locked.emplace(openForChange(c, StateLoad::SettingsOnly));
+        if (locked->status != ExitOk)
+            return locked->status;
+        workspace = locked->workspace.get();
+    } else {
+        own = std::make_unique<Workspace>(stateFolder(c.args));
+        if (!loadState(*own, c.out, StateLoad::SettingsOnly))
+            return ExitUsage;
+        workspace = own.get();
+    }
+    TOptions& options = workspace->options();
+    if (maxMB)
+        options.cameraCopiesMaxMB = *maxMB;
+    if (maxDays)
+        options.cameraCopiesMaxDays = *maxDays;
+    if ((maxMB || maxDays) && !dryRun && saveState(*workspace, c.out) != ExitOk)
+        return ExitFailed;
+
+    const QString state = workspace->stateFolder();
+    const CameraCopyPrune pruned
+        = PruneCameraCopies(state, CameraCopyLimitsOf(options), QDateTime::currentDateTime(), dryRun);
+    const QString verb = dryRun ? QStringLiteral("would remove") : QStringLiteral("removed");
+    for (const QString& partial : pruned.partials) {
+        if (c.out.json())
+            c.out.object({{"type", "pruned"}, {"copy", partial}, {"partial", true}, {"dryRun", dryRun}});
+        else
+            c.out.result(QStringLiteral("%1 %2 (a copy broken off)").arg(verb, partial));
+    }
+    for (const PrunedCameraCopy& p : pruned.removed) {
+        if (c.out.json())
+            c.out.object({{"type", "pruned"}, {"copy", p.camera + u'/' + p.name}, {"bytes", p.bytes}, {"why", p.why},
+                {"dryRun", dryRun}});
+        else
+            c.out.result(QStringLiteral("%1 %2/%3 (%4)").arg(verb, p.camera, p.name, p.why));
+    }
+    for (const QString& error : pruned.errors)
+        c.out.message(error);
+
+    QStringList hosts;
+    for (int row = 0; row < workspace->hosts().count(); ++row)
+        hosts.append(workspace->hosts().cell(row, 0));
+    const CameraCopyUsage usage = CameraCopiesUsage(state, hosts);
+    const QString cap
+        = QStringLiteral("cap %1, %2")
+              .arg(options.cameraCopiesMaxMB > 0 ? QStringLiteral("%1 MB").arg(options.cameraCopiesMaxMB)
+                                                 : QStringLiteral("no size limit"),
+                  options.cameraCopiesMaxDays > 0 ? QStringLiteral("%1 days").arg(options.cameraCopiesMaxDays)
+                                                  : QStringLiteral("no age limit"));
+    if (c.out.json()) {
+        c.out.object({{"type", "summary"}, {"ok", pruned.errors.isEmpty()}, {"dryRun", dryRun},
+            {"removed", static_cast<qint64>(pruned.removed.size())}, {"bytesBefore", pruned.bytesBefore},
+            {"bytesAfter", pruned.bytesAfter}, {"copies", usage.copies}, {"cameras", usage.cameras},
+            {"unlistedCameras", usage.unlistedCameras}, {"maxMB", options.cameraCopiesMaxMB},
+            {"maxDays", options.cameraCopiesMaxDays}});
+    } else {
+        c.out.result(QStringLiteral("Camera copies: %1 (%2)").arg(DescribeCameraCopyUsage(usage), cap));
+    }
+    return pruned.errors.isEmpty() ? ExitOk : ExitFailed;
 }
 
 }  // namespace KovaCli

@@ -127,6 +127,19 @@ QString cleanedNote(qsizetype cleaned)
         .arg(cleaned == 1 ? QStringLiteral("entry had") : QStringLiteral("entries had"));
 }
 
+namespace {
+
+QString invalidNote(qsizetype invalid)
+{
+    if (invalid == 0)
+        return {};
+    return QStringLiteral(" (%1 %2 bytes that are not UTF-8 removed)")
+        .arg(invalid)
+        .arg(invalid == 1 ? QStringLiteral("entry had") : QStringLiteral("entries had"));
+}
+
+}  // namespace
+
 int runCheck(Context& c)
 {
     if (c.words.isEmpty())
@@ -262,6 +275,7 @@ int runReceive(Context& c)
             if (arrived) {
                 o.insert(QStringLiteral("entries"), count);
                 o.insert(QStringLiteral("cleaned"), static_cast<qint64>(received.cleaned[static_cast<size_t>(page)]));
+                o.insert(QStringLiteral("invalid"), static_cast<qint64>(received.invalid[static_cast<size_t>(page)]));
             }
             c.out.object(o);
         } else {
@@ -269,7 +283,8 @@ int runReceive(Context& c)
                                        .arg(file)
                                        .arg(count)
                                        .arg(count == 1 ? QStringLiteral("entry") : QStringLiteral("entries"),
-                                           cleanedNote(received.cleaned[static_cast<size_t>(page)]))
+                                           cleanedNote(received.cleaned[static_cast<size_t>(page)])
+                                               + invalidNote(received.invalid[static_cast<size_t>(page)]))
                                  : QStringLiteral("%1: not received, the %2 stays as it was")
                                        .arg(file, QLatin1String(kListTitles[page])));
         }

@@ -1,12 +1,24 @@
 #include "device/CameraBackup.h"
 
+#include "storage/TextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <mutex>
 
 namespace {
 
@@ -52,6 +64,89 @@ bool olderCopy(const QString& a, const QString& b)
     return a.mid(16).toInt() < b.mid(16).toInt();
 }
 
+const QString kPartialPrefix = QStringLiteral(".partial-");
+
+// A file, a link or a folder with what is in it; a link is removed, never followed.
+bool removeEntry(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return QFile::remove(path);
+    return QDir(path).removeRecursively();
+}
+
+// The names of a folder's kept copies (real folders, not links), oldest first.
+QStringList copiesIn(const QString& cameraFolder)
+{
+    QStringList names;
+    const QDir dir(cameraFolder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        if (!info.isSymLink() && IsCameraCopyName(info.fileName()))
+            names.append(info.fileName());
+    std::sort(names.begin(), names.end(), olderCopy);
+    return names;
+}
+
+// The process that writes a partial folder, from its name; 0 for a name without one.
+qint64 partialOwner(const QString& name)
+{
+    const QString rest = name.mid(kPartialPrefix.size());
+    const qsizetype dash = rest.indexOf(u'-');
+    bool ok = false;
+    const qint64 pid = rest.left(dash).toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+bool processAlive(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+QStringList stalePartials(const QString& cameraFolder)
+{
+    QStringList stale;
+    const QDir dir(cameraFolder);
+    for (const QString& name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        if (!name.startsWith(kPartialPrefix))
+            continue;
+        const qint64 owner = partialOwner(name);
+        // Ours may be under way on another thread; another program's while that program runs.
+        if (owner == ::getpid() || processAlive(owner))
+            continue;
+        stale.append(name);
+    }
+    return stale;
+}
+
+qint64 copyBytes(const QString& copyFolder)
+{
+    qint64 bytes = 0;
+    for (const QFileInfo& info :
+        QDir(copyFolder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        if (!info.isSymLink())
+            bytes += info.size();
+    return bytes;
+}
+
+// The camera folders under the root (real folders, not links).
+QStringList cameraFolders(const QString& stateFolder)
+{
+    QStringList names;
+    for (const QFileInfo& info : QDir(CameraCopiesRoot(stateFolder))
+                                     .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        if (!info.isSymLink())
+            names.append(info.fileName());
+    names.sort();
+    return names;
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QStringLiteral("%1 MB").arg(static_cast<double>(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
 }  // namespace
 
 QString CameraFolderName(const QString& host)
@@ -93,13 +188,16 @@ bool IsCameraCopyName(const QString& name)
 
 QStringList CameraCopies(const QString& stateFolder, const QString& host)
 {
-    QStringList names;
-    const QDir dir(CameraCopiesFolder(stateFolder, host));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
-        if (IsCameraCopyName(name))
-            names.append(name);
-    std::sort(names.begin(), names.end(), olderCopy);
-    return names;
+    return copiesIn(CameraCopiesFolder(stateFolder, host));
+}
+
+QStringList RemoveStalePartialCopies(const QString& cameraFolder)
+{
+    QStringList removed;
+    for (const QString& name : stalePartials(cameraFolder))
+        if (removeEntry(cameraFolder + u'/' + name))
+            removed.append(name);
+    return removed;
 }
 
 QString KeepCameraCopy(
@@ -110,38 +208,92 @@ QString KeepCameraCopy(
         setError(error, QStringLiteral("cannot make the folder %1").arg(folder));
         return {};
     }
+    RemoveStalePartialCopies(folder);
     const QString stamp = now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = stamp;
-    for (int n = 2; QFileInfo::exists(folder + u'/' + name); ++n) {
-        if (n > 9999) {
-            setError(error, QStringLiteral("too many copies made in the same second in %1").arg(folder));
-            return {};
-        }
-        name = stamp + u'-' + QString::number(n);
-    }
-    // Written aside and renamed when whole, so a copy that broke off is never taken for one.
-    const QString partial = folder + QStringLiteral("/.partial-") + name;
-    QDir(partial).removeRecursively();
+    // Written aside and renamed when whole, so a copy that broke off is never taken for one. The
+    // process id (and a number for this process's threads) keeps two writers apart, and tells the
+    // next send whether the writer is gone.
+    static std::atomic<int> sequence{0};
+    const QString partial = folder + u'/' + kPartialPrefix + QString::number(::getpid()) + u'-'
+        + QString::number(++sequence) + u'-' + stamp;
+    removeEntry(partial);
     if (!QDir().mkdir(partial, kOwnerOnlyFolder)) {
         setError(error, QStringLiteral("cannot make the folder %1").arg(partial));
         return {};
     }
     for (size_t p = 0; p < files.size(); ++p) {
         if (!writeFile(partial + u'/' + QLatin1String(DeviceListFiles[p]), files[p], error)) {
-            QDir(partial).removeRecursively();
+            removeEntry(partial);
             return {};
         }
     }
-    if (!QDir().rename(partial, folder + u'/' + name)) {
-        QDir(partial).removeRecursively();
-        setError(error, QStringLiteral("cannot rename %1 to %2").arg(partial, name));
-        return {};
+    // A name another program took in the meantime is passed over: a rename never replaces a copy.
+    QString name = stamp;
+    for (int n = 2;; ++n) {
+        const QString target = folder + u'/' + name;
+        if (!QFileInfo::exists(target) && QDir().rename(partial, target))
+            break;
+        if (!QFileInfo::exists(target)) {
+            removeEntry(partial);
+            setError(error, QStringLiteral("cannot rename %1 to %2").arg(partial, name));
+            return {};
+        }
+        if (n > 9999) {
+            removeEntry(partial);
+            setError(error, QStringLiteral("too many copies made in the same second in %1").arg(folder));
+            return {};
+        }
+        name = stamp + u'-' + QString::number(n);
     }
     QStringList copies = CameraCopies(stateFolder, host);
     while (copies.size() > kKeptCameraCopies)
-        QDir(folder + u'/' + copies.takeFirst()).removeRecursively();
+        removeEntry(folder + u'/' + copies.takeFirst());
     return name;
 }
+
+namespace {
+
+// A folder on the way to a copy must be a folder itself, not a link to one elsewhere.
+bool realFolder(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The bytes of a regular file, opened without following a link and without waiting on a FIFO.
+bool readRegularFile(const QString& path, QByteArray& bytes, QString* error)
+{
+    struct stat before {};
+    if (::lstat(QFile::encodeName(path).constData(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        setError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
+        return false;
+    }
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        setError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
+        return false;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool ReadCameraCopy(
     const QString& stateFolder, const QString& host, const QString& name, DeviceFiles& files, QString* error)
@@ -150,37 +302,217 @@ bool ReadCameraCopy(
         setError(error, QStringLiteral("'%1' is not the name of a kept copy (yyyyMMdd-HHmmss)").arg(name));
         return false;
     }
-    const QString folder = CameraCopiesFolder(stateFolder, host) + u'/' + name;
-    if (!QFileInfo(folder).isDir()) {
+    const QString cameraFolder = CameraCopiesFolder(stateFolder, host);
+    const QString folder = cameraFolder + u'/' + name;
+    if (!QFileInfo::exists(folder)) {
         setError(error, QStringLiteral("there is no kept copy %1 of %2").arg(name, host));
         return false;
     }
-    DeviceFiles read;
-    for (size_t p = 0; p < read.size(); ++p) {
-        QFile file(folder + u'/' + QLatin1String(DeviceListFiles[p]));
-        if (!file.open(QIODevice::ReadOnly)) {
-            setError(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-            return false;
-        }
-        read[p] = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            setError(error, QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+    // Every folder from the state folder's backup down is checked: a link could lead anywhere.
+    for (const QString& path : {QDir::cleanPath(stateFolder) + QStringLiteral("/backup"), CameraCopiesRoot(stateFolder),
+             cameraFolder, folder}) {
+        if (!realFolder(path)) {
+            setError(error, QStringLiteral("%1 is not a folder (a link?); the copy is not sent").arg(path));
             return false;
         }
     }
+    DeviceFiles read;
+    for (size_t p = 0; p < read.size(); ++p)
+        if (!readRegularFile(folder + u'/' + QLatin1String(DeviceListFiles[p]), read[p], error))
+            return false;
     files = std::move(read);
+    return true;
+}
+
+namespace {
+
+// The bytes as the text a send writes: UTF-8 when they are valid UTF-8, else ISO-8859-1.
+QString copyText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    return text;
+}
+
+}  // namespace
+
+bool CheckCameraCopy(const DeviceFiles& files, std::array<qsizetype, kDevicePageCount>& entries, QString* error)
+{
+    for (size_t p = 0; p < files.size(); ++p) {
+        const QString file = QLatin1String(DeviceListFiles[p]);
+        // A list file is text: a zero byte belongs to something else (a compressed or binary file).
+        if (files[p].contains('\0')) {
+            setError(error, QStringLiteral("%1 of the copy is not a list (it holds zero bytes)").arg(file));
+            return false;
+        }
+        const QString text = copyText(files[p]);
+        qsizetype lines = 0;
+        ForEachTextLine(text, [&](QStringView line, qsizetype) { lines += line.trimmed().isEmpty() ? 0 : 1; });
+        const ListRows rows = DeviceFormat::ParseDeviceText(static_cast<int>(p), text);
+        entries[p] = static_cast<qsizetype>(rows.size());
+        // A camera's file may hold a line the rules refuse, not a majority of them.
+        if (entries[p] * 2 < lines) {
+            setError(error,
+                QStringLiteral("%1 of the copy does not read as a list (%2 of its %3 lines are entries)")
+                    .arg(file)
+                    .arg(entries[p])
+                    .arg(lines));
+            return false;
+        }
+    }
     return true;
 }
 
 std::array<QStringList, kDevicePageCount> CameraCopyLines(const DeviceFiles& files)
 {
     std::array<QStringList, kDevicePageCount> lines;
-    for (size_t p = 0; p < files.size(); ++p) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(files[p]);
-        if (utf8.hasError())
-            text = QString::fromLatin1(files[p]);
-        lines[p] = DeviceFormat::SplitLines(text);
+    for (size_t p = 0; p < files.size(); ++p)
+        lines[p] = DeviceFormat::SplitLines(copyText(files[p]));
+    return lines;
+}
+
+CameraCopyUsage CameraCopiesUsage(const QString& stateFolder, const QStringList& hosts)
+{
+    QStringList listed;
+    for (const QString& host : hosts)
+        listed.append(CameraFolderName(host));
+    CameraCopyUsage usage;
+    const QString root = CameraCopiesRoot(stateFolder);
+    for (const QString& camera : cameraFolders(stateFolder)) {
+        qint64 bytes = 0;
+        const QStringList copies = copiesIn(root + u'/' + camera);
+        for (const QString& copy : copies)
+            bytes += copyBytes(root + u'/' + camera + u'/' + copy);
+        if (copies.isEmpty())
+            continue;
+        usage.bytes += bytes;
+        usage.copies += static_cast<int>(copies.size());
+        ++usage.cameras;
+        if (!listed.contains(camera)) {
+            ++usage.unlistedCameras;
+            usage.unlistedBytes += bytes;
+        }
     }
+    return usage;
+}
+
+QString DescribeCameraCopyUsage(const CameraCopyUsage& usage)
+{
+    QString text = QStringLiteral("%1 %2 of %3 %4, %5")
+                       .arg(usage.copies)
+                       .arg(QLatin1String(usage.copies == 1 ? "copy" : "copies"))
+                       .arg(usage.cameras)
+                       .arg(QLatin1String(usage.cameras == 1 ? "camera" : "cameras"), megabytes(usage.bytes));
+    if (usage.unlistedCameras > 0)
+        text += QStringLiteral(" (%1 %2 no longer in the device list: %3)")
+                    .arg(usage.unlistedCameras)
+                    .arg(QLatin1String(usage.unlistedCameras == 1 ? "camera" : "cameras"),
+                        megabytes(usage.unlistedBytes));
+    return text;
+}
+
+CameraCopyPrune PruneCameraCopies(
+    const QString& stateFolder, const CameraCopyLimits& limits, const QDateTime& now, bool dryRun)
+{
+    // One prune at a time in this process: parallel sends each prune after keeping.
+    static std::mutex running;
+    std::lock_guard lock(running);
+
+    struct Copy {
+        QString camera;
+        QString name;
+        qint64 bytes = 0;
+        bool newest = false;
+        QString why;
+    };
+    CameraCopyPrune result;
+    const QString root = CameraCopiesRoot(stateFolder);
+    std::vector<Copy> all;
+    for (const QString& camera : cameraFolders(stateFolder)) {
+        const QString folder = root + u'/' + camera;
+        for (const QString& partial : stalePartials(folder)) {
+            if (dryRun || removeEntry(folder + u'/' + partial))
+                result.partials.append(camera + u'/' + partial);
+            else
+                result.errors.append(QStringLiteral("cannot remove %1/%2").arg(folder, partial));
+        }
+        const QStringList copies = copiesIn(folder);
+        for (qsizetype i = 0; i < copies.size(); ++i)
+            all.push_back({camera, copies[i], copyBytes(folder + u'/' + copies[i]), i == copies.size() - 1, {}});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Copy& a, const Copy& b) { return olderCopy(a.name, b.name); });
+    for (const Copy& c : all)
+        result.bytesBefore += c.bytes;
+
+    qint64 total = result.bytesBefore;
+    if (limits.maxDays > 0) {
+        const QDateTime oldest = now.addDays(-limits.maxDays);
+        for (Copy& c : all) {
+            const QDateTime made = QDateTime::fromString(c.name.left(15), QStringLiteral("yyyyMMdd-HHmmss"));
+            if (!c.newest && made.isValid() && made < oldest) {
+                c.why = QStringLiteral("older than %1 days").arg(limits.maxDays);
+                total -= c.bytes;
+            }
+        }
+    }
+    if (limits.maxBytes >= 0) {
+        for (Copy& c : all) {
+            if (total <= limits.maxBytes)
+                break;
+            if (c.newest || !c.why.isEmpty())
+                continue;
+            c.why = QStringLiteral("over the size cap of %1").arg(megabytes(limits.maxBytes));
+            total -= c.bytes;
+        }
+    }
+    result.bytesAfter = result.bytesBefore;
+    for (const Copy& c : all) {
+        if (c.why.isEmpty())
+            continue;
+        const QString path = root + u'/' + c.camera + u'/' + c.name;
+        if (!dryRun && !removeEntry(path)) {
+            result.errors.append(QStringLiteral("cannot remove %1").arg(path));
+            continue;
+        }
+        result.removed.push_back({c.camera, c.name, c.bytes, c.why});
+        result.bytesAfter -= c.bytes;
+    }
+    return result;
+}
+
+std::function<bool(const THostInfo& device, const DeviceFiles& files, QString* error)> KeepCopiesWithin(
+    const QString& stateFolder, const CameraCopyLimits& limits)
+{
+    return [stateFolder, limits](const THostInfo& d, const DeviceFiles& files, QString* error) {
+        const QDateTime now = QDateTime::currentDateTime();
+        if (KeepCameraCopy(stateFolder, d.hostname, files, now, error).isEmpty())
+            return false;
+        // The copy just made is its camera's newest and stays; a copy that cannot be removed now
+        // is tried again by the next send.
+        PruneCameraCopies(stateFolder, limits, now);
+        return true;
+    };
+}
+
+CameraCopyLimits CameraCopyLimitsOf(const TOptions& options)
+{
+    CameraCopyLimits limits;
+    limits.maxBytes = options.cameraCopiesMaxMB > 0 ? qint64(options.cameraCopiesMaxMB) << 20 : -1;
+    limits.maxDays = options.cameraCopiesMaxDays;
+    return limits;
+}
+
+QStringList RestoreCountLines(
+    const std::array<qsizetype, kDevicePageCount>& copy, const std::array<int, kDevicePageCount>& camera)
+{
+    QStringList lines;
+    for (size_t p = 0; p < copy.size(); ++p)
+        lines.append(QStringLiteral("%1: %2 %3 in the copy, %4 on the camera now")
+                         .arg(QLatin1String(DeviceListFiles[p]))
+                         .arg(copy[p])
+                         .arg(QLatin1String(copy[p] == 1 ? "entry" : "entries"))
+                         .arg(camera[p]));
     return lines;
 }

@@ -1,5 +1,6 @@
 #include "device/DeviceFormat.h"
 
+#include "device/Utf8Bytes.h"
 #include "lists/EntryRules.h"
 #include "lists/RowBudget.h"
 #include "storage/TextFile.h"
@@ -188,6 +189,15 @@ QString DecodeBody(const QByteArray& body, const QByteArray& contentType)
 {
     if (const auto encoding = bodyEncoding(body, contentType)) {
         QStringDecoder decoder(*encoding);
+        // Bytes that are not UTF-8 are left out, as the readers of list answers leave them out.
+        QByteArray valid;
+        if (*encoding == QStringConverter::Utf8 && DropInvalidUtf8(body, valid)) {
+            // Only a mark the answer began with is dropped, not one that the left-out bytes bared.
+            QStringDecoder utf8(QStringConverter::Utf8,
+                body.startsWith("\xEF\xBB\xBF") ? QStringConverter::Flag::Default
+                                                : QStringConverter::Flag::ConvertInitialBom);
+            return utf8.decode(valid);
+        }
         return decoder.decode(body);
     }
     return QString::fromLatin1(body);
@@ -372,10 +382,11 @@ namespace {
 class DeviceLineReader
 {
 public:
-    DeviceLineReader(int page, qsizetype* cleaned)
+    DeviceLineReader(int page, qsizetype* cleaned, qsizetype* invalid = nullptr)
         : m_page(page)
         , m_separator(DeviceListSeparators[static_cast<size_t>(page)])
         , m_cleaned(cleaned)
+        , m_invalid(invalid)
     {}
 
     bool read(QStringView line, ListEntry& e)
@@ -401,21 +412,26 @@ public:
 
     // A line of printable ASCII without quotes reads the same in every charset taken here and
     // holds nothing to clean: its fields are taken from the bytes. Any other line is decoded.
-    // atEnd: the line ends the answer without a line end.
-    bool read(QByteArrayView line, bool utf8, bool atEnd, ListEntry& e)
+    bool read(QByteArrayView line, bool utf8, ListEntry& e)
     {
         if (!isPlainAscii(line)) {
+            bool dropped = false;
             if (utf8) {
-                // As the decoder of the whole answer reads it: a mark inside it is a character,
-                // a broken sequence before a line end a replacement, one at the very end nothing.
+                // Bytes that are not UTF-8 (a broken sequence, also one cut off at the very end) are
+                // removed and the entry counted, as control characters are; a mark inside the line
+                // is a character.
+                dropped = DropInvalidUtf8(line, m_valid);
                 using Flag = QStringConverter::Flag;
-                QStringDecoder decoder(QStringConverter::Utf8,
-                    atEnd ? Flag::ConvertInitialBom : (Flag::ConvertInitialBom | Flag::Stateless));
-                m_line = decoder.decode(line);
+                QStringDecoder decoder(QStringConverter::Utf8, Flag::ConvertInitialBom | Flag::Stateless);
+                m_line = decoder.decode(dropped ? QByteArrayView(m_valid) : line);
             } else {
                 m_line = QString::fromLatin1(line);
             }
-            return read(QStringView(m_line), e);
+            if (!read(QStringView(m_line), e))
+                return false;
+            if (dropped && m_invalid)
+                ++*m_invalid;
+            return true;
         }
         QLatin1StringView fields[3];
         int count = 0;
@@ -473,6 +489,8 @@ private:
     int m_page;
     char m_separator;
     qsizetype* m_cleaned;
+    qsizetype* m_invalid;
+    QByteArray m_valid;
     QString m_scratch;
     QString m_line;
     QByteArray m_secondBytes;
@@ -496,7 +514,8 @@ ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned)
     return entries;
 }
 
-ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned)
+ListRows ParseDeviceBody(
+    int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned, qsizetype* invalid)
 {
     const std::optional<QStringConverter::Encoding> encoding = bodyEncoding(body, contentType);
     const bool utf8 = encoding == QStringConverter::Utf8;
@@ -508,11 +527,10 @@ ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& con
         bytes = bytes.sliced(3);
     ListRows entries;
     RowBudget::Reserve(entries, static_cast<size_t>(CountContentLines(bytes)), static_cast<size_t>(bytes.size()));
-    DeviceLineReader reader(page, cleaned);
-    const char* end = bytes.data() + bytes.size();
+    DeviceLineReader reader(page, cleaned, utf8 ? invalid : nullptr);
     ForEachByteLine(bytes, [&](QByteArrayView line) {
         ListEntry e;
-        if (!reader.read(line, utf8, line.data() + line.size() == end, e))
+        if (!reader.read(line, utf8, e))
             return;
         e.rowNumber = static_cast<qint32>(entries.size() + 1);
         entries.push_back(std::move(e));

@@ -52,7 +52,8 @@ int CompareVersions(QStringView a, QStringView b);
 // An empty version never passes.
 bool IsVersionAccepted(QStringView version);
 
-// Response text in the charset the answer declares (XML: its prolog), ISO-8859-1 otherwise.
+// Response text in the charset the answer declares (XML: its prolog), ISO-8859-1 otherwise;
+// bytes that are not UTF-8 in a UTF-8 answer are left out.
 QString DecodeBody(const QByteArray& body, const QByteArray& contentType);
 // Lines split at CR LF, lone CR and lone LF; a break at the very end adds no empty line.
 QStringList SplitLines(QStringView text);
@@ -71,7 +72,9 @@ ListRows ParseDeviceLines(int page, const QStringList& lines, qsizetype* cleaned
 // The same straight from the received text, without a copy of each line.
 ListRows ParseDeviceText(int page, QStringView text, qsizetype* cleaned = nullptr);
 // The same from a received answer, read as DecodeBody reads it; ISO-8859-1 and UTF-8 answers are
-// read from their bytes without decoding the whole.
-ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned = nullptr);
+// read from their bytes without decoding the whole. In a UTF-8 answer, bytes that are not UTF-8
+// are removed, not replaced; invalid, when given, counts the entries that lost some.
+ListRows ParseDeviceBody(int page, const QByteArray& body, const QByteArray& contentType, qsizetype* cleaned = nullptr,
+    qsizetype* invalid = nullptr);
 
 }  // namespace DeviceFormat

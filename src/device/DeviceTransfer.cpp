@@ -83,7 +83,12 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
     const HttpResponse r
         = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8(), kMaxStatusBytes);
     const QString step = QStringLiteral("KOVA software version incompatible, please update");
-    if (!r.completed || r.status != 200) {
+    if (r.completed && r.status != 200) {
+        // An answer such as 401 or 404 says nothing about the software's version: it is named as it is.
+        fail(device, QStringLiteral("failed to read the software version"), ResponseReason(r, false), r);
+        return false;
+    }
+    if (!r.completed) {
         fail(device, step, ResponseReason(r, false), r);
         return false;
     }
@@ -299,6 +304,7 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
         struct Parsed {
             std::optional<ListRows> rows;
             qsizetype cleaned = 0;
+            qsizetype invalid = 0;
         };
         std::array<std::future<Parsed>, kDevicePageCount> parsing;
         std::array<std::optional<DeviceFailure>, kDevicePageCount> downloadFailure;
@@ -314,7 +320,7 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
                 try {
                     // Entries straight from the bytes: a decoded copy of the text, or of every
                     // line, would double the memory to be touched.
-                    out.rows = DeviceFormat::ParseDeviceBody(page, body, contentType, &out.cleaned);
+                    out.rows = DeviceFormat::ParseDeviceBody(page, body, contentType, &out.cleaned, &out.invalid);
                 } catch (const std::bad_alloc&) {
                     out.rows.reset();
                 }
@@ -335,6 +341,7 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
                 if (parsed.rows) {
                     result.lists[p] = std::move(parsed.rows);
                     result.cleaned[p] = parsed.cleaned;
+                    result.invalid[p] = parsed.invalid;
                     m_report.entries[p] = static_cast<int>(result.lists[p]->size());
                 } else {
                     fail(device, QStringLiteral("failed to get %1").arg(QLatin1String(DeviceListFiles[p])),
@@ -389,6 +396,13 @@ SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, c
     m_device = 1;
     m_deviceCount = 1;
     return result;
+}
+
+QString InvalidBytesMessage(qsizetype entries)
+{
+    return QStringLiteral("%1 %2 bytes that are not UTF-8 although the camera declared UTF-8; they were removed.")
+        .arg(entries)
+        .arg(entries == 1 ? QStringLiteral("entry held") : QStringLiteral("entries held"));
 }
 
 TransferLogEntry MakeTransferLogEntry(

@@ -85,9 +85,14 @@ struct ReceiveResult {
     std::array<std::optional<ListRows>, kDevicePageCount> lists;
     // Per page: entries that arrived with characters a list file cannot carry, now removed.
     std::array<qsizetype, kDevicePageCount> cleaned{};
+    // Per page: entries that arrived with bytes that are not UTF-8 under a declared UTF-8, now removed.
+    std::array<qsizetype, kDevicePageCount> invalid{};
     // The first failure (login, version check or a download) and the entries of each list.
     DeviceReport report;
 };
+
+// "N entries held bytes that are not UTF-8; they were removed." (the words after a receive).
+QString InvalidBytesMessage(qsizetype entries);
 
 struct DeviceOutcome {
     enum class State { Succeeded, Failed, NotTried };

@@ -39,6 +39,7 @@ QString ReasonCode(FailureReason reason)
     case FailureReason::Failed: return QStringLiteral("failed");
     case FailureReason::BackupFailed: return QStringLiteral("backup-failed");
     case FailureReason::CheckFailed: return QStringLiteral("check-failed");
+    case FailureReason::BadAnswer: return QStringLiteral("bad-answer");
     }
     return QStringLiteral("failed");
 }
@@ -59,6 +60,8 @@ FailureReason ResponseReason(const HttpResponse& response, bool login)
         return FailureReason::TimeLimit;
     if (!response.refusedRedirect.isEmpty())
         return FailureReason::RedirectRefused;
+    if (!response.badAnswer.isEmpty())
+        return FailureReason::BadAnswer;
     switch (response.error) {
     case HttpError::None: break;
     case HttpError::Resolve: return FailureReason::Unresolvable;
@@ -86,7 +89,12 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
         return response.refused ? QStringLiteral("nothing answers at that address (connection refused)")
                                 : QStringLiteral("nothing answers at that address (no route to it)");
     case FailureReason::LoginRefused: return QStringLiteral("the camera refused the user name or password");
-    case FailureReason::HttpStatus: return QStringLiteral("the camera answered HTTP %1").arg(response.status);
+    case FailureReason::HttpStatus:
+        if (response.status == 401)
+            return QStringLiteral("the camera answered HTTP 401 (not logged in)");
+        if (response.status == 404)
+            return QStringLiteral("the camera answered HTTP 404 (no such page)");
+        return QStringLiteral("the camera answered HTTP %1").arg(response.status);
     case FailureReason::OldVersion:
         return QStringLiteral("the software is older than %1 (the camera reports %2)")
             .arg(QLatin1String(kMinimumDeviceVersion), printable(version));
@@ -103,6 +111,8 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
     // The caller words these two: they carry what went wrong underneath.
     case FailureReason::BackupFailed: return QStringLiteral("the camera's lists could not be kept");
     case FailureReason::CheckFailed: return QStringLiteral("the camera holds another list than was sent");
+    case FailureReason::BadAnswer:
+        return QStringLiteral("the camera's answer cannot be the whole file (%1)").arg(response.badAnswer);
     }
     return {};
 }

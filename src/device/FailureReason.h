@@ -23,11 +23,12 @@ enum class FailureReason {
     Failed,           // anything else (connection reset, protocol error, too many redirects ...)
     BackupFailed,     // the camera's lists could not be kept before the send (download or write)
     CheckFailed,      // read back after the upload, the camera holds another list than was sent
+    BadAnswer,        // an answer that cannot be the whole file (encoded, longer than announced)
 };
 
 // "unresolvable", "unreachable", "login-refused", "http-status", "old-version", "no-version",
 // "stalled", "cancelled", "too-large", "time-limit", "redirect-refused", "no-memory", "failed",
-// "backup-failed", "check-failed";
+// "backup-failed", "check-failed", "bad-answer";
 // empty for None. These never change: scripts rely on them.
 QString ReasonCode(FailureReason reason);
 

@@ -3,6 +3,7 @@
 #include "lists/LargeBlockAllocator.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -169,10 +170,45 @@ void HttpClient::reserveBody(HttpResponse& response) const
 size_t HttpClient::onHeader(char* data, size_t size, size_t count, void* target)
 {
     // A new status line starts another answer (after a redirect): only the last one's body counts.
+    auto* response = static_cast<HttpResponse*>(target);
     const size_t n = size * count;
-    if (n >= 5 && qstrncmp(data, "HTTP/", 5) == 0)
-        static_cast<HttpResponse*>(target)->body.clear();
+    if (n >= 5 && qstrncmp(data, "HTTP/", 5) == 0) {
+        response->body.clear();
+        response->contentEncoding.clear();
+    }
+    constexpr char kEncoding[] = "content-encoding:";
+    constexpr size_t kEncodingLength = sizeof(kEncoding) - 1;
+    if (n > kEncodingLength && qstrnicmp(data, kEncoding, kEncodingLength) == 0)
+        response->contentEncoding
+            = QByteArray(data + kEncodingLength, static_cast<qsizetype>(n - kEncodingLength)).trimmed().toLower();
     return n;
+}
+
+int HttpClient::onDebug(CURL*, int type, char* data, size_t size, void* self)
+{
+    // libcurl reads no further than the announced length, but bytes past it that came in the same
+    // read are only mentioned in its log.
+    constexpr char kExcess[] = "Excess found";
+    if (type == CURLINFO_TEXT && size >= sizeof(kExcess) - 1 && qstrncmp(data, kExcess, sizeof(kExcess) - 1) == 0)
+        static_cast<HttpClient*>(self)->m_excess = true;
+    return 0;
+}
+
+bool HttpClient::excessPending() const
+{
+    // Bytes past the announced length that libcurl did not read wait on the connection it keeps
+    // for the next request. Only plain http: on https the socket carries records, not the body.
+    char* scheme = nullptr;
+    if (curl_easy_getinfo(m_curl, CURLINFO_SCHEME, &scheme) != CURLE_OK || !scheme || qstricmp(scheme, "http") != 0)
+        return false;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK || length < 0)
+        return false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
+        return false;
+    char byte = 0;
+    return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
 }
 
 void HttpClient::classifyError(HttpResponse& response, int code) const
@@ -289,6 +325,10 @@ HttpResponse HttpClient::performOnce(
     curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
+    m_excess = false;
+    curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION, &HttpClient::onDebug);
+    curl_easy_setopt(h, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
 
     switch (method) {
     case Method::Get:
@@ -336,6 +376,7 @@ HttpResponse HttpClient::performOnce(
         }
         curl_multi_poll(m_multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
+    const bool excess = result == CURLE_OK && (m_excess || excessPending());
     curl_multi_remove_handle(m_multi, h);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
@@ -364,6 +405,21 @@ HttpResponse HttpClient::performOnce(
         char* location = nullptr;
         if (!followRedirects && curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
             response.location = location;
+        // Accept-Encoding asked for the bytes as they are; anything else would be taken as the list.
+        if (!response.contentEncoding.isEmpty() && response.contentEncoding != "identity")
+            response.badAnswer = QStringLiteral("it came encoded as %1, which was not asked for")
+                                     .arg(QString::fromLatin1(response.contentEncoding.left(40)));
+        else if (excess)
+            response.badAnswer = QStringLiteral("it carried more bytes than its announced length");
+        if (!response.badAnswer.isEmpty()) {
+            response.completed = false;
+            response.body.clear();
+            response.errorText = "answer refused: " + response.badAnswer.toUtf8();
+            // The rest of such an answer may still wait on the connection and would be read as the
+            // next answer: every kept connection is closed (the cookies stay with the client).
+            curl_multi_cleanup(m_multi);
+            m_multi = curl_multi_init();
+        }
     } else {
         response.errorText = curl_easy_strerror(result);
         response.body.clear();

@@ -38,7 +38,11 @@ struct HttpResponse {
     bool tooLarge = false;       // the answer's body passed the request's size limit
     bool timedOut = false;       // the deadline set on the client passed
     QByteArray refusedRedirect;  // a login redirect to another host, not followed
+    // The answer cannot be what the camera meant to send whole (a Content-Encoding not asked for,
+    // more bytes than its announced length): what is wrong with it, in words. Its body is dropped.
+    QString badAnswer;
     QByteArray location;         // internal: where a redirect not followed by libcurl leads
+    QByteArray contentEncoding;  // internal: the last answer's Content-Encoding, if any
 
     // The operator's words for the above; empty when none applies.
     QString limitReason() const;
@@ -108,6 +112,9 @@ private:
     void reserveBody(HttpResponse& response) const;
     static size_t onHeader(char* data, size_t size, size_t count, void* target);
     static int onConnected(void* self, char*, char*, int, int);
+    static int onDebug(CURL*, int type, char* data, size_t size, void* self);
+    // Bytes of the answer that arrived past its announced length (still unread on the connection).
+    bool excessPending() const;
     void classifyError(HttpResponse& response, int code) const;
 
     CURL* m_curl = nullptr;
@@ -126,4 +133,6 @@ private:
     long m_stallTimeout = 30;
     // Set once the request under way has a connection: a time-out then means a stall.
     bool m_connected = false;
+    // Set when libcurl found bytes past the announced length of the answer under way.
+    bool m_excess = false;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 #include <string.h>  // explicit_bzero
 
@@ -103,6 +104,10 @@ TOptions ReadOptions(const IniStore& store)
     o.continuePastErrors = store.readBool(kOptions, QStringLiteral("continue_past_errors"), false);
     o.checkAfterSend = store.readBool(kOptions, QStringLiteral("check_after_send"), true);
     o.keepCameraLists = store.readBool(kOptions, QStringLiteral("keep_camera_lists"), true);
+    o.cameraCopiesMaxMB
+        = std::max(0, store.readInteger(kOptions, QStringLiteral("camera_copies_max_mb"), o.cameraCopiesMaxMB));
+    o.cameraCopiesMaxDays
+        = std::max(0, store.readInteger(kOptions, QStringLiteral("camera_copies_max_days"), o.cameraCopiesMaxDays));
     return o;
 }
 
@@ -241,6 +246,15 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
              std::pair{QStringLiteral("keep_camera_lists"), options.keepCameraLists}}) {
         if (!value || !store.readString(kOptions, key).isEmpty())
             store.writeBool(kOptions, key, value);
+    }
+    // Written once changed from the default, as the switches above.
+    const TOptions defaults;
+    for (const auto& [key, value, standard] :
+        {std::tuple{QStringLiteral("camera_copies_max_mb"), options.cameraCopiesMaxMB, defaults.cameraCopiesMaxMB},
+            std::tuple{
+                QStringLiteral("camera_copies_max_days"), options.cameraCopiesMaxDays, defaults.cameraCopiesMaxDays}}) {
+        if (value != standard || !store.readString(kOptions, key).isEmpty())
+            store.writeInteger(kOptions, key, value);
     }
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
     for (size_t row = 0; row < hosts.size(); ++row) {

@@ -25,6 +25,9 @@ struct TOptions {
     bool checkAfterSend = true;
     // Send: each camera's four lists are kept in the state folder before they are replaced.
     bool keepCameraLists = true;
+    // The cap on all cameras' kept copies together: total size in MB and age in days (0: none).
+    int cameraCopiesMaxMB = 2048;
+    int cameraCopiesMaxDays = 90;
 };
 
 struct SettingsLoad {

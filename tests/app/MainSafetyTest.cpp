@@ -9,8 +9,12 @@
 #include "storage/Workspace.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +92,55 @@ TEST_F(SafetyWindowTest, SendKeepsTheCamerasListsAndRestoreSendsThemBack)
     EXPECT_EQ(cam.list("white.txt"), "OLD1\r\nOLD2;01.01.2024-31.12.2024;00:00-23:59\r\n");
     EXPECT_EQ(cam.list("wiegandlist.txt"), "W1$5\r\n");
     EXPECT_EQ(prompts.shown.back().kind, "information");
+}
+
+TEST_F(SafetyWindowTest, TheRestoreConfirmationCountsEachListInTheCopyAndOnTheCameraNow)
+{
+    DeviceEmulator& cam = camera();
+    cam.setList("white.txt", "OLD1\r\nOLD2\r\n");
+    open();
+    addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
+    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
+    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    // The status bar tells the space the copies take.
+    EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Camera copies: 1 copy of 1 camera, ")))
+        << form->StatusBar1->currentMessage().toStdString();
+    const QStringList copies = CameraCopies(form->workspace().stateFolder(), device(cam).hostname);
+    ASSERT_EQ(copies.size(), 1);
+
+    prompts.answer = false;
+    EXPECT_FALSE(form->restoreCamera(device(cam), copies.front()));
+    ASSERT_EQ(prompts.shown.back().kind, "confirm");
+    const QString& text = prompts.shown.back().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("white.txt: 2 entries in the copy, 1 on the camera now")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("wiegandlist.txt: 0 entries in the copy, 0 on the camera now")))
+        << text.toStdString();
+}
+
+TEST_F(SafetyWindowTest, ACopyThatIsNotRegularFilesIsRefusedWithoutWaitingOnIt)
+{
+    DeviceEmulator& cam = camera();
+    cam.setList("white.txt", "OLD1\r\n");
+    open();
+    addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
+    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    const QString state = form->workspace().stateFolder();
+    const QStringList copies = CameraCopies(state, device(cam).hostname);
+    ASSERT_EQ(copies.size(), 1);
+    // A FIFO in place of a list file: opening it for reading would wait for a writer for ever.
+    const QString file = CameraCopiesFolder(state, device(cam).hostname) + u'/' + copies.front() + "/white.txt";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    cam.clearRequests();
+    prompts.answer = true;
+    EXPECT_FALSE(form->restoreCamera(device(cam), copies.front()));
+    ASSERT_FALSE(prompts.shown.empty());
+    EXPECT_EQ(prompts.shown.back().kind, "error");
+    EXPECT_TRUE(prompts.shown.back().text.contains(QStringLiteral("not a regular file")))
+        << prompts.shown.back().text.toStdString();
+    for (const ReceivedRequest& r : cam.requests())
+        EXPECT_NE(r.method, "PUT") << r.path;
 }
 
 TEST_F(SafetyWindowTest, PreviewCountsPerCameraAndListAndShowsTheEntries)

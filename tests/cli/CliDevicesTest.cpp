@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, CliUsageTest, ::testing::ValuesIn(kUsageCases),
 TEST_F(CliTest, HelpOfEveryCommandGoesToStandardOutput)
 {
     const QStringList commands[] = {{"devices"}, {"devices", "add"}, {"devices", "remove"}, {"check"}, {"send"},
-        {"receive"}, {"import"}, {"export"}, {"log"}, {"find"}, {"lint"}};
+        {"receive"}, {"import"}, {"export"}, {"log"}, {"find"}, {"lint"}, {"prune"}};
     for (const QStringList& command : commands) {
         const CliRun r = cli(command + QStringList{QStringLiteral("--help")});
         EXPECT_EQ(r.code, 0);

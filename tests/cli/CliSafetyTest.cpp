@@ -4,6 +4,7 @@
 #include "CliTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 
 namespace {
@@ -138,6 +139,86 @@ TEST_F(CliSafetyTest, SendKeepsTheCamerasListsAndRestoreBringsThemBack)
 
     r = cli({QStringLiteral("log")});
     EXPECT_TRUE(r.out.contains(QStringLiteral("restore"))) << r.out.toStdString();
+}
+
+TEST_F(CliSafetyTest, RestorePrintsEachListsCountInTheCopyAndOnTheCameraAndRefusesAnOddCopy)
+{
+    DeviceEmulator& cam = camera();
+    hold(cam, kDiffering);
+    addDevice(host(cam));
+    ASSERT_EQ(cli({QStringLiteral("send")}).code, 0);
+    const QStringList kept = copies(cam);
+    ASSERT_EQ(kept.size(), 1);
+
+    CliRun r = cli({QStringLiteral("restore"), host(cam)});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("white.txt: 3 entries in the copy, 2 on the camera now")))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("wiegandlist.txt: 1 entry in the copy, 2 on the camera now")))
+        << r.out.toStdString();
+    EXPECT_EQ(held(cam), kDiffering);
+
+    // A list file replaced by a link is not sent, whatever it points to.
+    QString folder = host(cam);
+    folder.replace(u':', QStringLiteral("%3A"));
+    const QString file = stateDir() + QStringLiteral("/backup/cameras/") + folder + u'/' + kept.front() + "/white.txt";
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("elsewhere.txt")), file));
+    hold(cam, kSame);
+    r = cli({QStringLiteral("restore"), host(cam), QStringLiteral("--from"), kept.front()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("not sent"))) << r.err.toStdString();
+    EXPECT_EQ(held(cam), kSame);
+}
+
+TEST_F(CliSafetyTest, PruneAppliesTheCapByHandAndKeepsANewCapAsASetting)
+{
+    DeviceEmulator& cam = camera();
+    addDevice(host(cam));
+    QString folder = host(cam);
+    folder.replace(u':', QStringLiteral("%3A"));
+    const QString root = stateDir() + QStringLiteral("/backup/cameras/");
+    // Two old copies of this camera, one of a camera no longer in the list, and a broken-off one.
+    for (const QString& copy :
+        {folder + QStringLiteral("/20200101-000000"), folder + QStringLiteral("/20200102-000000"),
+            QStringLiteral("gone/20200101-000000"), folder + QStringLiteral("/.partial-20200101-000000")}) {
+        ASSERT_TRUE(QDir().mkpath(root + copy));
+        QFile f(root + copy + QStringLiteral("/white.txt"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("WH1\r\n");
+    }
+
+    CliRun r = cli({QStringLiteral("prune"), QStringLiteral("--dry-run")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("would remove %1/20200101-000000 (older than 90 days)").arg(folder)))
+        << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Camera copies: 3 copies of 2 cameras")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("1 camera no longer in the device list"))) << r.out.toStdString();
+    EXPECT_TRUE(QDir(root + folder + QStringLiteral("/20200101-000000")).exists());
+
+    r = cli({QStringLiteral("prune"), QStringLiteral("--json")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(QDir(root + folder + QStringLiteral("/20200101-000000")).exists());
+    EXPECT_FALSE(QDir(root + folder + QStringLiteral("/.partial-20200101-000000")).exists());
+    // Each camera's newest copy stays, however old.
+    EXPECT_TRUE(QDir(root + folder + QStringLiteral("/20200102-000000")).exists());
+    EXPECT_TRUE(QDir(root + QStringLiteral("gone/20200101-000000")).exists());
+    const auto objects = r.jsonLines();
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.back().value(QStringLiteral("type")).toString(), "summary");
+    EXPECT_EQ(objects.back().value(QStringLiteral("removed")).toInt(), 1);
+    EXPECT_EQ(objects.back().value(QStringLiteral("unlistedCameras")).toInt(), 1);
+
+    r = cli({QStringLiteral("prune"), QStringLiteral("--max-age"), QStringLiteral("0"), QStringLiteral("--max-size"),
+        QStringLiteral("1")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("cap 1 MB, no age limit"))) << r.out.toStdString();
+    r = cli({QStringLiteral("prune"), QStringLiteral("--dry-run")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("cap 1 MB, no age limit"))) << r.out.toStdString();
+
+    EXPECT_EQ(cli({QStringLiteral("prune"), QStringLiteral("--max-age"), QStringLiteral("x")}).code, 2);
+    r = cli({QStringLiteral("prune"), QStringLiteral("--help")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("--max-size MB"))) << r.out.toStdString();
 }
 
 TEST_F(CliSafetyTest, AFailedBackupDownloadStopsThatCamerasSend)

@@ -331,6 +331,31 @@ TEST_F(CliReceiveTest, AListThatDoesNotArriveStaysAsItWas)
     EXPECT_EQ(stateList(".lst_black"), "BL1;\r\nBL2;\r\n");
 }
 
+TEST_F(CliReceiveTest, AnswersThatCannotBeTheWholeListReplaceNoListAndSayBadAnswer)
+{
+    for (const char* misbehaviour : {"gzip", "excess"}) {
+        EmulatorConfig config;
+        if (std::string(misbehaviour) == "gzip")
+            config.contentEncoding = "gzip";
+        else
+            config.excessBody = true;
+        DeviceEmulator& cam = camera(config);
+        fillCamera(cam);
+        addDevice(host(cam));
+        const CliRun r = cli({QStringLiteral("receive"), host(cam)});
+        EXPECT_EQ(r.code, 1) << misbehaviour;
+        EXPECT_TRUE(r.err.contains(QStringLiteral("the camera's answer cannot be the whole file")))
+            << r.err.toStdString();
+        EXPECT_EQ(stateList(".lst"), "OLDW;1\r\n");
+        EXPECT_EQ(stateList(".lst_white"), "OLDWHITE;\r\n");
+        EXPECT_EQ(stateList(".lst_ignore"), "OLDIGNORE;\r\n");
+        const CliRun log = cli({QStringLiteral("log"), QStringLiteral("--json")});
+        const auto lines = log.jsonLines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back().value(QStringLiteral("reason")).toString(), "bad-answer") << log.out.toStdString();
+    }
+}
+
 TEST_F(CliReceiveTest, AFailedLoginOrVersionCheckChangesNoList)
 {
     for (const EmulatorConfig& config : {withPassword("other"), withVersion("4.2.9")}) {

@@ -314,6 +314,10 @@ TEST(DeviceLinesIn, FromTheBytesAsFromTheDecodedText)
         "B$5\r\n\"C\"\"D\"$7\r\n\x7F\r\nZ\0Z\r\n",
         "  \r\n;\r\n$1\r\nAB;\r\nAB;;\r\nAB;;;\r\n",
         "",
+        // Bytes that are not UTF-8 before a mark, and between the bytes of a letter.
+        "\xFF\xEF\xBB\xBF"
+        "AB12\r\nC\xC3\xFF\x9C"
+        "D$5\r\n",
     };
     const QByteArray types[] = {"", "text/plain; charset=utf-8", "text/plain; charset=ISO-8859-1",
         "text/plain; charset=windows-1252", "text/plain; charset=bogus", "application/xml"};

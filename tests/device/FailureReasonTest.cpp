@@ -90,6 +90,19 @@ const ReasonCase kCases[] = {
     {"NoVersion", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.version = ""; }); }, FailureReason::NoVersion,
         "no-version", "KOVA software version incompatible, please update",
         "the camera did not report its software version"},
+    {"StatusAnswered404", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.statusCode = 404; }); },
+        FailureReason::HttpStatus, "http-status", "failed to read the software version",
+        "the camera answered HTTP 404 (no such page)"},
+    {"StatusAnswered401", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.statusCode = 401; }); },
+        FailureReason::HttpStatus, "http-status", "failed to read the software version",
+        "the camera answered HTTP 401 (not logged in)"},
+    {"ListLongerThanAnnounced",
+        [](Target& t) {
+            camera(t, [](EmulatorConfig& c) { c.excessBody = true; });
+            t.camera->setList("white.txt", "WH1\r\nWH2\r\nWH3\r\nWH4\r\n");
+        },
+        FailureReason::BadAnswer, "bad-answer", "failed to get white.txt",
+        "the camera's answer cannot be the whole file (it carried more bytes than its announced length)", true},
     {"StallOnUpload", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.stallFile = "black.txt"; }); },
         FailureReason::Stalled, "stalled", "failed to write black.txt", "the transfer stalled (nothing moved for 1 s)"},
     {"StallMidBody", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.stallFile = "white.txt"; }); },
@@ -138,7 +151,7 @@ TEST_P(FailureReasonTest, TheMessageKeepsTheRequestsTextAndAddsTheReason)
 
     const QString expected
         = QStringLiteral("Error: %1 - %2: %3").arg(target.host, QLatin1String(c.step), QLatin1String(c.text));
-    EXPECT_EQ(messages, QStringList{expected});
+    EXPECT_EQ(messages, QStringList{expected}) << messages.join(u'\n').toStdString();
     EXPECT_EQ(report.failure.reason, c.reason);
     EXPECT_EQ(report.failure.code(), QLatin1String(c.code));
     EXPECT_EQ(report.failure.reasonText, QLatin1String(c.text));
@@ -208,7 +221,8 @@ TEST(FailureReason, CodesAreStable)
         {FailureReason::LoginRefused, "login-refused"}, {FailureReason::HttpStatus, "http-status"},
         {FailureReason::OldVersion, "old-version"}, {FailureReason::NoVersion, "no-version"},
         {FailureReason::Stalled, "stalled"}, {FailureReason::Cancelled, "cancelled"}, {FailureReason::Failed, "failed"},
-        {FailureReason::BackupFailed, "backup-failed"}, {FailureReason::CheckFailed, "check-failed"}};
+        {FailureReason::BackupFailed, "backup-failed"}, {FailureReason::CheckFailed, "check-failed"},
+        {FailureReason::BadAnswer, "bad-answer"}};
     for (const auto& [reason, code] : codes)
         EXPECT_EQ(ReasonCode(reason), QLatin1String(code));
 }

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +24,24 @@ const char* const kSessionCookie = "KOVASESSION";
 // httplib parses multipart bodies itself and drops the raw bytes; the type is moved aside under
 // this name before the body is read so the handler sees (and records) the body as it arrived.
 const char* const kMovedContentType = "X-Emulator-Content-Type";
+
+// The bytes in a gzip member, as a camera compressing its answers would send them.
+std::string gzipped(const std::string& bytes)
+{
+    z_stream z{};
+    // 15 + 16: a gzip header and trailer around the deflate stream.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return bytes;
+    std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : bytes;
+}
 
 }  // namespace
 
@@ -220,6 +239,10 @@ struct DeviceEmulator::Impl {
             res.status = 401;
             return;
         }
+        if (c.statusCode > 0) {
+            res.status = c.statusCode;
+            return;
+        }
         res.status = 200;
         if (!c.statusBody.empty()) {
             res.set_content(c.statusBody, c.statusContentType);
@@ -271,6 +294,19 @@ struct DeviceEmulator::Impl {
                 content = lists[file];
             }
             res.status = 200;
+            if (!c.contentEncoding.empty()) {
+                res.set_header("Content-Encoding", c.contentEncoding);
+                if (c.contentEncoding == "gzip")
+                    content = gzipped(content);
+            }
+            if (c.excessBody && !content.empty()) {
+                // The whole body in one write after headers that announce half of it.
+                res.set_content_provider(content.size() / 2, c.listContentType.c_str(),
+                    [content](size_t offset, size_t, httplib::DataSink& sink) {
+                        return offset == 0 && sink.write(content.data(), content.size());
+                    });
+                return;
+            }
             answer(res, c, c.endlessList ? std::string("AB12CD\r\n") : std::move(content), c.listContentType,
                 c.endlessList);
         }

@@ -39,6 +39,13 @@ struct EmulatorConfig {
     bool endlessList = false;       // list downloads never end (one plate line after another)
     int trickleBytesPerSecond = 0;  // status and list answers sent this slowly (chunked)
     std::string loginRedirect;      // the login answers 302 to this URL instead
+    // List downloads carry this Content-Encoding; "gzip" also compresses the body, any other name
+    // leaves it as it is.
+    std::string contentEncoding;
+    // List downloads announce half their length and send all of it (the answer of a camera that
+    // took the length from an older list).
+    bool excessBody = false;
+    int statusCode = 0;  // the status query answers this status (e.g. 404) instead of the version
 };
 
 struct ReceivedRequest {

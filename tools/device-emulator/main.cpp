@@ -45,6 +45,9 @@ void usage(std::ostream& out)
            "  --endless-list          send list downloads that never end\n"
            "  --trickle N             send status and list answers at N bytes a second\n"
            "  --login-redirect URL    answer the login with a redirect (302) to URL\n"
+           "  --content-encoding NAME send list downloads with this Content-Encoding (gzip compresses them)\n"
+           "  --excess-body           send list downloads whole after announcing half their length\n"
+           "  --status-code CODE      answer the status query with this HTTP status (e.g. 404)\n"
            "  --help                  this text\n";
 }
 
@@ -130,7 +133,17 @@ int main(int argc, char** argv)
             config.trickleBytesPerSecond = number();
         else if (a == "--login-redirect")
             config.loginRedirect = value();
-        else if (a == "--help" || a == "-h") {
+        else if (a == "--content-encoding")
+            config.contentEncoding = value();
+        else if (a == "--excess-body")
+            config.excessBody = true;
+        else if (a == "--status-code") {
+            config.statusCode = number();
+            if (config.statusCode < 100 || config.statusCode > 599) {
+                std::cerr << "kova-device-emulator: --status-code needs an HTTP status (100 to 599)\n";
+                return 2;
+            }
+        } else if (a == "--help" || a == "-h") {
             usage(std::cout);
             return 0;
         } else {
