@@ -48,7 +48,7 @@ void TFormMain::btnSendClick()
         std::vector<THostInfo> devices;
         devices.reserve(rows.size());
         for (const int row : rows)
-            devices.push_back(HostAt(hosts, row));
+            devices.push_back(FWorkspace->device(row));
         if (devices.empty())
             return;
 
@@ -101,7 +101,7 @@ void TFormMain::btnReceiveClick()
         const int row = hostModel().firstSelected();
         if (row < 0)
             return;
-        done = ReceiveFromDevice(HostAt(hostModel(), row));
+        done = ReceiveFromDevice(FWorkspace->device(row));
     }
     if (done)
         prompts().information(this, QStringLiteral("Done"));

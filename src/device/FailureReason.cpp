@@ -39,6 +39,9 @@ QString ReasonCode(FailureReason reason)
     case FailureReason::Failed: return QStringLiteral("failed");
     case FailureReason::BackupFailed: return QStringLiteral("backup-failed");
     case FailureReason::CheckFailed: return QStringLiteral("check-failed");
+    case FailureReason::UntrustedCertificate: return QStringLiteral("untrusted-certificate");
+    case FailureReason::CertificateChanged: return QStringLiteral("certificate-changed");
+    case FailureReason::NoPassword: return QStringLiteral("no-password");
     }
     return QStringLiteral("failed");
 }
@@ -59,6 +62,10 @@ FailureReason ResponseReason(const HttpResponse& response, bool login)
         return FailureReason::TimeLimit;
     if (!response.refusedRedirect.isEmpty())
         return FailureReason::RedirectRefused;
+    if (response.certificateChanged)
+        return FailureReason::CertificateChanged;
+    if (response.untrustedCertificate)
+        return FailureReason::UntrustedCertificate;
     switch (response.error) {
     case HttpError::None: break;
     case HttpError::Resolve: return FailureReason::Unresolvable;
@@ -103,6 +110,17 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
     // The caller words these two: they carry what went wrong underneath.
     case FailureReason::BackupFailed: return QStringLiteral("the camera's lists could not be kept");
     case FailureReason::CheckFailed: return QStringLiteral("the camera holds another list than was sent");
+    case FailureReason::UntrustedCertificate:
+        return QStringLiteral("the camera's certificate is signed by no trusted authority (SHA-256 %1); "
+                              "nothing was sent to it until it is trusted")
+            .arg(response.peerCertificate.isNull() ? QStringLiteral("unknown") : response.peerCertificate.sha256);
+    case FailureReason::CertificateChanged:
+        return QStringLiteral("the camera's certificate changed (trusted SHA-256 %1, the camera showed %2); "
+                              "nothing was sent to it")
+            .arg(response.pinnedCertificate,
+                response.peerCertificate.isNull() ? QStringLiteral("none") : response.peerCertificate.sha256);
+    case FailureReason::NoPassword:
+        return QStringLiteral("the password is kept in the system keyring, which cannot be reached");
     }
     return {};
 }

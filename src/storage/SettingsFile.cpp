@@ -42,6 +42,20 @@ struct FileKey {
 
 }  // namespace
 
+QString TrustedCertificate(const TOptions& options, const QString& hostname)
+{
+    const auto it = options.certificates.find(hostname.toLower());
+    return it == options.certificates.end() ? QString() : it->second;
+}
+
+void SetTrustedCertificate(TOptions& options, const QString& hostname, const QString& sha256)
+{
+    if (sha256.isEmpty())
+        options.certificates.erase(hostname.toLower());
+    else
+        options.certificates[hostname.toLower()] = sha256;
+}
+
 TOptions ReadOptions(const IniStore& store)
 {
     TOptions o;
@@ -53,12 +67,15 @@ TOptions ReadOptions(const IniStore& store)
     o.continuePastErrors = store.readBool(kOptions, QStringLiteral("continue_past_errors"), false);
     o.checkAfterSend = store.readBool(kOptions, QStringLiteral("check_after_send"), true);
     o.keepCameraLists = store.readBool(kOptions, QStringLiteral("keep_camera_lists"), true);
+    o.caFile = store.readString(kOptions, QStringLiteral("ca_file"));
+    o.keyring = store.readBool(kOptions, QStringLiteral("keyring"), false);
     return o;
 }
 
 std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAll)
 {
     std::vector<THostInfo> hosts;
+    const bool keyring = store.readBool(kOptions, QStringLiteral("keyring"), false);
     const std::optional<QString> countText = store.value(kOptions, QStringLiteral("nrof_hosts"));
     const std::optional<int> count = countText ? IniStore::parseInteger(*countText) : std::nullopt;
     const bool all = !count && countUnknownReadsAll;
@@ -83,7 +100,9 @@ std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAl
         THostInfo h{store.readString(section, QStringLiteral("hostname")),
             store.readString(section, QStringLiteral("username")),
             store.readString(section, QStringLiteral("password"))};
-        if (!h.hostname.isEmpty() && !h.username.isEmpty() && !h.password.isEmpty())
+        h.certificate = store.readString(section, QStringLiteral("certificate_sha256"));
+        // With the keyring the password is kept there, and the file's is empty.
+        if (!h.hostname.isEmpty() && !h.username.isEmpty() && (!h.password.isEmpty() || keyring))
             hosts.push_back(std::move(h));
     }
     return hosts;
@@ -143,6 +162,8 @@ SettingsLoad LoadSettings(const QString& path)
     const IniStore store(read.lines);
     load.options = ReadOptions(store);
     load.hosts = ReadHosts(store, !damage.isEmpty());
+    for (const THostInfo& h : load.hosts)
+        SetTrustedCertificate(load.options, h.hostname, h.certificate);
     if (!damage.isEmpty()) {
         // Another passphrase or a damaged file: the next save would replace the only copy of
         // the device credentials, so whoever writes first keeps the file under a name of its own.
@@ -189,13 +210,23 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         if (!value || !store.readString(kOptions, key).isEmpty())
             store.writeBool(kOptions, key, value);
     }
+    // Written once set, so files that never had them stay as they were.
+    if (!options.caFile.isEmpty() || !store.readString(kOptions, QStringLiteral("ca_file")).isEmpty())
+        store.writeString(kOptions, QStringLiteral("ca_file"), options.caFile);
+    if (options.keyring || !store.readString(kOptions, QStringLiteral("keyring")).isEmpty())
+        store.writeBool(kOptions, QStringLiteral("keyring"), options.keyring);
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
     for (size_t row = 0; row < hosts.size(); ++row) {
         const ListEntry& e = hosts[row];
         const QString section = deviceSection(static_cast<int>(row) + 1);
-        store.writeString(section, QStringLiteral("hostname"), e.captionText());
+        const QString host = e.captionText();
+        store.writeString(section, QStringLiteral("hostname"), host);
         store.writeString(section, QStringLiteral("username"), e.first.toString());
-        store.writeString(section, QStringLiteral("password"), e.second.toString());
+        // With the keyring the file holds an empty password, which older readers take as it is.
+        store.writeString(section, QStringLiteral("password"), options.keyring ? QString() : e.second.toString());
+        const QString certificate = TrustedCertificate(options, host);
+        if (!certificate.isEmpty() || !store.readString(section, QStringLiteral("certificate_sha256")).isEmpty())
+            store.writeString(section, QStringLiteral("certificate_sha256"), certificate);
     }
 
     QStringList lines = store.toLines();

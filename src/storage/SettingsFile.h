@@ -8,6 +8,7 @@
 
 #include <QChar>
 #include <QString>
+#include <map>
 #include <vector>
 
 class AccessListModel;
@@ -25,7 +26,19 @@ struct TOptions {
     bool checkAfterSend = true;
     // Send: each camera's four lists are kept in the state folder before they are replaced.
     bool keepCameraLists = true;
+    // A PEM file of certificate authorities trusted for https cameras besides the system's.
+    QString caFile;
+    // Device passwords live in the system keyring; the settings file holds empty ones.
+    bool keyring = false;
+    // The certificate trusted for each https device (SHA-256 fingerprint), by host name in lower
+    // case; kept in the device's section, so it goes with the device.
+    std::map<QString, QString> certificates;
 };
+
+// The fingerprint trusted for a device; empty when none.
+QString TrustedCertificate(const TOptions& options, const QString& hostname);
+// Trusts the certificate for the device from now on; an empty fingerprint trusts none.
+void SetTrustedCertificate(TOptions& options, const QString& hostname, const QString& sha256);
 
 struct SettingsLoad {
     FileResult result;
