@@ -8,12 +8,13 @@
 # offered (find's TEXT is free).
 _kova_list_cli_commands=(
     "devices||"
-    "devices add|--user|"
+    "devices add|--user --password-stdin|"
     "devices remove||host"
-    "check|--parallel --max-time|hosts"
-    "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check|hosts"
-    "restore|--from --max-time --backup --no-backup --no-check|host"
-    "receive|--max-time|host"
+    "devices trust|--fingerprint --yes --ca-file|host"
+    "check|--parallel --max-time --ca-file|hosts"
+    "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check --ca-file|hosts"
+    "restore|--from --max-time --backup --no-backup --no-check --ca-file|host"
+    "receive|--max-time --ca-file|host"
     "import|--list --first-line --separator --quote|file"
     "export|--list|file"
     "log||"
@@ -21,7 +22,8 @@ _kova_list_cli_commands=(
     "lint||"
 )
 
-# One line per option that takes a value: "option|values offered" ("@dirs" folders, "" none),
+# One line per option that takes a value: "option|values offered" ("@dirs" folders, "@files"
+# files, "" none),
 # each value as it is typed on the command line.
 _kova_list_cli_values=(
     "--state-dir|@dirs"
@@ -33,6 +35,8 @@ _kova_list_cli_values=(
     "--parallel|"
     "--max-time|"
     "--from|"
+    "--fingerprint|"
+    "--ca-file|@files"
 )
 
 # Options every command takes.
@@ -86,7 +90,7 @@ _kova_list_cli()
         fi
         if [[ -z $command ]]; then
             command=$word
-        elif [[ $command == devices && ${#rest[@]} -eq 0 && ($word == add || $word == remove) ]]; then
+        elif [[ $command == devices && ${#rest[@]} -eq 0 && ($word == add || $word == remove || $word == trust) ]]; then
             command+=" $word"
         elif [[ $command == devices && ${#rest[@]} -eq 0 && $word == list ]]; then
             :
@@ -109,6 +113,8 @@ _kova_list_cli()
     if [[ -z $ended && $prev == --* ]] && _kova_list_cli_value_of "$prev"; then
         if [[ $_kova_list_cli_found == @dirs ]]; then
             _filedir -d
+        elif [[ $_kova_list_cli_found == @files ]]; then
+            _filedir
         else
             # Not through compgen, which would drop the backslashes that quote ; " and '.
             local value

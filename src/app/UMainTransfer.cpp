@@ -91,6 +91,10 @@ void TFormMain::btnSendClick()
         prompts().error(this, summary.text);
     else
         prompts().information(this, summary.text);
+    // A camera that showed a certificate nobody vouches for got nothing; now the operator may trust it.
+    for (const DeviceOutcome& d : result.devices)
+        if (d.state == DeviceOutcome::State::Failed)
+            offerTrust(d.host, d.report.failure);
 }
 
 void TFormMain::btnReceiveClick()
@@ -164,5 +168,6 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
     releaseFreedMemorySoon();
     if (cleaned > 0)
         prompts().information(this, CleanedEntriesMessage(cleaned));
+    offerTrust(host.hostname, result.report.failure);
     return result.ok;
 }

@@ -77,11 +77,6 @@ bool DeviceTransfer::DeviceLogin(const THostInfo& device)
 {
     progress(TransferProgress::Step::Login, device.hostname);
     useDevice(device);
-    if (device.password.isEmpty() && device.passwordUnavailable) {
-        failWith(device, QStringLiteral("failed to login %1").arg(device.username), FailureReason::NoPassword,
-            ReasonText(FailureReason::NoPassword, HttpResponse()));
-        return false;
-    }
     const QByteArray type = m_http.contentType();
     if (type.isEmpty() || type.toLower().startsWith("text/html"))
         m_http.setContentType("application/x-www-form-urlencoded");

@@ -14,9 +14,10 @@ struct THostInfo {
     // A PEM file of private authorities its https peer may also chain to (the installation's
     // setting); empty: the system's authorities only.
     QString caFile = {};
-    // The password is kept in the system keyring and could not be read from it (password empty).
-    bool passwordUnavailable = false;
 };
+
+// The tooltip and check finding of a device reached over plain http.
+inline const QString kPlainHttpWarning = QStringLiteral("the password travels unencrypted");
 
 // A host as entered: "HOST[:PORT]" or "http://HOST[:PORT]" is reached over plain http,
 // "https://HOST[:PORT]" over TLS (scheme in any letter case, a trailing '/' ignored).

@@ -68,14 +68,12 @@ TOptions ReadOptions(const IniStore& store)
     o.checkAfterSend = store.readBool(kOptions, QStringLiteral("check_after_send"), true);
     o.keepCameraLists = store.readBool(kOptions, QStringLiteral("keep_camera_lists"), true);
     o.caFile = store.readString(kOptions, QStringLiteral("ca_file"));
-    o.keyring = store.readBool(kOptions, QStringLiteral("keyring"), false);
     return o;
 }
 
 std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAll)
 {
     std::vector<THostInfo> hosts;
-    const bool keyring = store.readBool(kOptions, QStringLiteral("keyring"), false);
     const std::optional<QString> countText = store.value(kOptions, QStringLiteral("nrof_hosts"));
     const std::optional<int> count = countText ? IniStore::parseInteger(*countText) : std::nullopt;
     const bool all = !count && countUnknownReadsAll;
@@ -101,8 +99,7 @@ std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAl
             store.readString(section, QStringLiteral("username")),
             store.readString(section, QStringLiteral("password"))};
         h.certificate = store.readString(section, QStringLiteral("certificate_sha256"));
-        // With the keyring the password is kept there, and the file's is empty.
-        if (!h.hostname.isEmpty() && !h.username.isEmpty() && (!h.password.isEmpty() || keyring))
+        if (!h.hostname.isEmpty() && !h.username.isEmpty() && !h.password.isEmpty())
             hosts.push_back(std::move(h));
     }
     return hosts;
@@ -213,8 +210,6 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
     // Written once set, so files that never had them stay as they were.
     if (!options.caFile.isEmpty() || !store.readString(kOptions, QStringLiteral("ca_file")).isEmpty())
         store.writeString(kOptions, QStringLiteral("ca_file"), options.caFile);
-    if (options.keyring || !store.readString(kOptions, QStringLiteral("keyring")).isEmpty())
-        store.writeBool(kOptions, QStringLiteral("keyring"), options.keyring);
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
     for (size_t row = 0; row < hosts.size(); ++row) {
         const ListEntry& e = hosts[row];
@@ -222,8 +217,7 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         const QString host = e.captionText();
         store.writeString(section, QStringLiteral("hostname"), host);
         store.writeString(section, QStringLiteral("username"), e.first.toString());
-        // With the keyring the file holds an empty password, which older readers take as it is.
-        store.writeString(section, QStringLiteral("password"), options.keyring ? QString() : e.second.toString());
+        store.writeString(section, QStringLiteral("password"), e.second.toString());
         const QString certificate = TrustedCertificate(options, host);
         if (!certificate.isEmpty() || !store.readString(section, QStringLiteral("certificate_sha256")).isEmpty())
             store.writeString(section, QStringLiteral("certificate_sha256"), certificate);

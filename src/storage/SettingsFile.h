@@ -28,8 +28,6 @@ struct TOptions {
     bool keepCameraLists = true;
     // A PEM file of certificate authorities trusted for https cameras besides the system's.
     QString caFile;
-    // Device passwords live in the system keyring; the settings file holds empty ones.
-    bool keyring = false;
     // The certificate trusted for each https device (SHA-256 fingerprint), by host name in lower
     // case; kept in the device's section, so it goes with the device.
     std::map<QString, QString> certificates;

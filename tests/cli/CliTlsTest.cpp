@@ -107,7 +107,7 @@ TEST_F(CliTls, ANewCertificateOnTheSameAddressFailsWithBothFingerprints)
 
     // A fingerprint that is none is refused as bad usage.
     EXPECT_EQ(cli({QStringLiteral("devices"), QStringLiteral("trust"), device, QStringLiteral("--fingerprint"),
-                  QStringLiteral("12:34")})
+                      QStringLiteral("12:34")})
                   .code,
         2);
 }
