@@ -25,10 +25,10 @@ void TFormMain::createSecurityMenus()
 void TFormMain::mnuCaFileClick()
 {
     const QString current = FWorkspace->options().caFile;
-    const QString chosen = caFileHook ? caFileHook()
-                                      : QFileDialog::getOpenFileName(this,
-                                          QStringLiteral("Certificate authorities trusted besides the system's"),
-                                          current, QStringLiteral("PEM files (*.pem *.crt);;All files (*)"));
+    const QString chosen = caFileHook
+        ? caFileHook()
+        : QFileDialog::getOpenFileName(this, QStringLiteral("Certificate authorities trusted besides the system's"),
+            current, QStringLiteral("PEM files (*.pem *.crt);;All files (*)"));
     if (chosen.isEmpty()) {
         if (!current.isEmpty()
             && prompts().confirm(
