@@ -8,13 +8,14 @@
 # offered (find's TEXT is free).
 _kova_list_cli_commands=(
     "devices||"
-    "devices add|--user|"
+    "devices add|--user --password-stdin|"
     "devices remove||host"
-    "check|--parallel --max-time|hosts"
-    "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check|hosts"
-    "restore|--from --max-time --backup --no-backup --no-check|host"
+    "devices trust|--fingerprint --yes --ca-file|host"
+    "check|--parallel --max-time --ca-file|hosts"
+    "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check --ca-file|hosts"
+    "restore|--from --max-time --backup --no-backup --no-check --ca-file|host"
     "prune|--dry-run --max-size --max-age|"
-    "receive|--max-time|host"
+    "receive|--max-time --ca-file|host"
     "import|--list --first-line --separator --quote|file"
     "export|--list|file"
     "log||"
@@ -22,7 +23,8 @@ _kova_list_cli_commands=(
     "lint||"
 )
 
-# One line per option that takes a value: "option|values offered" ("@dirs" folders, "" none),
+# One line per option that takes a value: "option|values offered" ("@dirs" folders, "@files"
+# files, "" none),
 # each value as it is typed on the command line.
 _kova_list_cli_values=(
     "--state-dir|@dirs"
@@ -36,6 +38,8 @@ _kova_list_cli_values=(
     "--from|"
     "--max-size|"
     "--max-age|"
+    "--fingerprint|"
+    "--ca-file|@files"
 )
 
 # Options every command takes.
@@ -89,7 +93,7 @@ _kova_list_cli()
         fi
         if [[ -z $command ]]; then
             command=$word
-        elif [[ $command == devices && ${#rest[@]} -eq 0 && ($word == add || $word == remove) ]]; then
+        elif [[ $command == devices && ${#rest[@]} -eq 0 && ($word == add || $word == remove || $word == trust) ]]; then
             command+=" $word"
         elif [[ $command == devices && ${#rest[@]} -eq 0 && $word == list ]]; then
             :
@@ -112,6 +116,8 @@ _kova_list_cli()
     if [[ -z $ended && $prev == --* ]] && _kova_list_cli_value_of "$prev"; then
         if [[ $_kova_list_cli_found == @dirs ]]; then
             _filedir -d
+        elif [[ $_kova_list_cli_found == @files ]]; then
+            _filedir
         else
             # Not through compgen, which would drop the backslashes that quote ; " and '.
             local value

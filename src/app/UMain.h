@@ -31,6 +31,7 @@ class StateLock;
 class AutoSaver;
 class QUndoCommand;
 class QUndoStack;
+struct DeviceFailure;
 struct DevicePreview;
 struct SendOptions;
 
@@ -86,6 +87,16 @@ public:
     std::function<QString()> saveFileHook;
     // Opens a device's web page; replaced in tests so no browser starts.
     std::function<void(const QUrl&)> openUrlHook;
+    // Options > "Private certificate authority...": the PEM file chosen; replaced in tests.
+    std::function<QString()> caFileHook;
+
+    // Connection settings (UMainSecurity.cpp) ---------------------------------------------------
+    void mnuCaFileClick();
+    // The authorities file trusted besides the system's; empty: the system's only.
+    void setCaFile(const QString& path);
+    // After a device failed because of its certificate: shows it and asks whether to trust it;
+    // true when the operator did (the next transfer accepts exactly that certificate).
+    bool offerTrust(const QString& host, const DeviceFailure& failure);
 
     // Lifecycle ------------------------------------------------------------------------------------
     void FormCreate();
@@ -315,6 +326,8 @@ public:
     QAction* mnuHostDeleteSelection = nullptr;
     QAction* mnuHostClear = nullptr;
     QMenu* mnuHelp = nullptr;
+    QMenu* mnuOptions = nullptr;
+    QAction* mnuCaFile = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuHostSelectFailed = nullptr;
     QAction* popHostSelectFailed = nullptr;
@@ -367,6 +380,8 @@ private:
     void updateFleetCommands();
     // The items before a send (UMainSafety.cpp).
     void createSafetyMenus();
+    // The Options menu (UMainSecurity.cpp).
+    void createSecurityMenus();
     void createFind();
     QTreeView* createListView(QWidget* page, AccessListModel* model, const QString& name);
     void placePanels();

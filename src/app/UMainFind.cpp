@@ -220,8 +220,11 @@ void TFormMain::mnuPlateSelectAllClick()
 
 std::vector<ListChecker::Finding> TFormMain::CheckLists() const
 {
-    return ListChecker::CheckLists(
+    std::vector<ListChecker::Finding> findings = ListChecker::CheckLists(
         {GetListByPage(0), GetListByPage(1), GetListByPage(2), GetListByPage(3)}, QDate::currentDate());
+    std::vector<ListChecker::Finding> devices = ListChecker::CheckDevices(hostModel());
+    findings.insert(findings.end(), devices.begin(), devices.end());
+    return findings;
 }
 
 void TFormMain::mnuPlateCheckListsClick()
@@ -238,7 +241,7 @@ void TFormMain::mnuPlateCheckListsClick()
     std::vector<QStringList> numbers;
     numbers.reserve(findings.size());
     for (const ListChecker::Finding& f : findings) {
-        const AccessListModel* list = GetListByPage(f.list);
+        const AccessListModel* list = f.list == ListChecker::kDeviceListFindings ? &hostModel() : GetListByPage(f.list);
         QStringList n;
         for (int row : f.rows)
             n.append(list->cell(row, 0));
@@ -254,6 +257,15 @@ void TFormMain::mnuPlateCheckListsClick()
 
 void TFormMain::SelectFinding(const ListChecker::Finding& finding)
 {
+    if (finding.list == ListChecker::kDeviceListFindings) {
+        AccessListModel& hosts = hostModel();
+        if (finding.rows.empty() || finding.rows.front() >= hosts.count())
+            return;
+        hosts.setSelection(finding.rows);
+        showHostInEditor(finding.rows.front());
+        emit hosts.scrollToRowRequested(finding.rows.front());
+        return;
+    }
     AccessListModel* list = GetListByPage(finding.list);
     if (!list || finding.rows.empty())
         return;

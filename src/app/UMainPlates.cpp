@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStatusBar>
@@ -278,9 +279,16 @@ void TFormMain::OnDrawItem(
     painter->drawLine(r.topRight(), r.bottomRight());
     // Narrow columns (the hidden user name and password of the device list) stay empty.
     if (sender->header()->sectionSize(index.column()) > 4) {
+        int textLeft = 4;
+        // A device reached over plain http carries its mark before the host name.
+        if (const QVariant icon = index.data(Qt::DecorationRole); icon.canConvert<QIcon>()) {
+            const int side = std::min(16, r.height() - 2);
+            icon.value<QIcon>().paint(painter, QRect(r.left() + 2, r.top() + (r.height() - side) / 2, side, side));
+            textLeft = side + 5;
+        }
         painter->setPen(text);
         painter->setFont(option.font);
-        painter->drawText(r.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+        painter->drawText(r.adjusted(textLeft, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
             index.data(Qt::DisplayRole).toString());
     }
     painter->restore();

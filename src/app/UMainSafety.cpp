@@ -127,7 +127,7 @@ void TFormMain::mnuPreviewSendClick()
     std::vector<THostInfo> devices;
     QStringList names;
     for (const int row : hosts.selectedRows()) {
-        devices.push_back(HostAt(hosts, row));
+        devices.push_back(FWorkspace->device(row));
         names.append(devices.back().hostname);
     }
     if (devices.empty())
@@ -249,5 +249,5 @@ void TFormMain::mnuRestoreCameraClick()
     const int row = cboDevice->currentData().toInt();
     if (copy.isEmpty() || row < 0 || row >= hosts.count())
         return;
-    restoreCamera(HostAt(hosts, row), copy);
+    restoreCamera(FWorkspace->device(row), copy);
 }

@@ -48,7 +48,7 @@ void TFormMain::btnSendClick()
         std::vector<THostInfo> devices;
         devices.reserve(rows.size());
         for (const int row : rows)
-            devices.push_back(HostAt(hosts, row));
+            devices.push_back(FWorkspace->device(row));
         if (devices.empty())
             return;
 
@@ -92,6 +92,10 @@ void TFormMain::btnSendClick()
         prompts().error(this, summary.text);
     else
         prompts().information(this, summary.text);
+    // A camera that showed a certificate nobody vouches for got nothing; now the operator may trust it.
+    for (const DeviceOutcome& d : result.devices)
+        if (d.state == DeviceOutcome::State::Failed)
+            offerTrust(d.host, d.report.failure);
 }
 
 void TFormMain::btnReceiveClick()
@@ -102,7 +106,7 @@ void TFormMain::btnReceiveClick()
         const int row = hostModel().firstSelected();
         if (row < 0)
             return;
-        done = ReceiveFromDevice(HostAt(hostModel(), row));
+        done = ReceiveFromDevice(FWorkspace->device(row));
     }
     if (done)
         prompts().information(this, QStringLiteral("Done"));
@@ -173,5 +177,6 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         removed.append(InvalidBytesMessage(invalid));
     if (!removed.isEmpty())
         prompts().information(this, removed.join(QStringLiteral("\r\r")));
+    offerTrust(host.hostname, result.report.failure);
     return result.ok;
 }

@@ -33,6 +33,10 @@ const QString kCommonOptions
                      "  --json            results as JSON, one object per line\n"
                      "  -h, --help        this help\n");
 
+const QString kCaFileHelp
+    = QStringLiteral("  --ca-file FILE    a PEM file of certificate authorities trusted for https devices besides the\n"
+                     "                    system's (default: the window's Options setting)\n");
+
 const QString kMaxTimeHelp = QStringLiteral(
     "  --max-time SECONDS  give each device at most this long (login, version check and all four\n"
     "                    files); a device still busy then fails with that reason. No limit by default:\n"
@@ -45,26 +49,48 @@ const std::vector<Command>& commands()
             QStringLiteral(
                 "Lists the devices: host name and user name, one device a line. Passwords are never shown.\n"),
             &runDevicesList},
-        {QStringLiteral("devices add"), {QStringLiteral("user")}, QStringLiteral("devices add HOST --user NAME"),
+        {QStringLiteral("devices add"), {QStringLiteral("user"), QStringLiteral("password-stdin")},
+            QStringLiteral("devices add HOST --user NAME [--password-stdin]"),
             QStringLiteral(
                 "Adds a device, or updates the user name and password of the device with the same host name\n"
-                "(letter case ignored). The password is read from standard input, or asked for without echo\n"
-                "when standard input is a terminal; it is never taken from the command line.\n"),
+                "(letter case ignored). HOST is HOST[:PORT] or http://HOST[:PORT] for plain http (the password\n"
+                "travels unencrypted), https://HOST[:PORT] for TLS. The password is read from standard input,\n"
+                "or asked for without echo when standard input is a terminal; it is never taken from the\n"
+                "command line.\n"
+                "  --password-stdin  read the password as one line from standard input, the way for scripts:\n"
+                "                    printf '%s\\n' \"$PW\" | kova-list-cli devices add HOST --user NAME "
+                "--password-stdin\n"),
             &runDevicesAdd},
         {QStringLiteral("devices remove"), {}, QStringLiteral("devices remove HOST"),
             QStringLiteral("Removes a device from the device list.\n"), &runDevicesRemove},
-        {QStringLiteral("check"), {QStringLiteral("parallel"), QStringLiteral("max-time")},
-            QStringLiteral("check HOST... [--parallel N] [--max-time SECONDS]"),
-            QStringLiteral("Logs in to each device and checks its software version (at least 4.3.2).\n"
+        {QStringLiteral("devices trust"),
+            {QStringLiteral("fingerprint"), QStringLiteral("yes"), QStringLiteral("ca-file")},
+            QStringLiteral("devices trust HOST [--fingerprint SHA256] [--yes]"),
+            QStringLiteral(
+                "Trusts the certificate of an https device whose certificate no trusted authority signed (a\n"
+                "camera's own, self-signed one). From then on exactly that certificate is accepted for it and\n"
+                "any other fails with reason certificate-changed until it is trusted again.\n"
+                "  --fingerprint SHA256  trust the certificate with this SHA-256 fingerprint (64 hex digits,\n"
+                "                    ':' between pairs allowed), as the camera's own page shows it; the\n"
+                "                    device is not contacted\n"
+                "  --yes             without --fingerprint: connect (only the TLS handshake, no login), print\n"
+                "                    the certificate and trust it; without --yes it is only printed\n")
+                + kCaFileHelp,
+            &runDevicesTrust},
+        {QStringLiteral("check"), {QStringLiteral("parallel"), QStringLiteral("max-time"), QStringLiteral("ca-file")},
+            QStringLiteral("check HOST... [--parallel N] [--max-time SECONDS] [--ca-file FILE]"),
+            QStringLiteral("Logs in to each device and checks its software version (at least 4.3.2). Prints the\n"
+                           "SHA-256 fingerprint of each https device's certificate, and says which devices are\n"
+                           "reached over plain http.\n"
                            "  --parallel N      serve up to N devices at once (default 1)\n")
-                + kMaxTimeHelp,
+                + kMaxTimeHelp + kCaFileHelp,
             &runCheck},
         {QStringLiteral("send"),
             {QStringLiteral("parallel"), QStringLiteral("max-time"), QStringLiteral("dry-run"),
                 QStringLiteral("entries"), QStringLiteral("backup"), QStringLiteral("no-backup"),
-                QStringLiteral("no-check")},
+                QStringLiteral("no-check"), QStringLiteral("ca-file")},
             QStringLiteral("send [HOST...] [--parallel N] [--max-time SECONDS] [--dry-run [--entries]] "
-                           "[--backup|--no-backup] [--no-check]"),
+                           "[--backup|--no-backup] [--no-check] [--ca-file FILE]"),
             QStringLiteral("Sends the four lists to the named devices, or to every device, then prints the summary.\n"
                            "  --parallel N      serve up to N devices at once (default 1)\n")
                 + kMaxTimeHelp
@@ -77,18 +103,19 @@ const std::vector<Command>& commands()
                     "                    (default: as set in the window, on unless switched off)\n"
                     "  --no-backup       do not keep them\n"
                     "  --no-check        do not read each list back after its upload to compare it with what\n"
-                    "                    was sent (checked unless switched off in the window)\n"),
+                    "                    was sent (checked unless switched off in the window)\n")
+                + kCaFileHelp,
             &runSend},
         {QStringLiteral("restore"),
             {QStringLiteral("from"), QStringLiteral("max-time"), QStringLiteral("backup"), QStringLiteral("no-backup"),
-                QStringLiteral("no-check")},
+                QStringLiteral("no-check"), QStringLiteral("ca-file")},
             QStringLiteral("restore HOST [--from yyyyMMdd-HHmmss] [--max-time SECONDS] [--backup|--no-backup] "
                            "[--no-check]"),
             QStringLiteral(
                 "Sends a kept copy of a device's lists (see send --backup) back to it: the newest, or the one\n"
                 "named by --from. The lists the device holds now are kept first, as before a send.\n"
                 "  --from NAME       the kept copy, yyyyMMdd-HHmmss (a second copy of one second ends in -2)\n")
-                + kMaxTimeHelp + QStringLiteral("  --backup, --no-backup, --no-check  as for send\n"),
+                + kMaxTimeHelp + QStringLiteral("  --backup, --no-backup, --no-check, --ca-file  as for send\n"),
             &runRestore},
         {QStringLiteral("prune"), {QStringLiteral("dry-run"), QStringLiteral("max-size"), QStringLiteral("max-age")},
             QStringLiteral("prune [--dry-run] [--max-size MB] [--max-age DAYS]"),
@@ -103,10 +130,11 @@ const std::vector<Command>& commands()
                 "  --max-size MB     a new size cap, kept in the settings for the sends to come (0: none)\n"
                 "  --max-age DAYS    a new age cap, kept in the settings likewise (0: none)\n"),
             &runPrune},
-        {QStringLiteral("receive"), {QStringLiteral("max-time")}, QStringLiteral("receive HOST [--max-time SECONDS]"),
+        {QStringLiteral("receive"), {QStringLiteral("max-time"), QStringLiteral("ca-file")},
+            QStringLiteral("receive HOST [--max-time SECONDS] [--ca-file FILE]"),
             QStringLiteral("Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
                            "as it was.\n")
-                + kMaxTimeHelp,
+                + kMaxTimeHelp + kCaFileHelp,
             &runReceive},
         {QStringLiteral("import"),
             {QStringLiteral("list"), QStringLiteral("first-line"), QStringLiteral("separator"),
@@ -195,9 +223,11 @@ int RunCli(const QStringList& args, CliIo& io)
 
     static const QSet<QString> valueOptions{QStringLiteral("state-dir"), QStringLiteral("user"), QStringLiteral("list"),
         QStringLiteral("first-line"), QStringLiteral("separator"), QStringLiteral("quote"), QStringLiteral("parallel"),
-        QStringLiteral("max-time"), QStringLiteral("from"), QStringLiteral("max-size"), QStringLiteral("max-age")};
+        QStringLiteral("max-time"), QStringLiteral("from"), QStringLiteral("max-size"), QStringLiteral("max-age"),
+        QStringLiteral("fingerprint"), QStringLiteral("ca-file")};
     static const QSet<QString> flagOptions{QStringLiteral("json"), QStringLiteral("version"), QStringLiteral("dry-run"),
-        QStringLiteral("entries"), QStringLiteral("backup"), QStringLiteral("no-backup"), QStringLiteral("no-check")};
+        QStringLiteral("entries"), QStringLiteral("backup"), QStringLiteral("no-backup"), QStringLiteral("no-check"),
+        QStringLiteral("yes"), QStringLiteral("password-stdin")};
     CliArgs parsed = ParseCliArgs(args, valueOptions, flagOptions);
     Output out(io, parsed.flags.contains(QStringLiteral("json")));
     Context ctx{std::move(parsed), {}, out, io};
@@ -221,7 +251,7 @@ int RunCli(const QStringList& args, CliIo& io)
     QString name = words.takeFirst();
     if (name == QLatin1String("devices") && !words.isEmpty()
         && (words.first() == QLatin1String("add") || words.first() == QLatin1String("remove")
-            || words.first() == QLatin1String("list"))) {
+            || words.first() == QLatin1String("trust") || words.first() == QLatin1String("list"))) {
         const QString sub = words.takeFirst();
         if (sub != QLatin1String("list"))
             name += u' ' + sub;

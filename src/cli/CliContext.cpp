@@ -111,8 +111,11 @@ std::optional<QChar> parseChoice(const QString& text, const QString& choices)
 
 // The named devices (host names compared ignoring letter case) in device-list order, as the
 // window serves its selected rows; all of them when no name is given. False when a name is unknown.
-bool pickDevices(const AccessListModel& hosts, const QStringList& names, std::vector<THostInfo>& devices, Output& out)
+bool pickDevices(const Workspace& workspace, const Context& c, std::vector<THostInfo>& devices)
 {
+    const AccessListModel& hosts = workspace.hosts();
+    const QStringList& names = c.words;
+    Output& out = c.out;
     std::vector<bool> picked(static_cast<size_t>(hosts.count()), names.isEmpty());
     bool known = true;
     for (const QString& name : names) {
@@ -129,7 +132,11 @@ bool pickDevices(const AccessListModel& hosts, const QStringList& names, std::ve
         return false;
     for (int row = 0; row < hosts.count(); ++row)
         if (picked[static_cast<size_t>(row)])
-            devices.push_back(HostAt(hosts, row));
+            devices.push_back(workspace.device(row));
+    // --ca-file stands in for the window's setting for this run.
+    if (c.args.values.contains(QStringLiteral("ca-file")))
+        for (THostInfo& d : devices)
+            d.caFile = c.args.value(QStringLiteral("ca-file"));
     return true;
 }
 

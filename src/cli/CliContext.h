@@ -102,7 +102,8 @@ int listPage(const QString& name);
 std::optional<QChar> parseChoice(const QString& text, const QString& choices);
 // The named devices (host names compared ignoring letter case) in device-list order, as the
 // window serves its selected rows; all of them when no name is given. False when a name is unknown.
-bool pickDevices(const AccessListModel& hosts, const QStringList& names, std::vector<THostInfo>& devices, Output& out);
+// Each with the certificate trusted for it and the authorities file (--ca-file, else the setting).
+bool pickDevices(const Workspace& workspace, const Context& c, std::vector<THostInfo>& devices);
 std::optional<int> parallelOption(const Context& c);
 // --max-time SECONDS (more than 0, up to a day; fractions allowed): the time each device gets,
 // zero when not given; nullopt (after a usage message) when the value is bad.
@@ -134,6 +135,7 @@ LockedState openForChange(const Context& c, StateLoad how = StateLoad::Everythin
 int runDevicesList(Context& c);
 int runDevicesAdd(Context& c);
 int runDevicesRemove(Context& c);
+int runDevicesTrust(Context& c);
 int runCheck(Context& c);
 int runSend(Context& c);
 int runReceive(Context& c);

@@ -14,6 +14,7 @@
 #include "storage/Workspace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -38,10 +39,15 @@ int runDevicesList(Context& c)
     const AccessListModel& hosts = workspace.hosts();
     for (int row = 0; row < hosts.count(); ++row) {
         const THostInfo d = HostAt(hosts, row);
-        if (c.out.json())
-            c.out.object({{"type", "device"}, {"host", d.hostname}, {"user", d.username}});
-        else
+        const QString certificate = TrustedCertificate(workspace.options(), d.hostname);
+        if (c.out.json()) {
+            QJsonObject o{{"type", "device"}, {"host", d.hostname}, {"user", d.username}};
+            if (!certificate.isEmpty())
+                o.insert(QStringLiteral("certificate"), certificate);
+            c.out.object(o);
+        } else {
             c.out.result(d.hostname + u'\t' + d.username);
+        }
     }
     return ExitOk;
 }
@@ -85,6 +91,96 @@ int runDevicesAdd(Context& c)
     else
         c.out.result(QStringLiteral("%1 device %2 (user %3)")
                          .arg(existed ? QStringLiteral("Updated") : QStringLiteral("Added"), stored, user));
+    return ExitOk;
+}
+
+namespace {
+
+QJsonObject certificateObject(const QString& host, const TlsCertificate& cert)
+{
+    return {{"type", "certificate"}, {"host", host}, {"subject", cert.subject}, {"issuer", cert.issuer},
+        {"notBefore", cert.notBefore}, {"notAfter", cert.notAfter}, {"sha256", cert.sha256}};
+}
+
+QString certificateText(const QString& host, const TlsCertificate& cert)
+{
+    return QStringLiteral("%1 shows this certificate:\n  subject: %2\n  issuer:  %3\n  valid:   %4 to %5\n"
+                          "  SHA-256: %6")
+        .arg(host, cert.subject, cert.issuer, cert.notBefore, cert.notAfter, cert.sha256);
+}
+
+}  // namespace
+
+int runDevicesTrust(Context& c)
+{
+    const QString command = QStringLiteral("devices trust");
+    if (c.words.size() != 1)
+        return usageError(c.out, QStringLiteral("devices trust needs exactly one HOST"), command);
+    QString fingerprint;
+    if (c.args.values.contains(QStringLiteral("fingerprint"))) {
+        fingerprint = NormalizeFingerprint(c.args.value(QStringLiteral("fingerprint")));
+        if (fingerprint.isEmpty())
+            return usageError(c.out,
+                QStringLiteral("--fingerprint needs a SHA-256 fingerprint: 64 hex digits, ':' between pairs allowed"),
+                command);
+    }
+    std::vector<THostInfo> devices;
+    {
+        Workspace workspace(stateFolder(c.args));
+        if (!loadState(workspace, c.out, StateLoad::SettingsOnly) || !pickDevices(workspace, c, devices))
+            return ExitUsage;
+    }
+    const THostInfo device = devices.front();
+
+    if (fingerprint.isEmpty()) {
+        // Only the handshake: nothing, least of all the password, goes to a peer not yet trusted.
+        if (!HostUsesTls(device.hostname)) {
+            c.out.message(QStringLiteral("%1 is reached over plain http: it has no certificate to trust (enter it as "
+                                         "https://%1 to reach it over TLS)")
+                              .arg(device.hostname));
+            return ExitFailed;
+        }
+        HttpClient http;
+        http.setCaFile(QFile::encodeName(device.caFile));
+        const HttpResponse r = http.lookAtCertificate((HostBaseUrl(device.hostname) + QStringLiteral("/")).toUtf8());
+        if (r.peerCertificate.isNull()) {
+            c.out.message(QStringLiteral("%1 showed no certificate: %2")
+                              .arg(device.hostname, ReasonText(ResponseReason(r, false), r)));
+            return ExitFailed;
+        }
+        if (c.out.json()) {
+            QJsonObject o = certificateObject(device.hostname, r.peerCertificate);
+            o.insert(QStringLiteral("trusted"), c.args.flags.contains(QStringLiteral("yes")));
+            c.out.object(o);
+        } else {
+            c.out.result(certificateText(device.hostname, r.peerCertificate));
+        }
+        if (!c.args.flags.contains(QStringLiteral("yes"))) {
+            c.out.message(QStringLiteral("Not trusted yet: compare the fingerprint with the one the camera shows, then "
+                                         "run '%1 devices trust %2 --yes' (or --fingerprint SHA256).")
+                              .arg(kProgram, device.hostname));
+            return ExitFailed;
+        }
+        fingerprint = r.peerCertificate.sha256;
+    }
+
+    LockedState s = openForChange(c, StateLoad::SettingsOnly);
+    if (s.status != ExitOk)
+        return s.status;
+    const int row = s.workspace->hosts().findItem(device.hostname, 0);
+    if (row < 0) {
+        c.out.message(QStringLiteral("Unknown device: %1").arg(device.hostname));
+        return ExitUsage;
+    }
+    const QString stored = s.workspace->hosts().cell(row, 0);
+    SetTrustedCertificate(s.workspace->options(), stored, fingerprint);
+    const int status = saveState(*s.workspace, c.out);
+    if (status != ExitOk)
+        return status;
+    if (c.out.json())
+        c.out.object({{"type", "device"}, {"host", stored}, {"action", "trusted"}, {"sha256", fingerprint}});
+    else
+        c.out.result(QStringLiteral("Trusted the certificate SHA-256 %1 for %2").arg(fingerprint, stored));
     return ExitOk;
 }
 

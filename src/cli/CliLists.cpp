@@ -52,25 +52,29 @@ int runLint(Context& c)
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out))
         return ExitUsage;
-    const std::vector<ListChecker::Finding> findings = ListChecker::CheckLists(
+    std::vector<ListChecker::Finding> findings = ListChecker::CheckLists(
         {workspace.listByPage(0), workspace.listByPage(1), workspace.listByPage(2), workspace.listByPage(3)},
         QDate::currentDate());
+    const std::vector<ListChecker::Finding> devices = ListChecker::CheckDevices(workspace.hosts());
+    findings.insert(findings.end(), devices.begin(), devices.end());
     for (const ListChecker::Finding& f : findings) {
-        const AccessListModel& list = *workspace.listByPage(f.list);
+        const bool device = f.list == ListChecker::kDeviceListFindings;
+        const AccessListModel& list = device ? workspace.hosts() : *workspace.listByPage(f.list);
+        const QString listName = device ? QStringLiteral("devices") : QLatin1String(kListNames[f.list]);
         QStringList numbers;
         QJsonArray rows;
         QJsonArray positions;
         for (int row : f.rows) {
-            numbers.append(list.cell(row, 0));
-            rows.append(list.entry(row).rowNumber);
+            numbers.append(device ? QString::number(row + 1) : list.cell(row, 0));
+            rows.append(device ? row + 1 : list.entry(row).rowNumber);
             positions.append(row + 1);
         }
         if (c.out.json())
-            c.out.object({{"type", "finding"}, {"kind", ListChecker::KindKey(f.kind)}, {"list", kListNames[f.list]},
+            c.out.object({{"type", "finding"}, {"kind", ListChecker::KindKey(f.kind)}, {"list", listName},
                 {"plate", f.plate}, {"rows", rows}, {"positions", positions}, {"detail", f.detail}});
         else
             c.out.result(QStringLiteral("%1\t%2\trows %3\t%4: %5 (%6)")
-                             .arg(QLatin1String(kListNames[f.list]), ListChecker::KindKey(f.kind), numbers.join(u','),
+                             .arg(listName, ListChecker::KindKey(f.kind), numbers.join(u','),
                                  ListChecker::KindText(f.kind), f.plate, f.detail));
     }
     if (!c.out.json())

@@ -175,7 +175,7 @@ int runRestore(Context& c)
         return ExitUsage;
     Workspace workspace(stateFolder(c.args));
     std::vector<THostInfo> devices;
-    if (!loadState(workspace, c.out) || !pickDevices(workspace.hosts(), c.words, devices, c.out))
+    if (!loadState(workspace, c.out) || !pickDevices(workspace, c, devices))
         return ExitUsage;
     const THostInfo device = devices.front();
     const std::optional<SendOptions> options = sendSafetyOptions(c, workspace, QStringLiteral("restore"));

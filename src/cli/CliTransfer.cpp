@@ -50,7 +50,7 @@ void writeLog(Context& c, const TransferLog& log, const TransferLogEntry& entry)
 std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices, int parallel,
     const std::function<bool(DeviceTransfer&, const THostInfo&)>& job, const QString& okWord,
     std::vector<DeviceReport>* reports = nullptr, const TransferLog* log = nullptr,
-    const QString& direction = QString())
+    const QString& direction = QString(), const std::vector<QString>* certificates = nullptr)
 {
     std::vector<QStringList> errors(devices.size());
     std::vector<DeviceReport> reported(devices.size());
@@ -74,7 +74,20 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
                 {"errors", QJsonArray::fromStringList(errors[static_cast<size_t>(index)])}};
             if (!ok)
                 addReason(o, failure);
+            if (certificates) {
+                o.insert(QStringLiteral("tls"), HostUsesTls(d.hostname));
+                if (!(*certificates)[static_cast<size_t>(index)].isEmpty())
+                    o.insert(QStringLiteral("certificate"), (*certificates)[static_cast<size_t>(index)]);
+            }
             c.out.object(o);
+        } else if (ok && certificates) {
+            const QString& sha = (*certificates)[static_cast<size_t>(index)];
+            c.out.result(
+                QStringLiteral("%1: %2, %3")
+                    .arg(d.hostname, okWord,
+                        !HostUsesTls(d.hostname) ? QStringLiteral("plain http: the password travels unencrypted")
+                            : sha.isEmpty()      ? QStringLiteral("certificate not seen")
+                                                 : QStringLiteral("certificate SHA-256 %1").arg(sha)));
         } else if (ok) {
             c.out.result(QStringLiteral("%1: %2").arg(d.hostname, okWord));
         } else if (failure.failed()) {
@@ -111,7 +124,7 @@ std::optional<DeviceRun> openDeviceRun(Context& c, const QString& command)
     run.parallel = *parallel;
     run.maxTime = *maxTime;
     run.workspace = std::make_unique<Workspace>(stateFolder(c.args));
-    if (!loadState(*run.workspace, c.out) || !pickDevices(run.workspace->hosts(), c.words, run.devices, c.out))
+    if (!loadState(*run.workspace, c.out) || !pickDevices(*run.workspace, c, run.devices))
         return std::nullopt;
     return run;
 }
@@ -148,13 +161,18 @@ int runCheck(Context& c)
     if (!run)
         return ExitUsage;
 
+    // Each device's certificate as its peer showed it, by index (each written by its own worker).
+    std::vector<QString> certificates(run->devices.size());
     const std::vector<bool> results = serveDevices(
         c, run->devices, run->parallel,
-        [&run](DeviceTransfer& t, const THostInfo& d) {
+        [&run, &certificates](DeviceTransfer& t, const THostInfo& d) {
             t.limitTime(run->maxTime);
-            return t.DeviceLogin(d) && t.CheckDeviceVersion(d);
+            const bool ok = t.DeviceLogin(d) && t.CheckDeviceVersion(d);
+            if (ok && HostUsesTls(d.hostname))
+                certificates[static_cast<size_t>(&d - run->devices.data())] = t.peerCertificate().sha256;
+            return ok;
         },
-        QStringLiteral("ok"));
+        QStringLiteral("ok"), nullptr, nullptr, QString(), &certificates);
     for (bool ok : results)
         if (!ok)
             return ExitFailed;
@@ -236,7 +254,7 @@ int runReceive(Context& c)
         return s.status;
     Workspace& workspace = *s.workspace;
     std::vector<THostInfo> devices;
-    if (!pickDevices(workspace.hosts(), c.words, devices, c.out))
+    if (!pickDevices(workspace, c, devices))
         return ExitUsage;
     const THostInfo device = devices.front();
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <future>
 #include <new>
@@ -37,6 +38,7 @@ void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureR
     f.reason = byCancel ? FailureReason::Cancelled : reason;
     f.step = step;
     f.reasonText = ReasonText(f.reason, response, version);
+    f.certificate = response.peerCertificate;
     f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
     // A request ended by Cancel is no failure the operator needs to be told about.
     if (byCancel || m_quiet)
@@ -60,16 +62,25 @@ void DeviceTransfer::progress(TransferProgress::Step step, const QString& host, 
 
 QByteArray DeviceTransfer::listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const
 {
-    return QStringLiteral("http://%1/%2/%3/file").arg(device.hostname, segment, fileName).toUtf8();
+    return QStringLiteral("%1/%2/%3/file").arg(HostBaseUrl(device.hostname), segment, fileName).toUtf8();
+}
+
+void DeviceTransfer::useDevice(const THostInfo& device)
+{
+    m_http.setPinnedCertificate(device.certificate);
+    // None given leaves the client's own (a test's, or the one set for the run).
+    if (!device.caFile.isEmpty())
+        m_http.setCaFile(QFile::encodeName(device.caFile));
 }
 
 bool DeviceTransfer::DeviceLogin(const THostInfo& device)
 {
     progress(TransferProgress::Step::Login, device.hostname);
+    useDevice(device);
     const QByteArray type = m_http.contentType();
     if (type.isEmpty() || type.toLower().startsWith("text/html"))
         m_http.setContentType("application/x-www-form-urlencoded");
-    const HttpResponse r = m_http.postLogin(QStringLiteral("http://%1/login").arg(device.hostname).toUtf8(),
+    const HttpResponse r = m_http.postLogin(QStringLiteral("%1/login").arg(HostBaseUrl(device.hostname)).toUtf8(),
         DeviceFormat::LoginBody(device.username, device.password));
     if (r.completed && r.status == 200)
         return true;
@@ -80,8 +91,9 @@ bool DeviceTransfer::DeviceLogin(const THostInfo& device)
 bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 {
     progress(TransferProgress::Step::VersionCheck, device.hostname);
+    useDevice(device);
     const HttpResponse r
-        = m_http.get(QStringLiteral("http://%1/live/status").arg(device.hostname).toUtf8(), kMaxStatusBytes);
+        = m_http.get(QStringLiteral("%1/live/status").arg(HostBaseUrl(device.hostname)).toUtf8(), kMaxStatusBytes);
     const QString step = QStringLiteral("KOVA software version incompatible, please update");
     if (r.completed && r.status != 200) {
         // An answer such as 401 or 404 says nothing about the software's version: it is named as it is.
@@ -103,6 +115,7 @@ bool DeviceTransfer::downloadBody(
     const THostInfo& device, const QString& segment, const QString& fileName, HttpResponse& r)
 {
     progress(m_downloadStep, device.hostname, fileName);
+    useDevice(device);
     r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
     if (r.completed && r.status >= 200 && r.status < 300)
         return true;
@@ -139,6 +152,7 @@ bool DeviceTransfer::UploadList(
     const THostInfo& device, const QString& segment, const QStringList& lines, const QString& fileName)
 {
     progress(TransferProgress::Step::Upload, device.hostname, fileName);
+    useDevice(device);
     const QByteArray boundary = DeviceFormat::MultipartBoundary(QDateTime::currentDateTime());
     m_http.setContentType(DeviceFormat::MultipartContentType(boundary));
     HttpResponse r;
@@ -168,6 +182,7 @@ void DeviceTransfer::failWith(
 bool DeviceTransfer::DownloadFile(const THostInfo& device, const QString& fileName, QByteArray& body)
 {
     progress(m_downloadStep, device.hostname, fileName);
+    useDevice(device);
     const HttpResponse r = m_http.get(listUrl(device, QLatin1String(kDeviceListSegment), fileName), m_maxListBytes);
     if (r.completed && r.status >= 200 && r.status < 300) {
         body = r.body;

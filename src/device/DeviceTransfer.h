@@ -151,6 +151,9 @@ public:
     // SendToDevice for each device in order; after a cancel the rest are left untried.
     SendAllResult SendToAll(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists);
 
+    // The certificate the device's https peer showed last (for check); null for plain http.
+    const TlsCertificate& peerCertificate() const { return m_http.lastPeerCertificate(); }
+
     bool cancelled() const { return m_events.cancel && m_events.cancel->load(); }
 
     // From now on the requests to the device under way end, as failures, when this time has
@@ -168,6 +171,8 @@ private:
     void fail(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
         const QString& version = {});
     void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
+    // The client checks the device's https peer as trusted for it (its pinned certificate).
+    void useDevice(const THostInfo& device);
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
     // The GET of a list file, its body decoded; false (message shown) when it did not arrive.
     bool downloadText(const THostInfo& device, const QString& segment, const QString& fileName, QString& text);

@@ -40,6 +40,8 @@ QString ReasonCode(FailureReason reason)
     case FailureReason::BackupFailed: return QStringLiteral("backup-failed");
     case FailureReason::CheckFailed: return QStringLiteral("check-failed");
     case FailureReason::BadAnswer: return QStringLiteral("bad-answer");
+    case FailureReason::UntrustedCertificate: return QStringLiteral("untrusted-certificate");
+    case FailureReason::CertificateChanged: return QStringLiteral("certificate-changed");
     }
     return QStringLiteral("failed");
 }
@@ -62,6 +64,10 @@ FailureReason ResponseReason(const HttpResponse& response, bool login)
         return FailureReason::RedirectRefused;
     if (!response.badAnswer.isEmpty())
         return FailureReason::BadAnswer;
+    if (response.certificateChanged)
+        return FailureReason::CertificateChanged;
+    if (response.untrustedCertificate)
+        return FailureReason::UntrustedCertificate;
     switch (response.error) {
     case HttpError::None: break;
     case HttpError::Resolve: return FailureReason::Unresolvable;
@@ -113,6 +119,15 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
     case FailureReason::CheckFailed: return QStringLiteral("the camera holds another list than was sent");
     case FailureReason::BadAnswer:
         return QStringLiteral("the camera's answer cannot be the whole file (%1)").arg(response.badAnswer);
+    case FailureReason::UntrustedCertificate:
+        return QStringLiteral("the camera's certificate is signed by no trusted authority (SHA-256 %1); "
+                              "nothing was sent to it until it is trusted")
+            .arg(response.peerCertificate.isNull() ? QStringLiteral("unknown") : response.peerCertificate.sha256);
+    case FailureReason::CertificateChanged:
+        return QStringLiteral("the camera's certificate changed (trusted SHA-256 %1, the camera showed %2); "
+                              "nothing was sent to it")
+            .arg(response.pinnedCertificate,
+                response.peerCertificate.isNull() ? QStringLiteral("none") : response.peerCertificate.sha256);
     }
     return {};
 }

@@ -8,27 +8,29 @@
 
 enum class FailureReason {
     None,
-    Unresolvable,     // the host name does not resolve
-    Unreachable,      // connection refused, no route, or no connection within the connect time-out
-    LoginRefused,     // the login was answered 401 or 403
-    HttpStatus,       // any other answer that is not accepted
-    OldVersion,       // the software reports a version below the minimum
-    NoVersion,        // the status answer holds no version
-    Stalled,          // connected, then nothing moved for the stall time
-    Cancelled,        // the operator pressed Cancel
-    TooLarge,         // the answer passed the size allowed for it
-    TimeLimit,        // the time allowed for the device (--max-time) ran out
-    RedirectRefused,  // the login was redirected to another host
-    NoMemory,         // the answer could not be held in memory
-    Failed,           // anything else (connection reset, protocol error, too many redirects ...)
-    BackupFailed,     // the camera's lists could not be kept before the send (download or write)
-    CheckFailed,      // read back after the upload, the camera holds another list than was sent
-    BadAnswer,        // an answer that cannot be the whole file (encoded, longer than announced)
+    Unresolvable,          // the host name does not resolve
+    Unreachable,           // connection refused, no route, or no connection within the connect time-out
+    LoginRefused,          // the login was answered 401 or 403
+    HttpStatus,            // any other answer that is not accepted
+    OldVersion,            // the software reports a version below the minimum
+    NoVersion,             // the status answer holds no version
+    Stalled,               // connected, then nothing moved for the stall time
+    Cancelled,             // the operator pressed Cancel
+    TooLarge,              // the answer passed the size allowed for it
+    TimeLimit,             // the time allowed for the device (--max-time) ran out
+    RedirectRefused,       // the login was redirected to another host
+    NoMemory,              // the answer could not be held in memory
+    Failed,                // anything else (connection reset, protocol error, too many redirects ...)
+    BackupFailed,          // the camera's lists could not be kept before the send (download or write)
+    CheckFailed,           // read back after the upload, the camera holds another list than was sent
+    UntrustedCertificate,  // https: the certificate is signed by no trusted authority and not trusted
+    CertificateChanged,    // https: the camera shows another certificate than the one trusted for it
+    BadAnswer,             // an answer that cannot be the whole file (encoded, longer than announced)
 };
 
 // "unresolvable", "unreachable", "login-refused", "http-status", "old-version", "no-version",
 // "stalled", "cancelled", "too-large", "time-limit", "redirect-refused", "no-memory", "failed",
-// "backup-failed", "check-failed", "bad-answer";
+// "backup-failed", "check-failed", "untrusted-certificate", "certificate-changed", "bad-answer";
 // empty for None. These never change: scripts rely on them.
 QString ReasonCode(FailureReason reason);
 
@@ -37,6 +39,8 @@ struct DeviceFailure {
     QString step;        // the request's message after "Error: <host> - ", e.g. "failed to write white.txt"
     QString reasonText;  // e.g. "the camera answered HTTP 500"
     QString message;     // the whole error text: the request's message, ": " and the reason text
+    // untrusted-certificate, certificate-changed: what the camera showed, to be trusted or not.
+    TlsCertificate certificate;
 
     bool failed() const { return reason != FailureReason::None; }
     QString code() const { return ReasonCode(reason); }

@@ -2,6 +2,9 @@
 
 #include "lists/LargeBlockAllocator.h"
 
+#include <QCryptographicHash>
+#include <QFile>
+
 #include <curl/curl.h>
 #include <sys/socket.h>
 
@@ -52,6 +55,9 @@ QString HttpResponse::limitReason() const
         return QStringLiteral("the answer is larger than allowed");
     if (timedOut)
         return QStringLiteral("the time allowed for the device ran out");
+    if (refusedDowngrade)
+        return QStringLiteral("the camera redirected from https to plain http (%1), which is not followed")
+            .arg(QString::fromUtf8(refusedRedirect));
     if (!refusedRedirect.isEmpty())
         return QStringLiteral("the login was redirected to another host (%1), which is not followed")
             .arg(QString::fromUtf8(refusedRedirect));
@@ -82,6 +88,12 @@ bool urlHost(const QByteArray& url, QByteArray& host, QByteArray& scheme)
     return ok;
 }
 
+bool isHttps(const QByteArray& url)
+{
+    QByteArray host, scheme;
+    return urlHost(url, host, scheme) && scheme == "https";
+}
+
 bool sameHost(const QByteArray& from, const QByteArray& to)
 {
     QByteArray fromHost, fromScheme, toHost, toScheme;
@@ -89,7 +101,93 @@ bool sameHost(const QByteArray& from, const QByteArray& to)
         && (toScheme == "http" || toScheme == "https");
 }
 
+// The leaf of a chain libcurl collected: its fields and the fingerprint of its DER bytes.
+TlsCertificate leafCertificate(const curl_certinfo* info)
+{
+    TlsCertificate cert;
+    if (!info || info->num_of_certs < 1)
+        return cert;
+    for (const curl_slist* field = info->certinfo[0]; field; field = field->next) {
+        const QByteArray text(field->data);
+        const qsizetype colon = text.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray key = text.left(colon);
+        const QByteArray value = text.mid(colon + 1);
+        if (key == "Subject")
+            cert.subject = QString::fromUtf8(value).trimmed();
+        else if (key == "Issuer")
+            cert.issuer = QString::fromUtf8(value).trimmed();
+        else if (key == "Start date")
+            cert.notBefore = QString::fromUtf8(value).trimmed();
+        else if (key == "Expire date")
+            cert.notAfter = QString::fromUtf8(value).trimmed();
+        else if (key == "Cert") {
+            const qsizetype begin = value.indexOf("-----BEGIN CERTIFICATE-----");
+            const qsizetype end = value.indexOf("-----END CERTIFICATE-----");
+            if (begin < 0 || end < begin)
+                continue;
+            const qsizetype from = begin + qsizetype(sizeof("-----BEGIN CERTIFICATE-----") - 1);
+            const QByteArray der = QByteArray::fromBase64(value.mid(from, end - from));
+            if (!der.isEmpty())
+                cert.sha256 = QString::fromLatin1(
+                    QCryptographicHash::hash(der, QCryptographicHash::Sha256).toHex(':').toUpper());
+        }
+    }
+    return cert;
+}
+
 }  // namespace
+
+QString NormalizeFingerprint(const QString& text)
+{
+    QByteArray hex;
+    for (const QChar c : text) {
+        if (c == u':' || c.isSpace())
+            continue;
+        const char16_t u = c.toUpper().unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F')))
+            return {};
+        hex.append(static_cast<char>(u));
+    }
+    if (hex.size() != 64)
+        return {};
+    return QString::fromLatin1(QByteArray::fromHex(hex).toHex(':').toUpper());
+}
+
+bool HttpClient::caBundle(QByteArray& bundle)
+{
+    if (m_caBundle.isEmpty()) {
+        QFile own(QFile::decodeName(m_caFile));
+        if (!own.open(QIODevice::ReadOnly))
+            return false;
+        // The system's authorities stay trusted: the private ones are added to them.
+        QByteArray system;
+        char* path = nullptr;
+        if (curl_easy_getinfo(m_curl, CURLINFO_CAINFO, &path) == CURLE_OK && path) {
+            QFile systemFile(QFile::decodeName(path));
+            if (systemFile.open(QIODevice::ReadOnly))
+                system = systemFile.readAll();
+        }
+        m_caBundle = system + "\n" + own.readAll() + "\n";
+    }
+    bundle = m_caBundle;
+    return true;
+}
+
+void HttpClient::lookAtPeer(HttpResponse& response, const QByteArray& url)
+{
+    // The handshake is made again without the authority check, only to show the operator what
+    // the peer presents; the request itself never goes out on that connection.
+    const HttpResponse look = lookAtCertificate(url);
+    response.untrustedCertificate = true;
+    response.peerCertificate = look.peerCertificate;
+}
+
+HttpResponse HttpClient::lookAtCertificate(const QByteArray& url)
+{
+    return performOnce(Method::Get, url, nullptr, false, kNoBodyLimit, false, TlsCheck::Look);
+}
 
 HttpResponse HttpClient::get(const QByteArray& url, qint64 maxBody)
 {
@@ -127,8 +225,21 @@ int HttpClient::onProgress(void* self, long long, long long, long long, long lon
 
 int HttpClient::onConnected(void* self, char*, char*, int, int)
 {
-    static_cast<HttpClient*>(self)->m_connected = true;
-    return CURL_PREREQFUNC_OK;
+    auto* client = static_cast<HttpClient*>(self);
+    client->m_connected = true;
+    // The handshake is done and nothing of the request has gone out: the peer's certificate
+    // decides whether it ever does.
+    curl_certinfo* info = nullptr;
+    curl_easy_getinfo(client->m_curl, CURLINFO_CERTINFO, &info);
+    client->m_seen = leafCertificate(info);
+    if (!client->m_seen.isNull())
+        client->m_lastPeer = client->m_seen;
+    if (client->m_tlsCheck == TlsCheck::Authority)
+        return CURL_PREREQFUNC_OK;
+    if (client->m_tlsCheck == TlsCheck::Pinned && !client->m_seen.isNull() && client->m_seen.sha256 == client->m_pinned)
+        return CURL_PREREQFUNC_OK;
+    client->m_stoppedAtPeer = true;
+    return CURL_PREREQFUNC_ABORT;
 }
 
 size_t HttpClient::onWrite(char* data, size_t size, size_t count, void* target)
@@ -236,15 +347,25 @@ void HttpClient::classifyError(HttpResponse& response, int code) const
 HttpResponse HttpClient::perform(
     Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody, bool sameHostOnly)
 {
-    if (!sameHostOnly)
+    const bool secure = isHttps(url);
+    if (!sameHostOnly && !secure && m_pinned.isEmpty())
         return performOnce(method, url, body, http10, maxBody, true);
-    // Followed here, one hop at a time, so that no hop leaves the host the request was meant for.
+    // Followed here, one hop at a time, so that no hop leaves the host the request was meant for,
+    // none goes from https back to plain http, and each https peer is checked as it should be.
     QByteArray current = url;
     for (long hop = 0;; ++hop) {
-        HttpResponse r = performOnce(method, current, body, http10, maxBody, false);
+        const TlsCheck tls = isHttps(current) && !m_pinned.isEmpty() ? TlsCheck::Pinned : TlsCheck::Authority;
+        HttpResponse r = performOnce(method, current, body, http10, maxBody, false, tls);
         if (!r.completed || r.status < 300 || r.status > 399 || r.location.isEmpty())
             return r;
-        if (!sameHost(url, r.location)) {
+        if (isHttps(current) && !isHttps(r.location)) {
+            r.completed = false;
+            r.refusedRedirect = r.location;
+            r.refusedDowngrade = true;
+            r.body.clear();
+            return r;
+        }
+        if (sameHostOnly && !sameHost(url, r.location)) {
             r.completed = false;
             r.refusedRedirect = r.location;
             r.body.clear();
@@ -260,8 +381,8 @@ HttpResponse HttpClient::perform(
     }
 }
 
-HttpResponse HttpClient::performOnce(
-    Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody, bool followRedirects)
+HttpResponse HttpClient::performOnce(Method method, const QByteArray& url, const QByteArray* body, bool http10,
+    qint64 maxBody, bool followRedirects, TlsCheck tls)
 {
     HttpResponse response;
     if (abortRequested()) {
@@ -301,23 +422,37 @@ HttpResponse HttpClient::performOnce(
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBody >= 0 ? maxBody : 0));
     m_connected = false;
+    m_tlsCheck = tls;
+    m_stoppedAtPeer = false;
+    m_seen = TlsCertificate();
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &HttpClient::onConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, this);
-    // Only a redirect can lead to https; then the peer must prove who it is.
     curl_easy_setopt(h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_caFile.isEmpty()) {
-        // Only the given authorities: the system's folder of certificates is not searched either.
+    const bool atPeer = tls != TlsCheck::Authority;
+    // Either a trusted authority vouches for the peer and the name it was reached by, or the
+    // request waits in onConnected until the certificate itself has been compared: the check is
+    // never simply switched off. Each such request makes its own handshake (no reused connection
+    // or session), so every one of them is compared.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, atPeer ? 0L : 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, atPeer ? 0L : 2L);
+    curl_easy_setopt(h, CURLOPT_CERTINFO, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_SESSIONID_CACHE, atPeer ? 0L : 1L);
+    QByteArray bundle;
+    if (m_caFile.isEmpty()) {
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, nullptr);
+    } else if (caBundle(bundle)) {
+        curl_blob blob{bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+    } else {
+        // An unreadable authority file fails every https request rather than being left out.
         curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.constData());
-        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
     }
     curl_easy_setopt(h, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, http10 ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, http10 || atPeer ? 1L : 0L);
     // An HTTP/1.0 connection may be closed by the device after any answer without saying so;
     // the login (and each of its redirects) therefore never reuses one.
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, http10 ? 1L : 0L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, http10 || atPeer ? 1L : 0L);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &HttpClient::onProgress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
@@ -384,6 +519,14 @@ HttpResponse HttpClient::performOnce(
     curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
 
     m_response = nullptr;
+    if (m_stoppedAtPeer && result == CURLE_ABORTED_BY_CALLBACK) {
+        // Stopped by the certificate check, not by the operator.
+        result = CURLE_PEER_FAILED_VERIFICATION;
+        response.peerCertificate = m_seen;
+        response.certificateChanged = tls == TlsCheck::Pinned;
+        if (response.certificateChanged)
+            response.pinnedCertificate = m_pinned;
+    }
     response.aborted = result == CURLE_ABORTED_BY_CALLBACK;
     response.completed = result == CURLE_OK;
     if (result == CURLE_FILESIZE_EXCEEDED)
@@ -424,6 +567,13 @@ HttpResponse HttpClient::performOnce(
         response.errorText = curl_easy_strerror(result);
         response.body.clear();
         classifyError(response, result);
+        if (result == CURLE_PEER_FAILED_VERIFICATION && tls == TlsCheck::Authority && !abortRequested()) {
+            char* where = nullptr;
+            QByteArray effective = url;
+            if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &where) == CURLE_OK && where)
+                effective = where;
+            lookAtPeer(response, effective);
+        }
     }
     return response;
 }

@@ -13,6 +13,22 @@
 typedef void CURL;
 typedef void CURLM;
 
+// A peer's certificate as shown to the operator before it is trusted.
+struct TlsCertificate {
+    QString subject;
+    QString issuer;
+    QString notBefore;
+    QString notAfter;
+    // SHA-256 of the certificate's DER bytes, upper-case hex pairs joined by ':'; empty when
+    // none was seen.
+    QString sha256;
+    bool isNull() const { return sha256.isEmpty(); }
+};
+
+// A SHA-256 fingerprint as typed (hex digits, ':' or blanks between them, any letter case) in the
+// form the client compares and shows; empty when it is not 32 bytes of hex.
+QString NormalizeFingerprint(const QString& text);
+
 // Why a request ended without an answer; the operator is told in words (see FailureReason.h).
 enum class HttpError {
     None,
@@ -35,14 +51,22 @@ struct HttpResponse {
     QByteArray body;
     QByteArray errorText;  // libcurl's text, for logs only; the operator never sees it
     // Why the client itself ended the request (each also leaves completed false):
-    bool tooLarge = false;       // the answer's body passed the request's size limit
-    bool timedOut = false;       // the deadline set on the client passed
-    QByteArray refusedRedirect;  // a login redirect to another host, not followed
+    bool tooLarge = false;          // the answer's body passed the request's size limit
+    bool timedOut = false;          // the deadline set on the client passed
+    QByteArray refusedRedirect;     // a login redirect to another host, not followed
+    bool refusedDowngrade = false;  // with refusedRedirect: from https to plain http, never followed
+    // https: the peer's certificate is signed by no authority trusted here (or not for the name
+    // it was reached by) and none is pinned; nothing was sent to it.
+    bool untrustedCertificate = false;
+    // https with a pinned certificate: the peer showed another one; nothing was sent to it.
+    bool certificateChanged = false;
+    TlsCertificate peerCertificate;  // the certificate shown, for both of the above
+    QString pinnedCertificate;       // for certificateChanged: the fingerprint that was expected
     // The answer cannot be what the camera meant to send whole (a Content-Encoding not asked for,
     // more bytes than its announced length): what is wrong with it, in words. Its body is dropped.
     QString badAnswer;
-    QByteArray location;         // internal: where a redirect not followed by libcurl leads
-    QByteArray contentEncoding;  // internal: the last answer's Content-Encoding, if any
+    QByteArray location;             // internal: where a redirect not followed by libcurl leads
+    QByteArray contentEncoding;      // internal: the last answer's Content-Encoding, if any
 
     // The operator's words for the above; empty when none applies.
     QString limitReason() const;
@@ -65,10 +89,19 @@ public:
     const QByteArray& contentType() const { return m_contentType; }
     void setContentType(const QByteArray& type) { m_contentType = type; }
 
-    // A PEM file of the certificate authorities that https peers must chain to, in place of the
-    // system's bundle (a private authority of an installation, or a test's). Empty: the system's.
-    // Peer and host name are checked either way. Set before the first request.
-    void setCaFile(const QByteArray& path) { m_caFile = path; }
+    // A PEM file of certificate authorities that https peers may chain to in addition to the
+    // system's (a private authority of an installation, or a test's). Empty: the system's only.
+    // Peer and host name are checked either way.
+    void setCaFile(const QByteArray& path)
+    {
+        if (path != m_caFile)
+            m_caBundle.clear();
+        m_caFile = path;
+    }
+    // The SHA-256 fingerprint (NormalizeFingerprint's form) of the one certificate https peers
+    // must show from now on, whoever signed it and whatever name it carries; it is compared before
+    // any request goes out. Empty: peers must chain to a trusted authority.
+    void setPinnedCertificate(const QString& sha256) { m_pinned = sha256; }
 
     // Requests under way end as soon as the flag reads true. The flag must outlive the requests.
     void setAbortFlag(const std::atomic_bool* flag) { m_abort = flag; }
@@ -85,11 +118,12 @@ public:
     }
 
     // maxBody: the largest body accepted; a larger one ends the request at once (tooLarge).
+    // No request is redirected from https to plain http (refusedDowngrade).
     HttpResponse get(const QByteArray& url, qint64 maxBody = kNoBodyLimit);
     HttpResponse put(const QByteArray& url, const QByteArray& body);
     // The login: HTTP/1.0 on a fresh connection. From the first one on every request asks for
-    // keep-alive. Its redirects are followed only to the same host (to https too): the form holds
-    // the password.
+    // keep-alive. Its redirects are followed only to the same host (to https too, never from https
+    // to http): the form holds the password.
     HttpResponse postLogin(const QByteArray& url, const QByteArray& body);
 
     // Time-outs in seconds; tests shorten them so a silent port is given up on quickly.
@@ -98,15 +132,25 @@ public:
     void setStallTimeout(long seconds) { m_stallTimeout = seconds; }
     long stallTimeout() const { return m_stallTimeout; }
 
+    // Makes the TLS handshake with an https URL's peer and returns what it showed in
+    // peerCertificate, without asking whether anyone vouches for it; no request goes out.
+    HttpResponse lookAtCertificate(const QByteArray& url);
+    // The certificate the last https peer showed on a new connection; null before any.
+    const TlsCertificate& lastPeerCertificate() const { return m_lastPeer; }
+
     // The cookies held, one line each in libcurl's Netscape form (for tests and diagnostics).
     QByteArray cookieDump() const;
 
 private:
     enum class Method { Get, Post, Put };
+    // How the request under way treats an https peer: chained to a trusted authority, the
+    // pinned certificate exactly, or only looked at (the request never goes out).
+    enum class TlsCheck { Authority, Pinned, Look };
+
     HttpResponse perform(
         Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody, bool sameHostOnly);
     HttpResponse performOnce(Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody,
-        bool followRedirects);
+        bool followRedirects, TlsCheck tls = TlsCheck::Authority);
     static int onProgress(void* self, long long, long long, long long, long long);
     static size_t onWrite(char* data, size_t size, size_t count, void* target);
     void reserveBody(HttpResponse& response) const;
@@ -135,4 +179,13 @@ private:
     bool m_connected = false;
     // Set when libcurl found bytes past the announced length of the answer under way.
     bool m_excess = false;
+
+    TlsCheck m_tlsCheck = TlsCheck::Authority;
+    QString m_pinned;
+    QByteArray m_caBundle;  // the system's authorities and m_caFile's, once read
+    TlsCertificate m_seen;  // the certificate the peer showed (Pinned, Look)
+    TlsCertificate m_lastPeer;
+    bool m_stoppedAtPeer = false;  // the request was stopped before it went out (Pinned, Look)
+    bool caBundle(QByteArray& bundle);
+    void lookAtPeer(HttpResponse& response, const QByteArray& url);
 };

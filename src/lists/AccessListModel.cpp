@@ -1,9 +1,13 @@
 #include "lists/AccessListModel.h"
 
 #include "lists/EntryRules.h"
+#include "lists/HostInfo.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <numeric>
 
@@ -359,6 +363,33 @@ QString AccessListModel::displayText(int row, int column) const
     return cell(row, column);
 }
 
+namespace {
+
+// The mark of a device reached over plain http: an open, orange padlock of the theme, or a drawn
+// orange dot where the theme has none.
+QIcon plainHttpIcon()
+{
+    static const QIcon icon = [] {
+        QIcon themed = QIcon::fromTheme(QStringLiteral("security-low"));
+        if (!themed.isNull())
+            return themed;
+        QPixmap dot(16, 16);
+        dot.fill(Qt::transparent);
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(230, 120, 0));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(2, 2, 12, 12);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawLine(8, 5, 8, 9);
+        p.drawPoint(8, 12);
+        return QIcon(dot);
+    }();
+    return icon;
+}
+
+}  // namespace
+
 QVariant AccessListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= count())
@@ -372,6 +403,14 @@ QVariant AccessListModel::data(const QModelIndex& index, int role) const
         if (m_kind != Kind::Host)
             return QBrush(QColor(153, 204, 255));
         return QBrush(e.mark == 1 ? QColor(255, 100, 100) : QColor(100, 255, 100));
+    case Qt::DecorationRole:
+        if (m_kind == Kind::Host && index.column() == 0 && !HostUsesTls(e.captionText()))
+            return plainHttpIcon();
+        return {};
+    case Qt::ToolTipRole:
+        if (m_kind == Kind::Host && index.column() == 0 && !HostUsesTls(e.captionText()))
+            return kPlainHttpWarning;
+        return {};
     default: return {};
     }
 }

@@ -9,7 +9,21 @@ struct THostInfo {
     QString hostname;
     QString username;
     QString password;
+    // The SHA-256 fingerprint of the certificate trusted for this device; empty: none.
+    QString certificate = {};
+    // A PEM file of private authorities its https peer may also chain to (the installation's
+    // setting); empty: the system's authorities only.
+    QString caFile = {};
 };
+
+// The tooltip and check finding of a device reached over plain http.
+inline const QString kPlainHttpWarning = QStringLiteral("the password travels unencrypted");
+
+// A host as entered: "HOST[:PORT]" or "http://HOST[:PORT]" is reached over plain http,
+// "https://HOST[:PORT]" over TLS (scheme in any letter case, a trailing '/' ignored).
+bool HostUsesTls(const QString& hostname);
+// "http://HOST[:PORT]" or "https://HOST[:PORT]": what the request paths follow.
+QString HostBaseUrl(const QString& hostname);
 
 // Adds the device, or updates user name and password of the row whose host name matches
 // ignoring letter case (its caption stays). The row joins the selection and is scrolled to.

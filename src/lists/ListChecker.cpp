@@ -3,6 +3,7 @@
 #include "lists/AccessListModel.h"
 #include "lists/EntryFilter.h"
 #include "lists/EntryRules.h"
+#include "lists/HostInfo.h"
 
 #include <QHash>
 #include <algorithm>
@@ -339,6 +340,8 @@ QString KindText(FindingKind kind)
     case FindingKind::Duplicate: return QStringLiteral("Duplicate");
     case FindingKind::PeriodEnded: return QStringLiteral("Period ended");
     case FindingKind::Rejected: return QStringLiteral("Rejected by the camera");
+    case FindingKind::PlainHttp: return QStringLiteral("Plain http");
+    case FindingKind::WeakPassword: return QStringLiteral("Weak password");
     }
     return {};
 }
@@ -350,14 +353,40 @@ QString KindKey(FindingKind kind)
     case FindingKind::Duplicate: return QStringLiteral("duplicate");
     case FindingKind::PeriodEnded: return QStringLiteral("ended");
     case FindingKind::Rejected: return QStringLiteral("rejected");
+    case FindingKind::PlainHttp: return QStringLiteral("plain-http");
+    case FindingKind::WeakPassword: return QStringLiteral("weak-password");
     }
     return {};
 }
 
 QString ListTitle(int page)
 {
-    static const char* const kTitles[4] = {"Wiegand match list", "White list", "Black list", "Ignore list"};
-    return page >= 0 && page < 4 ? QString::fromLatin1(kTitles[page]) : QString();
+    static const char* const kTitles[5]
+        = {"Wiegand match list", "White list", "Black list", "Ignore list", "Device list"};
+    return page >= 0 && page < 5 ? QString::fromLatin1(kTitles[page]) : QString();
+}
+
+std::vector<Finding> CheckDevices(const AccessListModel& hosts)
+{
+    std::vector<Finding> plain;
+    std::vector<Finding> weak;
+    for (int row = 0; row < hosts.count(); ++row) {
+        const THostInfo d = HostAt(hosts, row);
+        if (!HostUsesTls(d.hostname))
+            plain.push_back({FindingKind::PlainHttp, kDeviceListFindings, d.hostname, {row}, kPlainHttpWarning});
+        QString why;
+        if (d.password.isEmpty())
+            why = QStringLiteral("the password is empty");
+        else if (d.password.compare(d.username, Qt::CaseInsensitive) == 0)
+            why = QStringLiteral("the password is the user name");
+        else if (d.password == QLatin1String("admin") || d.password == QLatin1String("12345")
+            || d.password.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            why = QStringLiteral("the password is a well-known default");
+        if (!why.isEmpty())
+            weak.push_back({FindingKind::WeakPassword, kDeviceListFindings, d.hostname, {row}, why});
+    }
+    plain.insert(plain.end(), weak.begin(), weak.end());
+    return plain;
 }
 
 }  // namespace ListChecker

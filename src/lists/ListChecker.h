@@ -18,7 +18,12 @@ enum class FindingKind {
     Duplicate,      // the same plate (exactly) more than once in one list
     PeriodEnded,    // the validity period ended before today
     Rejected,       // an empty plate, or a Wiegand entry without a valid id-number
+    PlainHttp,      // a device reached over plain http: its password travels unencrypted
+    WeakPassword,   // a device whose password is empty, a well-known default or its user name
 };
+
+// The list index of findings about the device list (plate: the host name, rows: its row).
+constexpr int kDeviceListFindings = 4;
 
 struct Finding {
     FindingKind kind;
@@ -32,14 +37,19 @@ struct Finding {
 // by kind in the order above, then by list, then by first row.
 std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lists, QDate today);
 
+// The device list's findings (kDeviceListFindings): plain http devices, then weak passwords,
+// each in row order. The words never hold a password.
+std::vector<Finding> CheckDevices(const AccessListModel& hosts);
+
 // True for a readable period whose end date lies before today; empty and unreadable texts never end.
 bool PeriodEnded(QStringView validity, QDate today);
 
 // "On white and black list", "Duplicate", "Period ended", "Rejected by the camera".
 QString KindText(FindingKind kind);
-// Short keys for machine-readable output: "white-and-black", "duplicate", "ended", "rejected".
+// Short keys for machine-readable output: "white-and-black", "duplicate", "ended", "rejected",
+// "plain-http", "weak-password".
 QString KindKey(FindingKind kind);
-// "Wiegand match list", "White list", "Black list", "Ignore list".
+// "Wiegand match list", "White list", "Black list", "Ignore list", "Device list".
 QString ListTitle(int page);
 
 }  // namespace ListChecker

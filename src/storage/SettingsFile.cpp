@@ -93,6 +93,20 @@ void scrubKeptCopies(const QString& path, const ListRows& hosts)
 
 }  // namespace
 
+QString TrustedCertificate(const TOptions& options, const QString& hostname)
+{
+    const auto it = options.certificates.find(hostname.toLower());
+    return it == options.certificates.end() ? QString() : it->second;
+}
+
+void SetTrustedCertificate(TOptions& options, const QString& hostname, const QString& sha256)
+{
+    if (sha256.isEmpty())
+        options.certificates.erase(hostname.toLower());
+    else
+        options.certificates[hostname.toLower()] = sha256;
+}
+
 TOptions ReadOptions(const IniStore& store)
 {
     TOptions o;
@@ -108,6 +122,7 @@ TOptions ReadOptions(const IniStore& store)
         = std::max(0, store.readInteger(kOptions, QStringLiteral("camera_copies_max_mb"), o.cameraCopiesMaxMB));
     o.cameraCopiesMaxDays
         = std::max(0, store.readInteger(kOptions, QStringLiteral("camera_copies_max_days"), o.cameraCopiesMaxDays));
+    o.caFile = store.readString(kOptions, QStringLiteral("ca_file"));
     return o;
 }
 
@@ -138,6 +153,7 @@ std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAl
         THostInfo h{store.readString(section, QStringLiteral("hostname")),
             store.readString(section, QStringLiteral("username")),
             store.readString(section, QStringLiteral("password"))};
+        h.certificate = store.readString(section, QStringLiteral("certificate_sha256"));
         if (!h.hostname.isEmpty() && !h.username.isEmpty() && !h.password.isEmpty())
             hosts.push_back(std::move(h));
     }
@@ -199,6 +215,8 @@ SettingsLoad LoadSettings(const QString& path)
     const IniStore store(read.lines);
     load.options = ReadOptions(store);
     load.hosts = ReadHosts(store, !damage.isEmpty());
+    for (const THostInfo& h : load.hosts)
+        SetTrustedCertificate(load.options, h.hostname, h.certificate);
     if (!damage.isEmpty()) {
         // Another passphrase or a damaged file: the next save would replace the only copy of
         // the device credentials, so whoever writes first keeps the file under a name of its own.
@@ -256,13 +274,20 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         if (value != standard || !store.readString(kOptions, key).isEmpty())
             store.writeInteger(kOptions, key, value);
     }
+    // Written once set, so files that never had them stay as they were.
+    if (!options.caFile.isEmpty() || !store.readString(kOptions, QStringLiteral("ca_file")).isEmpty())
+        store.writeString(kOptions, QStringLiteral("ca_file"), options.caFile);
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
     for (size_t row = 0; row < hosts.size(); ++row) {
         const ListEntry& e = hosts[row];
         const QString section = deviceSection(static_cast<int>(row) + 1);
-        store.writeString(section, QStringLiteral("hostname"), e.captionText());
+        const QString host = e.captionText();
+        store.writeString(section, QStringLiteral("hostname"), host);
         store.writeString(section, QStringLiteral("username"), e.first.toString());
         store.writeString(section, QStringLiteral("password"), e.second.toString());
+        const QString certificate = TrustedCertificate(options, host);
+        if (!certificate.isEmpty() || !store.readString(section, QStringLiteral("certificate_sha256")).isEmpty())
+            store.writeString(section, QStringLiteral("certificate_sha256"), certificate);
     }
 
     QStringList lines = store.toLines();

@@ -8,6 +8,7 @@
 
 #include <QChar>
 #include <QString>
+#include <map>
 #include <vector>
 
 class AccessListModel;
@@ -28,7 +29,17 @@ struct TOptions {
     // The cap on all cameras' kept copies together: total size in MB and age in days (0: none).
     int cameraCopiesMaxMB = 2048;
     int cameraCopiesMaxDays = 90;
+    // A PEM file of certificate authorities trusted for https cameras besides the system's.
+    QString caFile;
+    // The certificate trusted for each https device (SHA-256 fingerprint), by host name in lower
+    // case; kept in the device's section, so it goes with the device.
+    std::map<QString, QString> certificates;
 };
+
+// The fingerprint trusted for a device; empty when none.
+QString TrustedCertificate(const TOptions& options, const QString& hostname);
+// Trusts the certificate for the device from now on; an empty fingerprint trusts none.
+void SetTrustedCertificate(TOptions& options, const QString& hostname, const QString& sha256);
 
 struct SettingsLoad {
     FileResult result;

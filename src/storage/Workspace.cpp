@@ -152,6 +152,14 @@ QStringList Workspace::loadSettingsAndCheckLists()
     return messages;
 }
 
+THostInfo Workspace::device(int row) const
+{
+    THostInfo d = HostAt(m_hosts, row);
+    d.certificate = TrustedCertificate(m_options, d.hostname);
+    d.caFile = m_options.caFile;
+    return d;
+}
+
 void Workspace::loadSettings(QStringList& messages)
 {
     if (const QString odd = nonRegularStateFile(m_iniFileName); !odd.isEmpty()) {

@@ -103,6 +103,8 @@ public:
     AccessListModel& ignoreList() { return m_ignore; }
     AccessListModel& hosts() { return m_hosts; }
     const AccessListModel& hosts() const { return m_hosts; }
+    // The device on a row of the device list, with the certificate and authorities trusted for it.
+    THostInfo device(int row) const;
 
     TOptions& options() { return m_options; }
     const TOptions& options() const { return m_options; }

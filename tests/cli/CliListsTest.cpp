@@ -88,3 +88,38 @@ TEST_F(CliListsTest, UnreadableStateStopsFindAndLintWithTwo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliListsTest, LintReportsPlainHttpDevicesAndWeakPasswordsWithoutShowingThem)
+{
+    struct Device {
+        const char* host;
+        const char* user;
+        const char* password;
+    };
+    const Device devices[] = {
+        {"127.0.0.1:1", "admin", kTestPassword},        // plain http, as every host without a scheme
+        {"https://10.0.0.2", "admin", "admin"},         // a well-known default
+        {"https://10.0.0.3", "oper", "OPER"},           // the user name
+        {"https://10.0.0.4", "admin", "12345"},         // a well-known default
+        {"https://10.0.0.5", "admin", "Long-3nough!"},  // nothing to report
+    };
+    for (const Device& d : devices)
+        addDevice(QString::fromLatin1(d.host), QString::fromLatin1(d.user), d.password);
+    const CliRun r = cli({QStringLiteral("lint"), QStringLiteral("--json")});
+    EXPECT_EQ(r.code, 1);
+    QStringList found;
+    for (const QJsonObject& o : r.jsonLines()) {
+        found << o.value("list").toString() + u':' + o.value("kind").toString() + u':' + o.value("plate").toString();
+        EXPECT_FALSE(o.value("detail").toString().contains(QStringLiteral("12345")));
+    }
+    EXPECT_EQ(found,
+        (QStringList{"devices:plain-http:127.0.0.1:1", "devices:weak-password:https://10.0.0.2",
+            "devices:weak-password:https://10.0.0.3", "devices:weak-password:https://10.0.0.4"}));
+    const CliRun text = cli({QStringLiteral("lint")});
+    EXPECT_TRUE(text.out.contains(QStringLiteral("the password travels unencrypted"))) << text.out.toStdString();
+    EXPECT_FALSE(text.out.contains(QStringLiteral("OPER")));
+}
+
+}  // namespace

@@ -85,7 +85,8 @@ EmulatorConfig withPassword(const char* password)
 }
 
 const CheckCase kCheckCases[] = {
-    {"CurrentVersion", withVersion("4.4.0"), false, 0, ": ok", ""},
+    // A device reached over plain http is named as such on its line.
+    {"CurrentVersion", withVersion("4.4.0"), false, 0, ": ok, plain http: the password travels unencrypted", ""},
     {"OldVersion", withVersion("4.3.1"), false, 1,
         ": failed (the software is older than 4.3.2 (the camera reports 4.3.1))",
         "Error: %1 - KOVA software version incompatible, please update: the software is older than 4.3.2 (the "

@@ -1,8 +1,11 @@
-// A camera that redirects its login to https on loopback: the peer must chain to an authority
-// the client trusts and carry the name it was reached by. Certificates are made per run.
+// Cameras over https on loopback: a peer must chain to an authority the client trusts and carry
+// the name it was reached by, or show exactly the certificate trusted for the device; nothing is
+// sent to any other. Certificates are made per run.
 
 #include "DeviceEmulator.h"
+#include "common/TestCertificates.h"
 #include "device/DeviceTransfer.h"
+#include "device/FailureReason.h"
 
 #include <QFile>
 #include <QProcess>
@@ -19,50 +22,32 @@ const char* const kPassword = "pw";
 class DeviceTls : public ::testing::Test
 {
 protected:
-    // A test authority, a server certificate for 127.0.0.1 it signed, one it signed for
-    // another name, and a self-signed one for 127.0.0.1.
     static void SetUpTestSuite()
     {
-        s_dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(s_dir->isValid());
-        const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
-        ASSERT_TRUE(openssl(QStringList{"req", "-x509"} + ec
-            + QStringList{"-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=KOVA test authority",
-                "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}));
-        signedCertificate("named", "IP:127.0.0.1,DNS:localhost");
-        signedCertificate("othername", "DNS:camera.invalid");
-        ASSERT_TRUE(openssl(QStringList{"req", "-x509"} + ec
-            + QStringList{"-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-                "subjectAltName=IP:127.0.0.1,DNS:localhost"}));
+        s_certs = std::make_unique<TestCertificates>();
+        ASSERT_TRUE(s_certs->make());
     }
-    static void TearDownTestSuite() { s_dir.reset(); }
+    static void TearDownTestSuite() { s_certs.reset(); }
 
-    static void signedCertificate(const QString& name, const QString& altNames)
+    static QString file(const QString& name) { return s_certs->file(name); }
+    static QString fingerprint(const QString& stem) { return s_certs->fingerprint(stem); }
+
+    // An https camera with the certificate and key of this stem, started.
+    static std::unique_ptr<DeviceEmulator> httpsCamera(const QString& stem, EmulatorConfig config = camera())
     {
-        QFile ext(file(name + ".ext"));
-        ASSERT_TRUE(ext.open(QIODevice::WriteOnly));
-        ext.write(
-            ("subjectAltName=" + altNames + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n").toUtf8());
-        ext.close();
-        ASSERT_TRUE(openssl({"req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-            "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name}));
-        ASSERT_TRUE(openssl({"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-            "-CAcreateserial", "-days", "2", "-out", name + ".pem", "-extfile", name + ".ext"}));
+        auto emu = std::make_unique<DeviceEmulator>(config);
+        if (!emu->useTls(file(stem + ".pem").toStdString(), file(stem + ".key").toStdString()) || !emu->start())
+            return nullptr;
+        return emu;
     }
 
-    static ::testing::AssertionResult openssl(const QStringList& args)
+    static THostInfo httpsDevice(const DeviceEmulator& emu, const QString& certificate = {})
     {
-        QProcess p;
-        p.setWorkingDirectory(s_dir->path());
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("openssl"), args);
-        if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-            return ::testing::AssertionFailure()
-                << "openssl " << args.join(' ').toStdString() << ": " << p.readAll().toStdString();
-        return ::testing::AssertionSuccess();
+        THostInfo d{QStringLiteral("https://") + QString::fromStdString(emu.hostText()), QString::fromUtf8(kUser),
+            QString::fromUtf8(kPassword)};
+        d.certificate = certificate;
+        return d;
     }
-
-    static QString file(const QString& name) { return s_dir->filePath(name); }
 
     static EmulatorConfig camera()
     {
@@ -72,7 +57,7 @@ protected:
         return c;
     }
 
-    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline std::unique_ptr<TestCertificates> s_certs;
 };
 
 TEST_F(DeviceTls, LoginOverHttpsNeedsATrustedPeerWithTheRightName)
@@ -133,6 +118,129 @@ TEST_F(DeviceTls, LoginOverHttpsNeedsATrustedPeerWithTheRightName)
                 messages[0].startsWith(QStringLiteral("Error: %1 - failed to login admin: ").arg(host.hostname)))
                 << messages[0].toStdString();
         }
+    }
+}
+
+TEST_F(DeviceTls, AnHttpsHostIsReachedOverTlsWithItsPathsUnchanged)
+{
+    const auto cam = httpsCamera(QStringLiteral("named"));
+    ASSERT_TRUE(cam);
+    HttpClient http;
+    http.setCaFile(QFile::encodeName(file("ca.pem")));
+    DeviceTransfer t(http);
+    DeviceListSnapshot lists;
+    lists[1] = {ListEntry{}};
+    lists[1][0].first = QStringLiteral("AB123");
+    lists[1][0].rowNumber = 1;
+    ASSERT_TRUE(t.SendToDevice(httpsDevice(*cam), lists)) << t.lastFailure().message.toStdString();
+    EXPECT_EQ(cam->list("white.txt"), "AB123\r\n");
+    const auto requests = cam->requests();
+    ASSERT_GE(requests.size(), 6u);
+    EXPECT_EQ(requests[0].path, "/login");
+    EXPECT_EQ(requests[1].path, "/live/status");
+    EXPECT_EQ(requests[2].path, "/access/wiegandlist.txt/file");
+}
+
+TEST_F(DeviceTls, AnUntrustedCertificateNeverReceivesThePasswordButIsShown)
+{
+    struct Case {
+        const char* name;
+        const char* certificate;  // the camera's
+        const char* trusted;      // the stem whose fingerprint the device trusts; empty: none
+        FailureReason reason;
+    };
+    const Case cases[] = {
+        {"first contact with a self-signed certificate", "self", "", FailureReason::UntrustedCertificate},
+        {"a certificate signed by an unknown authority", "named", "", FailureReason::UntrustedCertificate},
+        {"a renewed certificate on the same address", "renewed", "self", FailureReason::CertificateChanged},
+        // Pinned means exactly that one: an authority's signature does not stand in for it.
+        {"another certificate, signed by a trusted authority", "named", "self", FailureReason::CertificateChanged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto cam = httpsCamera(QString::fromLatin1(c.certificate));
+        ASSERT_TRUE(cam);
+        const QString trusted = *c.trusted ? fingerprint(QString::fromLatin1(c.trusted)) : QString();
+        const QString shown = fingerprint(QString::fromLatin1(c.certificate));
+        ASSERT_EQ(shown.size(), 95);
+        std::vector<QString> messages;
+        TransferEvents events;
+        events.error = [&](const QString& m) { messages.push_back(m); };
+        HttpClient http;
+        if (c.reason == FailureReason::CertificateChanged)
+            http.setCaFile(QFile::encodeName(file("ca.pem")));
+        DeviceTransfer t(http, events);
+        const THostInfo device = httpsDevice(*cam, trusted);
+        EXPECT_FALSE(t.SendToDevice(device, DeviceListSnapshot{}));
+        EXPECT_TRUE(cam->requests().empty()) << cam->requests()[0].path;
+        const DeviceFailure& f = t.lastFailure();
+        EXPECT_EQ(f.reason, c.reason);
+        EXPECT_EQ(f.certificate.sha256, shown);
+        EXPECT_TRUE(f.certificate.subject.contains(QStringLiteral("CN"))) << f.certificate.subject.toStdString();
+        EXPECT_FALSE(f.certificate.issuer.isEmpty());
+        EXPECT_FALSE(f.certificate.notAfter.isEmpty());
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].contains(shown)) << messages[0].toStdString();
+        if (!trusted.isEmpty()) {
+            EXPECT_TRUE(messages[0].contains(trusted)) << messages[0].toStdString();
+        }
+        EXPECT_FALSE(messages[0].contains(QString::fromUtf8(kPassword)));
+    }
+}
+
+TEST_F(DeviceTls, ATrustedCertificateIsAcceptedForEveryRequest)
+{
+    const auto cam = httpsCamera(QStringLiteral("self"));
+    ASSERT_TRUE(cam);
+    HttpClient http;
+    DeviceTransfer t(http);
+    // Typed in another form than openssl prints it.
+    const QString typed = fingerprint(QStringLiteral("self")).remove(u':').toLower();
+    const THostInfo device = httpsDevice(*cam, NormalizeFingerprint(typed));
+    ASSERT_FALSE(device.certificate.isEmpty());
+    const ReceiveResult r = t.ReceiveFromDevice(device);
+    EXPECT_TRUE(r.ok) << r.report.failure.message.toStdString();
+    EXPECT_EQ(cam->requests().size(), 6u);
+}
+
+TEST_F(DeviceTls, APrivateAuthorityIsTrustedBesideNoneOther)
+{
+    // The test authority's file makes its camera pass without trusting it one by one; a
+    // self-signed camera still does not pass.
+    for (const auto& [stem, ok] : {std::pair{"named", true}, std::pair{"self", false}}) {
+        SCOPED_TRACE(stem);
+        const auto cam = httpsCamera(QString::fromLatin1(stem));
+        ASSERT_TRUE(cam);
+        HttpClient http;
+        http.setCaFile(QFile::encodeName(file("ca.pem")));
+        DeviceTransfer t(http);
+        EXPECT_EQ(t.DeviceLogin(httpsDevice(*cam)), ok);
+        EXPECT_EQ(cam->requests().size(), ok ? 1u : 0u);
+    }
+}
+
+TEST_F(DeviceTls, ARedirectFromHttpsToHttpIsRefused)
+{
+    // The plain camera would take the password, and the secure one points every request there.
+    DeviceEmulator plain(camera());
+    ASSERT_TRUE(plain.start());
+    for (const bool pinned : {false, true}) {
+        SCOPED_TRACE(pinned ? "pinned certificate" : "signed by the trusted authority");
+        EmulatorConfig c = camera();
+        c.redirects = 1;
+        c.redirectTo = "http://" + plain.hostText();
+        const auto cam = httpsCamera(pinned ? QStringLiteral("self") : QStringLiteral("named"), c);
+        ASSERT_TRUE(cam);
+        HttpClient http;
+        http.setCaFile(QFile::encodeName(file("ca.pem")));
+        DeviceTransfer t(http);
+        const THostInfo device = httpsDevice(*cam, pinned ? fingerprint(QStringLiteral("self")) : QString());
+        EXPECT_FALSE(t.DeviceLogin(device));
+        EXPECT_EQ(t.lastFailure().reason, FailureReason::RedirectRefused);
+        EXPECT_TRUE(t.lastFailure().reasonText.contains(QStringLiteral("plain http")));
+        EXPECT_FALSE(t.CheckDeviceVersion(device));
+        EXPECT_EQ(t.lastFailure().reason, FailureReason::RedirectRefused);
+        EXPECT_TRUE(plain.requests().empty());
     }
 }
 

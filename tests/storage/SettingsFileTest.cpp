@@ -168,6 +168,44 @@ TEST_F(SettingsFile, DeviceListRoundTripWithPasswords)
     }
 }
 
+TEST_F(SettingsFile, TrustedCertificatesAndTheAuthorityFileGoWithTheirDevices)
+{
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    AddOrUpdateHost(hosts, {"https://10.0.0.1", "admin", "pw1"});
+    AddOrUpdateHost(hosts, {"10.0.0.2", "admin", "pw2"});
+    AddOrUpdateHost(hosts, {"https://10.0.0.3", "admin", "pw3"});
+    const QString first = QString(QStringLiteral("AB:")).repeated(31) + QStringLiteral("AB");
+    const QString third = QString(QStringLiteral("CD:")).repeated(31) + QStringLiteral("CD");
+    TOptions options;
+    options.caFile = QStringLiteral("/etc/kova/site-ca.pem");
+    // Trust is looked up ignoring the host's letter case; a removed device's is not written.
+    SetTrustedCertificate(options, QStringLiteral("HTTPS://10.0.0.1"), first);
+    SetTrustedCertificate(options, QStringLiteral("https://10.0.0.3"), third);
+    SetTrustedCertificate(options, QStringLiteral("https://10.0.0.9"), third);
+    ASSERT_TRUE(SaveSettings(path(), options, hosts).ok);
+
+    // An older reader sees the three keys it knows in each section, the new one beside them.
+    const IniStore store(openSealed(path()));
+    EXPECT_EQ(store.readString(QStringLiteral("device_1"), QStringLiteral("certificate_sha256")), first);
+    EXPECT_FALSE(store.value(QStringLiteral("device_2"), QStringLiteral("certificate_sha256")).has_value());
+    EXPECT_EQ(store.readString(QStringLiteral("device_3"), QStringLiteral("password")), QStringLiteral("pw3"));
+    EXPECT_EQ(store.sectionNames().filter(QStringLiteral("device_")).size(), 3);
+
+    const SettingsLoad s = LoadSettings(path());
+    ASSERT_EQ(s.hosts.size(), 3u);
+    EXPECT_EQ(s.hosts[0].certificate, first);
+    EXPECT_TRUE(s.hosts[1].certificate.isEmpty());
+    EXPECT_EQ(TrustedCertificate(s.options, QStringLiteral("https://10.0.0.3")), third);
+    EXPECT_TRUE(TrustedCertificate(s.options, QStringLiteral("https://10.0.0.9")).isEmpty());
+    EXPECT_EQ(s.options.caFile, options.caFile);
+
+    // Trusting none takes the key's value away.
+    TOptions again = s.options;
+    SetTrustedCertificate(again, QStringLiteral("https://10.0.0.1"), QString());
+    ASSERT_TRUE(SaveSettings(path(), again, hosts).ok);
+    EXPECT_TRUE(LoadSettings(path()).hosts[0].certificate.isEmpty());
+}
+
 TEST_F(SettingsFile, EmptyDeviceListWritesNoDeviceSection)
 {
     AccessListModel hosts(AccessListModel::Kind::Host);
