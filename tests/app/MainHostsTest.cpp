@@ -180,17 +180,18 @@ TEST_F(MainWindowTest, UndoOfAnUpdatedDevicePutsUserNameAndPasswordBackInTheirOw
     ASSERT_EQ(hosts().count(), 1);
     ASSERT_EQ(w.mnuUndo->text(), QStringLiteral("Undo Add or update device"));
 
+    // Compared without printing: were the two swapped, the user-name column would hold a password.
     w.mnuUndo->trigger();
-    EXPECT_EQ(hosts().cell(0, 1), QStringLiteral("olduser"));
+    EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("olduser"));
     EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("oldpw"));
     w.mnuRedo->trigger();
-    EXPECT_EQ(hosts().cell(0, 1), QStringLiteral("newuser"));
+    EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("newuser"));
     EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
 
     // Only the password changed: undo leaves the user name as it is.
     addHost(QStringLiteral("cam1"), QStringLiteral("newuser"), QStringLiteral("thirdpw"));
     w.mnuUndo->trigger();
-    EXPECT_EQ(hosts().cell(0, 1), QStringLiteral("newuser"));
+    EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("newuser"));
     EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
 }
 
