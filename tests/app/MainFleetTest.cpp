@@ -16,7 +16,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -176,15 +179,31 @@ TEST_F(FleetWindowTest, EverySendAndReceiveLogsALinePerDeviceWithoutThePassword)
 TEST_F(FleetWindowTest, TheProgressBoxListsTheDevicesAndItsCheckBoxIsRemembered)
 {
     open();
-    DeviceEmulator& slow = camera([](EmulatorConfig& c) { c.delayMs = 150; });
+    DeviceEmulator& held = camera();
     DeviceEmulator& refusing = camera([](EmulatorConfig& c) { c.password = "other"; });
-    addHost(host(slow), QStringLiteral("admin"), QLatin1String(kPassword));
+    addHost(host(held), QStringLiteral("admin"), QLatin1String(kPassword));
     addHost(host(refusing), QStringLiteral("admin"), QLatin1String(kPassword));
+    // The first camera holds its login until the box has been looked at, so the first device is
+    // still under way then however busy the machine is.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    auto openGate = [gate] {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+    };
+    held.setRequestHook([gate](const ReceivedRequest&) {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait_for(lock, std::chrono::seconds(60), [&] { return gate->open; });
+    });
 
     QStringList seenAtStart;
     bool checkedAtStart = true;
-    // Looked at as soon as the first device is under way (however busy the machine is); the
-    // slow camera keeps it so for a second.
+    // Looked at as soon as the first device is under way.
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, form.get(), [&] {
@@ -199,10 +218,13 @@ TEST_F(FleetWindowTest, TheProgressBoxListsTheDevicesAndItsCheckBoxIsRemembered)
         EXPECT_EQ(dialog->ProgressBar1->maximum(), 2 * TransferDialog::kStepsPerDevice);
         // Ticked while the first device is under way: the second one's failure shows no box.
         dialog->chkContinuePastErrors->click();
+        openGate();
     });
     poll.start();
     form->btnSendClick();
     poll.stop();
+    openGate();
+    held.setRequestHook(nullptr);
 
     ASSERT_EQ(seenAtStart.size(), 2);
     EXPECT_EQ(seenAtStart[1], "waiting");

@@ -172,6 +172,29 @@ TEST_F(MainWindowTest, FailedDevicesStayRedWhenTheDeviceListLosesTheFocus)
         << "an ordinary selection shows in the inactive-selection colour without the focus";
 }
 
+TEST_F(MainWindowTest, UndoOfAnUpdatedDevicePutsUserNameAndPasswordBackInTheirOwnFields)
+{
+    TFormMain& w = open();
+    addHost(QStringLiteral("cam1"), QStringLiteral("olduser"), QStringLiteral("oldpw"));
+    addHost(QStringLiteral("CAM1"), QStringLiteral("newuser"), QStringLiteral("newpw"));
+    ASSERT_EQ(hosts().count(), 1);
+    ASSERT_EQ(w.mnuUndo->text(), QStringLiteral("Undo Add or update device"));
+
+    // Compared without printing: were the two swapped, the user-name column would hold a password.
+    w.mnuUndo->trigger();
+    EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("olduser"));
+    EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("oldpw"));
+    w.mnuRedo->trigger();
+    EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("newuser"));
+    EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
+
+    // Only the password changed: undo leaves the user name as it is.
+    addHost(QStringLiteral("cam1"), QStringLiteral("newuser"), QStringLiteral("thirdpw"));
+    w.mnuUndo->trigger();
+    EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("newuser"));
+    EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
+}
+
 TEST_F(MainWindowTest, ThePasswordIsNeverShown)
 {
     TFormMain& w = open();

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -223,6 +224,57 @@ TEST_F(MainWindowTest, FirstClickOnTheRowNumberColumnSortsDescending)
     emit w.PlateList1->header()->sectionClicked(1);
     EXPECT_EQ(plates.cell(0, 1), QStringLiteral("aa"));
     EXPECT_EQ(plates.cell(2, 1), QStringLiteral("CC"));
+}
+
+// The window sorts through its undoable path, not the model's own click: that path must also
+// start another column ascending, whatever the last sort was.
+TEST_F(MainWindowTest, AnotherColumnAfterADescendingSortSortsAscendingAndUndoes)
+{
+    TFormMain& w = open();
+    AccessListModel& plates = list(0);
+    for (const auto& [plate, number] : {std::pair{"B", "2"}, {"C", "10"}, {"A", "3"}})
+        plates.append(QString::fromLatin1(plate), QString::fromLatin1(number));
+    auto plateColumn = [&] {
+        QStringList out;
+        for (int r = 0; r < plates.count(); ++r)
+            out << plates.cell(r, 1);
+        return out;
+    };
+    emit w.PlateList1->header()->sectionClicked(1);
+    emit w.PlateList1->header()->sectionClicked(1);
+    ASSERT_FALSE(plates.sortAscending());
+    ASSERT_EQ(plateColumn(), (QStringList{"C", "B", "A"}));
+
+    emit w.PlateList1->header()->sectionClicked(2);
+    EXPECT_EQ(plates.sortColumn(), 2);
+    EXPECT_TRUE(plates.sortAscending());
+    EXPECT_EQ(plateColumn(), (QStringList{"B", "A", "C"}));  // 2, 3, 10
+    EXPECT_EQ(w.mnuUndo->text(), QStringLiteral("Undo Sort Wiegand match list"));
+
+    // From descending row numbers to the plates.
+    emit w.PlateList1->header()->sectionClicked(0);
+    emit w.PlateList1->header()->sectionClicked(0);
+    ASSERT_EQ(plates.sortColumn(), 0);
+    ASSERT_FALSE(plates.sortAscending());
+    ASSERT_EQ(plateColumn(), (QStringList{"A", "C", "B"}));
+    emit w.PlateList1->header()->sectionClicked(1);
+    EXPECT_TRUE(plates.sortAscending());
+    EXPECT_EQ(plateColumn(), (QStringList{"A", "B", "C"}));
+
+    // Undo takes each sort back with the order and the sort state it replaced.
+    w.mnuUndo->trigger();
+    EXPECT_EQ(plates.sortColumn(), 0);
+    EXPECT_FALSE(plates.sortAscending());
+    EXPECT_EQ(plateColumn(), (QStringList{"A", "C", "B"}));
+    w.mnuUndo->trigger();
+    w.mnuUndo->trigger();
+    EXPECT_EQ(plates.sortColumn(), 2);
+    EXPECT_TRUE(plates.sortAscending());
+    EXPECT_EQ(plateColumn(), (QStringList{"B", "A", "C"}));
+    w.mnuUndo->trigger();
+    EXPECT_EQ(plates.sortColumn(), 1);
+    EXPECT_FALSE(plates.sortAscending());
+    EXPECT_EQ(plateColumn(), (QStringList{"C", "B", "A"}));
 }
 
 TEST_F(MainWindowTest, SortingKeepsTheSelectionOnItsRows)

@@ -4,7 +4,6 @@
 #include "CliTest.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 
 #include <sys/stat.h>
 
@@ -75,19 +74,26 @@ TEST_F(CliHostile, ReceiveTellsHowManyEntriesLostControlCharacters)
     EXPECT_EQ(readFile(stateDir() + "/KOVA_List.lst_white"), QByteArray("WH1;\r\nWH2;\r\nWH3;\r\nWH4;\r\n"));
 }
 
-TEST_F(CliHostile, MaxTimeEndsADeviceThatTrickles)
+// A camera whose status answer would take over an hour (8 KiB at two bytes a second): only the
+// time allowed ends it. The limit is ample for a healthy camera however busy the machine is.
+EmulatorConfig tricklingCamera()
 {
     EmulatorConfig slow;
     slow.trickleBytesPerSecond = 2;
-    DeviceEmulator& cam = camera(slow);
+    slow.statusBytes = 8192;
+    return slow;
+}
+
+const char* const kMaxTime = "6";
+
+TEST_F(CliHostile, MaxTimeEndsADeviceThatTrickles)
+{
+    DeviceEmulator& cam = camera(tricklingCamera());
     DeviceEmulator& good = camera();
     addDevice(host(cam));
     addDevice(host(good));
 
-    QElapsedTimer timer;
-    timer.start();
-    const CliRun r = cli({"check", host(cam), host(good), "--max-time", "1.5"});
-    EXPECT_LT(timer.elapsed(), 10000);
+    const CliRun r = cli({"check", host(cam), host(good), "--max-time", kMaxTime});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(
         r.err.contains("KOVA software version incompatible, please update: the time allowed for the device ran out"))
@@ -95,9 +101,28 @@ TEST_F(CliHostile, MaxTimeEndsADeviceThatTrickles)
     EXPECT_TRUE(r.out.contains(host(cam) + ": failed")) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(host(good) + ": ok")) << r.out.toStdString();
 
-    const CliRun recv = cli({"receive", host(cam), "--max-time", "1"});
+    const CliRun recv = cli({"receive", host(cam), "--max-time", kMaxTime});
     EXPECT_EQ(recv.code, 1);
     EXPECT_TRUE(recv.err.contains("the time allowed for the device ran out")) << recv.err.toStdString();
+}
+
+TEST_F(CliHostile, MaxTimeEndsASlowCameraOfASendAndTheOthersAreServed)
+{
+    importLists("AB12;7\r\n", "WH1;\r\n", "", "");
+    DeviceEmulator& cam = camera(tricklingCamera());
+    DeviceEmulator& good = camera();
+    addDevice(host(cam));
+    addDevice(host(good));
+
+    const CliRun r = cli({"send", "--max-time", kMaxTime});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(
+        host(cam) + " - KOVA software version incompatible, please update: the time allowed for the device ran out"))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(host(good) + ": sent")) << r.out.toStdString();
+    EXPECT_EQ(good.list("white.txt"), "WH1\r\n");
+    for (const ReceivedRequest& req : cam.requests())
+        EXPECT_NE(req.method, "PUT") << req.path;
 }
 
 TEST_F(CliHostile, MaxTimeNeedsSecondsAndIsExplained)

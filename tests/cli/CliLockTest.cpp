@@ -6,7 +6,11 @@
 #include <QCoreApplication>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
+#include <functional>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -118,26 +122,49 @@ TEST_F(CliTest, TheLockOfAKilledCopyIsTakenOver)
 
 TEST_F(CliTest, AChangingCommandHoldsTheLockWhileItRuns)
 {
-    // A camera that answers slowly keeps receive busy long enough to try a second copy.
-    EmulatorConfig slow;
-    slow.delayMs = 400;
-    DeviceEmulator& cam = camera(slow);
+    // The camera holds receive's first request until the second copy has tried the lock.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool arrived = false;
+        bool open = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    DeviceEmulator& cam = camera();
     addDevice(host(cam));
+    cam.setRequestHook([gate](const ReceivedRequest&) {
+        std::unique_lock lock(gate->mutex);
+        gate->arrived = true;
+        gate->changed.notify_all();
+        gate->changed.wait_for(lock, std::chrono::seconds(120), [&] { return gate->open; });
+    });
+    auto openGate = [gate] {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+        gate->changed.notify_all();
+    };
+    // Whatever happens below, the camera's thread is not left waiting.
+    struct OpenAtEnd {
+        std::function<void()> open;
+        ~OpenAtEnd() { open(); }
+    } openAtEnd{openGate};
     QProcess receive;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     receive.setProcessEnvironment(env);
-    std::atomic_bool arrived{false};
-    cam.setRequestHook([&](const ReceivedRequest&) { arrived = true; });
     receive.start(QStringLiteral(KOVA_CLI_PATH),
         {QStringLiteral("--state-dir"), stateDir(), QStringLiteral("receive"), host(cam)});
     ASSERT_TRUE(receive.waitForStarted(30000));
-    while (!arrived && receive.state() == QProcess::Running)
-        receive.waitForFinished(20);
+    {
+        std::unique_lock lock(gate->mutex);
+        gate->changed.wait_for(lock, std::chrono::seconds(60), [&] { return gate->arrived; });
+    }
+    ASSERT_TRUE(gate->arrived) << receive.readAllStandardError().toStdString();
 
     StateLock window(stateDir());
     EXPECT_FALSE(window.tryLock());
     EXPECT_TRUE(window.message().contains(QLatin1String("kova-list-cli"))) << window.message().toStdString();
+    openGate();
     ASSERT_TRUE(receive.waitForFinished(60000));
     EXPECT_EQ(receive.exitCode(), 0) << receive.readAllStandardError().toStdString();
     EXPECT_TRUE(window.tryLock());

@@ -2,6 +2,11 @@
 #include "CliTest.h"
 
 #include <QJsonArray>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -232,6 +237,41 @@ TEST_F(CliSendTest, ParallelSendKeepsEachDevicesRequestOrder)
     EXPECT_EQ(finished, expected);
     // The summary still lists the devices in device-list order.
     EXPECT_EQ(objects.back().value(QStringLiteral("succeeded")).toArray().at(0).toString(), host(*cams.front()));
+}
+
+TEST_F(CliSendTest, ParallelSendServesTheDevicesAtTheSameTime)
+{
+    // Each camera holds its login until the other's has arrived too: served one after the other,
+    // neither would ever see the other's.
+    struct Meeting {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int arrived = 0;
+        int met = 0;
+    };
+    const auto meeting = std::make_shared<Meeting>();
+    DeviceEmulator& a = camera();
+    DeviceEmulator& b = camera();
+    for (DeviceEmulator* cam : {&a, &b}) {
+        addDevice(host(*cam));
+        cam->setRequestHook([meeting](const ReceivedRequest& r) {
+            if (r.path != "/login")
+                return;
+            std::unique_lock lock(meeting->mutex);
+            ++meeting->arrived;
+            meeting->changed.notify_all();
+            if (meeting->changed.wait_for(lock, std::chrono::seconds(20), [&] { return meeting->arrived >= 2; }))
+                ++meeting->met;
+        });
+    }
+    const CliRun r = cli({QStringLiteral("send"), QStringLiteral("--parallel"), QStringLiteral("2")});
+    for (DeviceEmulator* cam : {&a, &b})
+        cam->setRequestHook(nullptr);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    std::lock_guard lock(meeting->mutex);
+    EXPECT_EQ(meeting->met, 2);
+    expectListsArrived(a);
+    expectListsArrived(b);
 }
 
 TEST_F(CliSendTest, JsonOutputCarriesResultsErrorsAndTheSummary)

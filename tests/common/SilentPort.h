@@ -8,10 +8,11 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <thread>
+#include <chrono>
 #include <vector>
 
 class SilentPort
@@ -34,8 +35,10 @@ public:
             ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
             m_fillers.push_back(c);
         }
-        // Let the handshakes of the fillers settle before anyone else knocks.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The backlog is full once a filler's handshake has completed (the others' are dropped):
+        // waited for, so nobody else knocks before.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!anyFillerConnected() && std::chrono::steady_clock::now() < deadline) {}
     }
     ~SilentPort()
     {
@@ -49,6 +52,22 @@ public:
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 private:
+    bool anyFillerConnected() const
+    {
+        std::vector<pollfd> polls;
+        for (const int c : m_fillers)
+            polls.push_back(pollfd{c, POLLOUT, 0});
+        if (::poll(polls.data(), polls.size(), 100) <= 0)
+            return false;
+        for (const pollfd& p : polls) {
+            int error = 0;
+            socklen_t len = sizeof error;
+            if ((p.revents & POLLOUT) && ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0)
+                return true;
+        }
+        return false;
+    }
+
     int m_fd = -1;
     int m_port = 0;
     std::vector<int> m_fillers;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 namespace {
@@ -119,6 +120,30 @@ TEST_F(CameraBackupTest, TheEleventhCopyDropsTheOldest)
         kKeptCameraCopies);
 }
 
+TEST_F(CameraBackupTest, TenAndMoreCopiesInOneSecondKeepTheirOrder)
+{
+    // Numbered -2 to -11 within one second: -10 and -11 are newer than -9, not older than -2.
+    const QDateTime t0(QDate(2026, 3, 1), QTime(10, 0, 0));
+    const QString cam = QStringLiteral("cam");
+    DeviceFiles files;
+    QStringList names;
+    for (int i = 0; i < kKeptCameraCopies + 1; ++i) {
+        files[0] = QByteArray::number(i);
+        QString error;
+        names.append(KeepCameraCopy(state.path(), cam, files, t0, &error));
+        ASSERT_FALSE(names.last().isEmpty()) << error.toStdString();
+    }
+    EXPECT_EQ(names[1], "20260301-100000-2");
+    EXPECT_EQ(names[9], "20260301-100000-10");
+    const QStringList copies = CameraCopies(state.path(), cam);
+    // The first, unnumbered copy was the oldest and went; the others stay in the order made.
+    EXPECT_EQ(copies, names.mid(1));
+    // What a restore without a name takes: the newest.
+    DeviceFiles read;
+    ASSERT_TRUE(ReadCameraCopy(state.path(), cam, copies.last(), read));
+    EXPECT_EQ(read[0], QByteArray::number(kKeptCameraCopies));
+}
+
 TEST_F(CameraBackupTest, AFailedBackupDownloadStopsThatCamerasSend)
 {
     holdOnCamera(kOddFiles);
@@ -177,6 +202,35 @@ TEST_F(CameraBackupTest, RestoreBringsTheCameraBackToAKeptCopy)
     ASSERT_TRUE(t.SendLinesToDevice(device(), CameraCopyLines(files)));
     for (size_t p = 0; p < held.size(); ++p)
         EXPECT_EQ(emu.list(DeviceEmulator::listFiles()[p]), held[p]) << p;
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CameraBackupTest, RestoringALatin1CopySendsTheSameCharactersBack)
+{
+    // Cameras of older software wrote ISO-8859-1: "é" is the one byte E9, which is no UTF-8.
+    const std::array<std::string, 4> held{"\xC9V1$12\r\n", "W\xE9\r\nW2;a;b\r\n", "", "IG\xD6\r\n"};
+    holdOnCamera(held);
+    {
+        DeviceTransfer t(http, events());
+        t.setSendOptions(keeping());
+        ASSERT_TRUE(t.SendToDevice(device(), pcLists()));
+    }
+    const QStringList copies = CameraCopies(state.path(), device().hostname);
+    ASSERT_EQ(copies.size(), 1);
+    DeviceFiles files;
+    ASSERT_TRUE(ReadCameraCopy(state.path(), device().hostname, copies.front(), files));
+    DeviceTransfer t(http, events());
+    ASSERT_TRUE(t.SendLinesToDevice(device(), CameraCopyLines(files)));
+    // Read as the camera reads what it is sent: UTF-8 where it is valid, else ISO-8859-1.
+    auto text = [](const std::string& bytes) {
+        const QByteArray b = QByteArray::fromStdString(bytes);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString s = utf8.decode(b);
+        return utf8.hasError() ? QString::fromLatin1(b) : s;
+    };
+    for (size_t p = 0; p < held.size(); ++p)
+        EXPECT_EQ(text(emu.list(DeviceEmulator::listFiles()[p])), QString::fromLatin1(held[p])) << p;
+    EXPECT_EQ(text(emu.list("white.txt")), QString::fromUtf8("W\u00e9\r\nW2;a;b\r\n"));
     EXPECT_TRUE(messages.empty());
 }
 

@@ -75,6 +75,22 @@ TEST_F(DeviceTransferCheckTest, ACameraThatSilentlyKeepsItsOldListFailsTheCheck)
     EXPECT_EQ(emu.list("black.txt"), "OLD\r\n");
 }
 
+TEST_F(DeviceTransferCheckTest, AsManyLinesAsWereSentButOthersFailTheCheck)
+{
+    // Two lines held, two sent: the count alone would pass it.
+    emu.setList("black.txt", "B1;01.01.2024-31.12.2024;00:00-23:59\r\nOTHER\r\n");
+    ignoreUploadOf("black.txt");
+    DeviceTransfer t(http, events());
+    SendOptions o;
+    o.checkAfterSend = true;
+    t.setSendOptions(o);
+    EXPECT_FALSE(t.SendToDevice(device(), pcLists()));
+    EXPECT_EQ(t.lastFailure().code(), "check-failed");
+    EXPECT_EQ(t.lastFailure().step, "failed to check black.txt after sending");
+    EXPECT_EQ(t.lastFailure().reasonText, "the camera holds 2 lines where 2 were sent, the first difference at line 2");
+    EXPECT_EQ(emu.list("ignore.txt"), "");
+}
+
 TEST_F(DeviceTransferCheckTest, EachUploadIsReadBackRightAfterIt)
 {
     DeviceTransfer t(http, events());

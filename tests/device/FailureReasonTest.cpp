@@ -3,13 +3,12 @@
 
 #include "device/FailureReason.h"
 #include "DeviceEmulator.h"
+#include "common/CannedAnswer.h"
 #include "common/DeadPort.h"
 #include "common/SilentPort.h"
 #include "device/DeviceTransfer.h"
 
 #include <gtest/gtest.h>
-
-#include <QElapsedTimer>
 
 #include <functional>
 #include <memory>
@@ -37,6 +36,7 @@ struct Target {
     std::unique_ptr<DeviceEmulator> camera;
     std::unique_ptr<DeadPort> dead;
     std::unique_ptr<SilentPort> silent;
+    std::unique_ptr<CannedAnswer> canned;
     QString host;
 };
 
@@ -77,6 +77,15 @@ const ReasonCase kCases[] = {
         },
         FailureReason::Unreachable, "unreachable", "failed to login admin",
         "nothing answers at that address (no answer in 1 s)"},
+    {"LoginForbidden",
+        [](Target& t) {
+            t.canned = std::make_unique<CannedAnswer>(
+                "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 9\r\nConnection: close\r\n\r\n"
+                "forbidden");
+            t.host = t.canned->host();
+        },
+        FailureReason::LoginRefused, "login-refused", "failed to login admin",
+        "the camera refused the user name or password"},
     {"WrongPassword", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.password = "other"; }); },
         FailureReason::LoginRefused, "login-refused", "failed to login admin",
         "the camera refused the user name or password"},
@@ -104,9 +113,9 @@ const ReasonCase kCases[] = {
         FailureReason::BadAnswer, "bad-answer", "failed to get white.txt",
         "the camera's answer cannot be the whole file (it carried more bytes than its announced length)", true},
     {"StallOnUpload", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.stallFile = "black.txt"; }); },
-        FailureReason::Stalled, "stalled", "failed to write black.txt", "the transfer stalled (nothing moved for 1 s)"},
+        FailureReason::Stalled, "stalled", "failed to write black.txt", "the transfer stalled (nothing moved for 5 s)"},
     {"StallMidBody", [](Target& t) { camera(t, [](EmulatorConfig& c) { c.stallFile = "white.txt"; }); },
-        FailureReason::Stalled, "stalled", "failed to get white.txt", "the transfer stalled (nothing moved for 1 s)",
+        FailureReason::Stalled, "stalled", "failed to get white.txt", "the transfer stalled (nothing moved for 5 s)",
         true},
 };
 
@@ -122,15 +131,18 @@ TEST_P(FailureReasonTest, TheMessageKeepsTheRequestsTextAndAddsTheReason)
     const THostInfo device{target.host, QStringLiteral("admin"), QString::fromLatin1(kPassword)};
 
     HttpClient http;
-    http.setConnectTimeout(1);
-    http.setStallTimeout(1);
+    // Short limits only where the case waits for one to run out: elsewhere a busy machine must not
+    // turn an answer that is merely slow into a stall. A silent port never answers, so one second
+    // suffices there; a stall case's earlier requests get a few seconds.
+    if (c.reason == FailureReason::Unreachable)
+        http.setConnectTimeout(1);
+    if (c.reason == FailureReason::Stalled)
+        http.setStallTimeout(5);
     QStringList messages;
     TransferEvents events;
     events.error = [&](const QString& m) { messages.append(m); };
     DeviceTransfer transfer(http, events);
 
-    QElapsedTimer timer;
-    timer.start();
     DeviceReport report;
     if (c.download) {
         const ReceiveResult r = transfer.ReceiveFromDevice(device);
@@ -146,9 +158,6 @@ TEST_P(FailureReasonTest, TheMessageKeepsTheRequestsTextAndAddsTheReason)
             QStringLiteral("Failed to send to:\r\r+ %1 - %2: %3\r\r\r")
                 .arg(target.host, QLatin1String(c.step), QLatin1String(c.text)));
     }
-    // The short time-outs of this client ended the waits, not the default ones.
-    EXPECT_LT(timer.elapsed(), 8000);
-
     const QString expected
         = QStringLiteral("Error: %1 - %2: %3").arg(target.host, QLatin1String(c.step), QLatin1String(c.text));
     EXPECT_EQ(messages, QStringList{expected}) << messages.join(u'\n').toStdString();

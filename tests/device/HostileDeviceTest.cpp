@@ -234,24 +234,29 @@ TEST_F(HostileDevice, LoginRedirectToAnotherHostIsAFailedLoginAndSendsNothingThe
 
 TEST_F(HostileDevice, TimeLimitEndsATrickleAsAFailureWithItsReason)
 {
-    configure([](EmulatorConfig& c) { c.trickleBytesPerSecond = 2; });
+    // The status answer would take over an hour at two bytes a second; the limit is ample for the
+    // login however busy the machine is, so only the limit can end the status request.
+    configure([](EmulatorConfig& c) {
+        c.trickleBytesPerSecond = 2;
+        c.statusBytes = 8192;
+    });
     DeviceTransfer t(http, events());
-    // Long enough for the login on a busy machine, far shorter than the status answer's trickle.
-    t.limitTime(std::chrono::milliseconds(3000));
-    const auto start = std::chrono::steady_clock::now();
+    t.limitTime(std::chrono::milliseconds(6000));
     EXPECT_TRUE(t.DeviceLogin(device(emu)));
     EXPECT_FALSE(t.CheckDeviceVersion(device(emu)));
-    // Later requests of the same device fail at once.
+    // Later requests of the same device fail too (the empty list would otherwise arrive).
     QStringList lines;
     EXPECT_FALSE(t.DownloadList(device(emu), "access", lines, "white.txt"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[0].endsWith(": the time allowed for the device ran out")) << allMessages();
     EXPECT_TRUE(messages[1].endsWith(": the time allowed for the device ran out")) << allMessages();
 
     // A new limit for the next device starts afresh; without one the trickle arrives in full.
     messages.clear();
-    configure([](EmulatorConfig& c) { c.trickleBytesPerSecond = 200; });
+    configure([](EmulatorConfig& c) {
+        c.trickleBytesPerSecond = 200;
+        c.statusBytes = 0;
+    });
     t.limitTime(std::chrono::milliseconds(0));
     EXPECT_TRUE(t.CheckDeviceVersion(device(emu))) << allMessages();
 }

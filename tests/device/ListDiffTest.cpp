@@ -52,6 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ListDiffTable,
         DiffCase{"eachWay", kDollar, {"NEW$1", "SAME$2", "CHG$3"}, {"SAME$2", "CHG$4", "OLD$5"}, 1, 1, 1, false},
         DiffCase{"otherOrderOnly", kSemi, {"AB1", "CD2"}, {"CD2", "AB1"}, 0, 0, 0, false},
         DiffCase{"repeatedPlateCountsOnce", kSemi, {"AB1", "AB1"}, {"AB1"}, 0, 0, 0, false},
+        DiffCase{"plateTwiceOnPcNoneOnCamera", kSemi, {"AB1", "CD2", "AB1;a;b"}, {"CD2"}, 1, 0, 0, false},
+        DiffCase{"plateTwiceOnPcEmptyCamera", kDollar, {"AB1$1", "AB1$2"}, {}, 1, 0, 0, false},
         DiffCase{"caseMatters", kSemi, {"ab1"}, {"AB1"}, 1, 1, 0, false},
         DiffCase{"otherSeparatorIsPartOfPlate", kSemi, {"AB1$5"}, {"AB1$6"}, 1, 1, 0, false}),
     [](const ::testing::TestParamInfo<DiffCase>& info) { return std::string(info.param.name); });

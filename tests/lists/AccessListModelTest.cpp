@@ -2,8 +2,10 @@
 #include "lists/EntryRules.h"
 #include "lists/HostInfo.h"
 
+#include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QColor>
+#include <QDate>
 #include <QSignalSpy>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -26,6 +28,65 @@ void fill(AccessListModel& m, const QStringList& plates, const QStringList& seco
 {
     for (int i = 0; i < plates.size(); ++i)
         m.append(plates[i], i < seconds.size() ? seconds[i] : QString());
+}
+
+// Every command that changes the rows, driven under Qt's model checker: it fails at once on an
+// index, a count or a begin/end notice that breaks the rules views rely on.
+TEST(AccessListModel, EveryChangeKeepsTheRulesViewsRelyOn)
+{
+    for (const Kind kind : {Kind::Wiegand, Kind::Plate, Kind::Host}) {
+        SCOPED_TRACE(int(kind));
+        AccessListModel m(kind);
+        QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const QString second = kind == Kind::Wiegand ? QStringLiteral("7") : QString();
+        if (kind == Kind::Host) {
+            m.appendHost(QStringLiteral("cam1"), QStringLiteral("u"), QStringLiteral("p"));
+            m.appendHost(QStringLiteral("cam2"), QStringLiteral("u"), QStringLiteral("p"));
+        } else {
+            fill(m, {"ab 12", "CD34", "ab 12", "ef56"}, {second, second, second, second});
+            m.addOrUpdate(QStringLiteral("GH78"), second, true);
+            m.addOrUpdate(QStringLiteral("CD34"), kind == Kind::Wiegand ? QStringLiteral("8") : QString(), true);
+        }
+        m.setCell(0, 1, QStringLiteral("zz 99"));
+        m.columnClicked(1);
+        m.columnClicked(1);
+        m.columnClicked(0);
+        const AccessListModel::SortEdit sort = m.columnClickedKeep(2);
+        m.undoSort(sort);
+        m.redoSort(sort);
+        if (kind != Kind::Host) {
+            m.insertSpaces();
+            m.removeSpaces();
+            m.toUpperCase();
+            AccessListModel::CellEdits upper = m.upperCaseKeep();
+            m.swapCells(upper);
+            AccessListModel::SpaceEdits spaces = m.insertSpacesKeep();
+            m.undoSpaces(spaces);
+            m.redoSpaces(spaces);
+            m.restoreRows(m.takeDuplicates());
+            m.deleteDuplicates();
+            m.deleteEndedPeriods(QDate(2030, 1, 1));
+        }
+        m.selectAll();
+        m.setSelected(0, false);
+        m.restoreRows(m.takeSelected());
+        m.restoreRows(m.takeRows({0}));
+        m.deleteRows({0});
+        ListRows rows(3);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].first = QStringLiteral("NEW%1").arg(i);
+            rows[i].rowNumber = qint32(i + 1);
+        }
+        ListRows more = rows;
+        m.appendAll(std::move(more));
+        AccessListModel::ListState old = m.exchangeState({});
+        EXPECT_EQ(m.count(), 0);
+        m.exchangeState(std::move(old));
+        m.replaceAll(std::move(rows));
+        m.deleteSelected();
+        m.clearList();
+        EXPECT_EQ(m.rowCount(), 0);
+    }
 }
 
 TEST(AccessListModel, RowNumbersAreGivenOnceAndNeverRenumbered)

@@ -24,8 +24,13 @@ char* touchedBlock()
 
 TEST(HeapSetupTest, AFreedLargeBlockIsReusedUntilReleased)
 {
+#ifdef KOVA_HEAP_SETUP_REQUIRED
+    // The build without sanitizers that ./test.sh runs this in: a skip there would hide a fault.
+    ASSERT_TRUE(PrepareHeapForLargeLists());
+#else
     if (!PrepareHeapForLargeLists())
         GTEST_SKIP() << "the allocator of this build takes no heap settings";
+#endif
     const long start = ResidentBytes();
     char* first = touchedBlock();
     ASSERT_NE(first, nullptr);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +21,24 @@ TEST(ParallelRun, EveryIndexRunsOnceWhateverTheNumberOfThreads)
             EXPECT_EQ(runs[i].load(), 1) << "index " << i << " with " << parallel << " threads";
     }
     RunInParallel(0, 4, [](std::size_t) { FAIL() << "no index to run"; });
+}
+
+TEST(ParallelRun, JobsRunAtTheSameTime)
+{
+    // Each job waits for all of them to have started: one after the other, none ever would.
+    constexpr int kJobs = 3;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    int met = 0;
+    RunInParallel(kJobs, kJobs, [&](std::size_t) {
+        std::unique_lock lock(mutex);
+        ++started;
+        changed.notify_all();
+        if (changed.wait_for(lock, std::chrono::seconds(30), [&] { return started == kJobs; }))
+            ++met;
+    });
+    EXPECT_EQ(met, kJobs);
 }
 
 TEST(ParallelRun, AJobsExceptionIsThrownOnceEveryJobHasEnded)

@@ -264,7 +264,7 @@ void childEditsThenWaits(const QString& folder, bool bulk)
     _exit(0);
 }
 
-TEST(AutoSaverTest, KilledTwoSecondsAfterAChangeLosesNothing)
+TEST(AutoSaverTest, KilledAfterAChangeLosesNothing)
 {
     for (const bool bulk : {false, true}) {
         SCOPED_TRACE(bulk ? "bulk command" : "one entry");
@@ -274,19 +274,23 @@ TEST(AutoSaverTest, KilledTwoSecondsAfterAChangeLosesNothing)
             ws.whiteList().append(QStringLiteral("ABC123"), QString());
             ASSERT_TRUE(ws.save().isEmpty());
         }
+        const QByteArray expected = bulk ? QByteArray("\"ABC 123\";\r\n") : QByteArray("ABC123;\r\nNEW1;\r\n");
+        const QString path = Workspace(dir.path()).lstFileNameWhite();
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0)
             childEditsThenWaits(dir.path(), bulk);
-        ::sleep(2);
+        // Killed once the change is on disk (however long a busy machine takes to get there),
+        // with the child still running: nothing but the saver can have written it.
+        QElapsedTimer clock;
+        clock.start();
+        while (readAll(path) != expected && clock.elapsed() < 60000)
+            ::usleep(20000);
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
-        const QByteArray file = readAll(Workspace(dir.path()).lstFileNameWhite());
-        if (bulk)
-            EXPECT_EQ(file, QByteArray("\"ABC 123\";\r\n"));
-        else
-            EXPECT_EQ(file, QByteArray("ABC123;\r\nNEW1;\r\n"));
+        EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended on its own";
+        EXPECT_EQ(readAll(path), expected);
     }
 }
 

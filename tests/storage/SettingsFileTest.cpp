@@ -253,6 +253,46 @@ TEST_F(SettingsFile, SealedFileThatDoesNotOpenIsKeptAside)
     EXPECT_NE(readBytes(path()), original);
 }
 
+TEST(SettingsText, WhatOpensToASettingsTextAndWhatIsDamaged)
+{
+    struct Case {
+        const char* name;
+        QStringList lines;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"sections and settings", {"[options]", "delimiter=59", "", "; a note", "[device_1]", "hostname=a"}, false},
+        {"blanks around", {"  [options]  ", "\tdelimiter = 59 "}, false},
+        {"a setting before the first section", {"delimiter=59", "[options]", "quotechar=34"}, true},
+        {"a setting before a blank and the section", {"", "nrof_hosts=2", "[options]"}, true},
+        {"a line that is no setting", {"[options]", "delimiter"}, true},
+        {"no section at all", {"delimiter=59"}, true},
+        {"nothing but notes", {"; only", ""}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!SettingsTextDamage(c.lines).isEmpty(), c.damaged) << c.name;
+}
+
+TEST_F(SettingsFile, ASealedTextWithASettingBeforeItsFirstSectionIsDamaged)
+{
+    QStringList lines{
+        "nrof_hosts=1", "[options]", "delimiter=44", "[device_1]", "hostname=h", "username=u", "password=secret"};
+    TAESKey key{};
+    DeriveFileKey(SettingsPassphrase(), key);
+    EncryptStrings(lines, key);
+    ASSERT_TRUE(WriteTextFile(path(), lines, nullptr));
+    const SettingsLoad s = LoadSettings(path());
+    EXPECT_TRUE(s.damaged);
+    EXPECT_FALSE(s.notice.isEmpty());
+    EXPECT_FALSE(s.notice.contains("secret"));
+    // The same text without the stray line opens cleanly.
+    lines = QStringList{
+        "[options]", "delimiter=44", "nrof_hosts=1", "[device_1]", "hostname=h", "username=u", "password=secret"};
+    EncryptStrings(lines, key);
+    ASSERT_TRUE(WriteTextFile(path(), lines, nullptr));
+    EXPECT_FALSE(LoadSettings(path()).damaged);
+}
+
 TEST_F(SettingsFile, PlainFileWithEncryptInItsFirstLineIsTakenForSealed)
 {
     const SettingsLoad s = LoadSettings(plain({"; not encrypted at all", "[options]", "delimiter=44"}));

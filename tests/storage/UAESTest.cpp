@@ -158,7 +158,8 @@ TEST(AES, TwoCallsInARowChainLikeOne)
     setChain(bytes(kCbcIv));
     AESEncryptCBC(key, u8(parts), 32);
     AESEncryptCBC(key, u8(parts) + 32, 32);
-    EXPECT_EQ(parts, whole);
+    EXPECT_EQ(parts.toHex(), bytes(kCbcCipher).toHex());
+    EXPECT_EQ(whole.toHex(), bytes(kCbcCipher).toHex());
 
     setChain(bytes(kCbcIv));
     AESDecryptCBC(key, u8(parts), 16);

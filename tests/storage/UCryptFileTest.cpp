@@ -72,11 +72,13 @@ TEST(CryptFile, SealedSettingsMatchAnIndependentTool)
                                             "d0WwAee59XBwhcu5iOjB+tUDSK1CJjTcdeTFOGmv\r\n"
                                             "9rJ07VcVU74dNAOeqA46eWi5zbCrlHuef5Y=");
     QStringList lines = kSettings;
+    AESChainVector.fill(0x5A);  // a stale chain must not leak into a seal
     EncryptStrings(lines, defaultKey());
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], SealedHeader());
     EXPECT_EQ(lines[1], expected);
 
+    AESChainVector.fill(0xA5);  // nor into an opening
     DecryptStrings(lines, defaultKey());
     EXPECT_EQ(lines, kSettings);
 }
@@ -192,16 +194,6 @@ TEST(CryptFile, CharactersOutsideTheCodePageSurviveSealing)
     AESChainVector.fill(0);
     AESDecryptCBC(key, reinterpret_cast<std::uint8_t*>(cipher.data()), std::size_t(cipher.size()));
     EXPECT_TRUE(cipher.startsWith("password=p\xE4ss\r\n"));
-}
-
-TEST(CryptFile, SealingTwiceGivesTheSameContainer)
-{
-    QStringList a = kSettings;
-    QStringList b = kSettings;
-    EncryptStrings(a, defaultKey());
-    AESChainVector.fill(0x5A);  // a stale chain must not leak into the next seal
-    EncryptStrings(b, defaultKey());
-    EXPECT_EQ(a, b);
 }
 
 TEST(CryptFile, OnlyMultiLineListsWithTheMarkAreOpened)
