@@ -65,8 +65,8 @@ struct HttpResponse {
     // The answer cannot be what the camera meant to send whole (a Content-Encoding not asked for,
     // more bytes than its announced length): what is wrong with it, in words. Its body is dropped.
     QString badAnswer;
-    QByteArray location;             // internal: where a redirect not followed by libcurl leads
-    QByteArray contentEncoding;      // internal: the last answer's Content-Encoding, if any
+    QByteArray location;         // internal: where a redirect not followed by libcurl leads
+    QByteArray contentEncoding;  // internal: the last answer's Content-Encoding, if any
 
     // The operator's words for the above; empty when none applies.
     QString limitReason() const;

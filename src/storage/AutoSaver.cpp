@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QTime>
 
+#include <utility>
+
 AutoSaver::AutoSaver(Workspace& workspace, QObject* parent)
     : QObject(parent)
     , m_workspace(workspace)
@@ -12,6 +14,9 @@ AutoSaver::AutoSaver(Workspace& workspace, QObject* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(kDefaultDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &AutoSaver::saveNow);
+    m_retryTimer.setSingleShot(true);
+    m_retryTimer.setInterval(kDefaultDelayMs * kRetryFactor);
+    connect(&m_retryTimer, &QTimer::timeout, this, &AutoSaver::saveNow);
 }
 
 AutoSaver::~AutoSaver()
@@ -63,6 +68,7 @@ bool AutoSaver::hasPending() const
 void AutoSaver::saveNow()
 {
     m_timer.stop();
+    m_retryTimer.stop();
     if (!hasPending())
         return;
     if (m_thread.joinable()) {
@@ -103,16 +109,22 @@ void AutoSaver::finished()
     m_running = {};
     report(m_errors);
     emit saveFinished();
-    if (m_followUp) {
-        m_followUp = false;
-        if (m_errors.isEmpty() && hasPending())
-            saveNow();
-    }
+    const bool followUp = std::exchange(m_followUp, false);
+    if (!hasPending())
+        return;
+    // An edit made while the save ran is written at once; after a failure, what is pending (the
+    // failed files and any such edit) is tried again a while later rather than only at the next
+    // change or at exit.
+    if (!m_errors.isEmpty())
+        m_retryTimer.start();
+    else if (followUp)
+        saveNow();
 }
 
 QStringList AutoSaver::flush()
 {
     m_timer.stop();
+    m_retryTimer.stop();
     QStringList errors;
     if (m_thread.joinable()) {
         m_thread.join();

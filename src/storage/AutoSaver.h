@@ -18,13 +18,19 @@ class AutoSaver : public QObject
     Q_OBJECT
 public:
     static constexpr int kDefaultDelayMs = 2000;
+    // A save that failed is tried again this many delays later, change or not.
+    static constexpr int kRetryFactor = 15;
 
     explicit AutoSaver(Workspace& workspace, QObject* parent = nullptr);
     ~AutoSaver() override;
 
     // Listens to the four lists (their files) and the device list (the settings file).
     void watchWorkspace();
-    void setDelay(int ms) { m_timer.setInterval(ms); }
+    void setDelay(int ms)
+    {
+        m_timer.setInterval(ms);
+        m_retryTimer.setInterval(ms * kRetryFactor);
+    }
 
     // A file (page 0..3 or kSettingsFile) has changed: it is saved after the delay.
     void markChanged(int file);
@@ -56,6 +62,7 @@ private:
 
     Workspace& m_workspace;
     QTimer m_timer;
+    QTimer m_retryTimer;
     std::array<bool, 5> m_dirty{};
     std::thread m_thread;
     // Written by the thread, read after it is joined.

@@ -151,4 +151,27 @@ TEST_F(SavingWindowTest, AFailedSaveIsReportedTriedAgainAndClearedOnceItSucceeds
     EXPECT_TRUE(status().startsWith(QStringLiteral("All changes saved at "))) << status().toStdString();
 }
 
+TEST_F(SavingWindowTest, WhatAFailedSaveLeftIsWrittenLaterWithoutAnotherChange)
+{
+    TFormMain& w = openSaving(10);
+    Workspace& ws = w.workspace();
+    AutoSaver& saver = *w.autoSaver();
+    QFile::remove(ws.lstFileNameIgnore());
+    ASSERT_TRUE(QDir().mkdir(ws.lstFileNameIgnore()));
+    const int before = saves;
+    list(3).append(QStringLiteral("IG1"), QString());
+    saver.saveNow();
+    ASSERT_TRUE(saver.isSaving());
+    // An edit while the failing save runs: it must not wait for a change that may never come.
+    list(1).append(QStringLiteral("WH1"), QString());
+    saver.saveNow();
+    ASSERT_TRUE(waitUntil([&] { return saves > before && !saver.isSaving(); }));
+    EXPECT_TRUE(status().contains(QStringLiteral("could not be saved"))) << status().toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(ws.lstFileNameIgnore()));
+    ASSERT_TRUE(waitUntil([&] { return idle() && readFile(ws.lstFileNameWhite()) == QByteArray("WH1;\r\n"); }));
+    EXPECT_EQ(readFile(ws.lstFileNameIgnore()), QByteArray("IG1;\r\n"));
+    EXPECT_TRUE(status().startsWith(QStringLiteral("All changes saved at "))) << status().toStdString();
+}
+
 }  // namespace
