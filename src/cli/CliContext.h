@@ -143,5 +143,6 @@ int runLog(Context& c);
 int runFind(Context& c);
 int runLint(Context& c);
 int runRestore(Context& c);
+int runAudit(Context& c);
 
 }  // namespace KovaCli

@@ -6,7 +6,7 @@
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
     bool keepChanges, const std::atomic_bool* cancel,
-    const std::function<void(int index, const DevicePreview& preview)>& done)
+    const std::function<void(int index, const DevicePreview& preview)>& done, std::chrono::milliseconds timeLimit)
 {
     std::vector<DevicePreview> results(devices.size());
     std::mutex doneMutex;
@@ -21,6 +21,7 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
             TransferEvents events;
             events.cancel = cancel;
             DeviceTransfer transfer(http, std::move(events));
+            transfer.limitTime(timeLimit);
             DeviceHeld held = transfer.ReadDeviceLists(devices[i]);
             result.ok = held.ok;
             result.report = held.report;
