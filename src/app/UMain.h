@@ -18,6 +18,7 @@
 #include <vector>
 
 class AccessListModel;
+class AuditDialog;
 class CheckListsDialog;
 class ListFilterModel;
 class ListViewBinder;
@@ -31,12 +32,14 @@ class StateLock;
 class AutoSaver;
 class QUndoCommand;
 class QUndoStack;
+struct CameraAuditResult;
 struct DevicePreview;
 struct SendOptions;
 
 class QAction;
 class QCheckBox;
 class QDateEdit;
+class QDateTime;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -164,6 +167,15 @@ public:
     bool restoreCamera(const THostInfo& host, const QString& copy);
     // The keeping and checking a send does, from the options.
     SendOptions sendSafetyOptions() const;
+    // Transfer > "Compare with cameras…" (UMainAudit.cpp): the audit of the selected devices (all
+    // when none is selected), its table, and on request a send to those that differ.
+    void mnuCompareCamerasClick();
+    std::vector<CameraAuditResult> compareWithCameras(
+        const std::vector<THostInfo>& devices, const QDateTime& auditTime);
+    // The status bar tells of the last audit in the transfer log when a camera still differed.
+    void showLastAuditNotice();
+    // Tests: receives the audit's table instead of it being shown modally.
+    std::function<void(AuditDialog&)> auditHook;
 
     // Find box, entry counts, "Select all" and "Check lists" (UMainFind.cpp) ------------------------
     void edtFindChange();
@@ -321,6 +333,7 @@ public:
     QAction* N17 = nullptr;
     QAction* mnuKeepCameraLists = nullptr;
     QAction* mnuCheckAfterSend = nullptr;
+    QAction* mnuCompareCameras = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction* popPlateDeleteSelection = nullptr;
@@ -363,6 +376,8 @@ private:
     void updateFleetCommands();
     // The items before a send (UMainSafety.cpp).
     void createSafetyMenus();
+    // Transfer > "Compare with cameras…" (UMainAudit.cpp).
+    void createAuditMenu();
     void createFind();
     QTreeView* createListView(QWidget* page, AccessListModel* model, const QString& name);
     void placePanels();

@@ -215,6 +215,7 @@ void TFormMain::createMenus()
     popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
     createFleetMenus();
     createSafetyMenus();
+    createAuditMenu();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
