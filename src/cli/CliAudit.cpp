@@ -49,8 +49,7 @@ QJsonObject cameraObject(const THostInfo& d, const CameraAuditResult& r)
         const ListDifference& l = r.difference[p];
         lists.append(QJsonObject{{"list", kListNames[p]}, {"file", QLatin1String(DeviceListFiles[p])},
             {"added", static_cast<qint64>(l.added)}, {"removed", static_cast<qint64>(l.removed)},
-            {"changed", static_cast<qint64>(l.changed)}, {"identical", l.identical},
-            {"entries", r.report.entries[p]}});
+            {"changed", static_cast<qint64>(l.changed)}, {"identical", l.identical}, {"entries", r.report.entries[p]}});
     }
     o.insert(QStringLiteral("lists"), lists);
     if (r.repairTried) {
@@ -68,8 +67,8 @@ int runAudit(Context& c)
 {
     const std::optional<int> parallel = parallelOption(c);
     if (!parallel)
-        return usageError(c.out, QStringLiteral("--parallel needs a number from 1 to %1").arg(kMaxParallel),
-            QStringLiteral("audit"));
+        return usageError(
+            c.out, QStringLiteral("--parallel needs a number from 1 to %1").arg(kMaxParallel), QStringLiteral("audit"));
     const std::optional<std::chrono::milliseconds> maxTime = maxTimeOption(c, QStringLiteral("audit"));
     if (!maxTime)
         return ExitUsage;
@@ -84,8 +83,8 @@ int runAudit(Context& c)
     if (!loadState(workspace, c.out) || !pickDevices(workspace.hosts(), c.words, devices, c.out))
         return ExitUsage;
     if (devices.empty()) {
-        c.out.message(
-            QStringLiteral("The device list is empty: there is nothing to compare (see '%1 devices add')").arg(kProgram));
+        c.out.message(QStringLiteral("The device list is empty: there is nothing to compare (see '%1 devices add')")
+                          .arg(kProgram));
         return ExitUsage;
     }
 

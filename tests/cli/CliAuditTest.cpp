@@ -18,8 +18,8 @@ const std::array<std::string, 4> kPlateAdded{
     "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\nEXTRA\r\n", "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
 // The Wiegand list was replaced (a camera reset to another site's list): CD34 to add, three to remove,
 // AB12's id-number changed.
-const std::array<std::string, 4> kListReplaced{"AB12$9\r\nZZ1$1\r\nZZ2$2\r\nZZ3$3\r\n", "WH1\r\nWH2\r\n",
-    "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
+const std::array<std::string, 4> kListReplaced{
+    "AB12$9\r\nZZ1$1\r\nZZ2$2\r\nZZ3$3\r\n", "WH1\r\nWH2\r\n", "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
 
 // Added, removed and changed per list, page order.
 using Counts = std::array<std::array<int, 3>, 4>;
@@ -82,8 +82,8 @@ protected:
     QStringList loggedLines(const QString& direction) const
     {
         QStringList lines;
-        for (const QString& line : QString::fromUtf8(readFile(stateDir() + QStringLiteral("/transfer.log")))
-                                       .split(u'\n', Qt::SkipEmptyParts))
+        for (const QString& line :
+            QString::fromUtf8(readFile(stateDir() + QStringLiteral("/transfer.log"))).split(u'\n', Qt::SkipEmptyParts))
             if (line.section(u'\t', 1, 1) == direction)
                 lines.append(line);
         return lines;
@@ -112,8 +112,8 @@ const Counts kListReplacedCounts{{{1, 3, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}};
 
 TEST_F(CliAuditTest, EachCameraIsReportedInStepDifferingOrFailedAndNothingChanges)
 {
-    const CliRun r = cli({QStringLiteral("audit"), QStringLiteral("--parallel"), QStringLiteral("4"),
-        QStringLiteral("--json")});
+    const CliRun r
+        = cli({QStringLiteral("audit"), QStringLiteral("--parallel"), QStringLiteral("4"), QStringLiteral("--json")});
     EXPECT_EQ(r.code, 1) << r.err.toStdString();
     std::map<QString, QJsonObject> audits = byHost(r, "audit");
     ASSERT_EQ(audits.size(), 4u) << r.out.toStdString();
@@ -151,9 +151,11 @@ TEST_F(CliAuditTest, EachCameraIsReportedInStepDifferingOrFailedAndNothingChange
     const CliRun text = cli({QStringLiteral("audit")});
     EXPECT_EQ(text.code, 1);
     EXPECT_TRUE(text.out.contains(host(*inStep) + QStringLiteral(": in step\n"))) << text.out.toStdString();
-    EXPECT_TRUE(text.out.contains(host(*plateAdded) + QStringLiteral(": differs (white: 0 added, 1 removed, 0 changed)")))
+    EXPECT_TRUE(
+        text.out.contains(host(*plateAdded) + QStringLiteral(": differs (white: 0 added, 1 removed, 0 changed)")))
         << text.out.toStdString();
-    EXPECT_TRUE(text.out.contains(host(*listReplaced) + QStringLiteral(": differs (wiegand: 1 added, 3 removed, 1 changed)")))
+    EXPECT_TRUE(
+        text.out.contains(host(*listReplaced) + QStringLiteral(": differs (wiegand: 1 added, 3 removed, 1 changed)")))
         << text.out.toStdString();
     EXPECT_TRUE(text.out.contains(host(*refusingLogin) + QStringLiteral(": failed (")));
     EXPECT_TRUE(text.out.contains(QStringLiteral("1 in step, 2 differ, 1 failed"))) << text.out.toStdString();
@@ -257,8 +259,9 @@ TEST_F(CliAuditTest, ARepairThatFailsLeavesTheCameraDiffering)
     const CliRun r = cli({QStringLiteral("audit"), host(*plateAdded), host(*inStep), QStringLiteral("--repair"),
         QStringLiteral("--no-backup")});
     EXPECT_EQ(r.code, 1) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(host(*plateAdded) + QStringLiteral(": differs (white: 0 added, 1 removed, 0 changed), "
-                                                                  "repair failed (")))
+    EXPECT_TRUE(r.out.contains(host(*plateAdded)
+        + QStringLiteral(": differs (white: 0 added, 1 removed, 0 changed), "
+                         "repair failed (")))
         << r.out.toStdString();
     EXPECT_EQ(puts(*inStep), 0);
     const QStringList audited = loggedLines(QStringLiteral("audit"));

@@ -49,7 +49,8 @@ TEST(CameraAudit, EachStateBecomesALogLineThatReadsBack)
     repairFailed.repair.failure.reason = FailureReason::HttpStatus;
     repairFailed.repair.failure.step = QStringLiteral("failed to write white.txt");
     repairFailed.repair.failure.reasonText = QStringLiteral("the camera answered HTTP 500");
-    const QString counts = QStringLiteral("wiegand: 2 added, 0 removed, 3 changed; white: 0 added, 1 removed, 0 changed");
+    const QString counts
+        = QStringLiteral("wiegand: 2 added, 0 removed, 3 changed; white: 0 added, 1 removed, 0 changed");
     const Case cases[] = {
         {"in step", inStep, "in-step", true, {}, {}},
         {"differs", differing(), "differs", false, {}, counts},
