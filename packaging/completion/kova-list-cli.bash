@@ -12,6 +12,7 @@ _kova_list_cli_commands=(
     "devices remove||host"
     "check|--parallel --max-time|hosts"
     "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check|hosts"
+    "audit|--parallel --max-time --repair --backup --no-backup --no-check|hosts"
     "restore|--from --max-time --backup --no-backup --no-check|host"
     "receive|--max-time|host"
     "import|--list --first-line --separator --quote|file"
