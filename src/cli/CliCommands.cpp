@@ -86,7 +86,7 @@ const std::vector<Command>& commands()
                            "[--no-check]]"),
             QStringLiteral(
                 "Downloads the four lists of the named devices, or of every device, and compares them with the\n"
-                "PC's by plate, as send --dry-run does. One line per device: \"in step\", \"differs\" with the\n"
+                "PC's by plate, as the preview of a send does. One line per device: \"in step\", \"differs\" with the\n"
                 "entries a send would add, remove and change per list, or \"failed\" with the reason. Each device's\n"
                 "result goes to the transfer log (direction audit). Nothing changes unless --repair is given.\n"
                 "Exit status: 0 every device in step, 1 at least one differs, 3 at least one could not be\n"
