@@ -173,6 +173,47 @@ void BM_AuditCommand(benchmark::State& state)
     state.counters["cameras"] = kCameras;
 }
 
+// The parts the audit adds to the downloads: the state read with the PC's lines built, and the
+// comparison of every camera's lists (held in memory) on the same eight threads (argument 0), or of
+// one camera alone (argument 1).
+void BM_AuditStateOnly(benchmark::State& state)
+{
+    Fleet& f = fleet();
+    for (auto _ : state) {
+        Workspace workspace(f.dir.path() + u'/');
+        workspace.load();
+        DeviceListSnapshot snapshot;
+        for (int page = 0; page < 4; ++page)
+            snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+        const DeviceLines lines = SnapshotLines(snapshot);
+        benchmark::DoNotOptimize(lines[3].size());
+    }
+}
+BENCHMARK(BM_AuditStateOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_AuditCompareOnly(benchmark::State& state)
+{
+    Fleet& f = fleet();
+    HttpClient http;
+    DeviceTransfer transfer(http, {});
+    const DeviceHeld held = transfer.ReadDeviceLists(f.devices.front());
+    Workspace workspace(f.dir.path() + u'/');
+    workspace.load();
+    DeviceListSnapshot snapshot;
+    for (int page = 0; page < 4; ++page)
+        snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+    const DeviceLines pc = SnapshotLines(snapshot);
+    const size_t cameras = state.range(0) == 0 ? f.devices.size() : 1;
+    const int parallel = state.range(0) == 0 ? kParallel : 1;
+    for (auto _ : state) {
+        RunInParallel(cameras, parallel, [&](size_t) {
+            const DeviceDifference d = CompareDeviceLines(pc, held.lines, false);
+            benchmark::DoNotOptimize(d[0].added);
+        });
+    }
+}
+BENCHMARK(BM_AuditCompareOnly)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // Side by side: each runs in turn, so a busy moment of the machine hits both alike.
 BENCHMARK(BM_AuditDownloadsOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditCommand)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
