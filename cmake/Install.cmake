@@ -49,6 +49,8 @@ endif()
 # Text files filled in with the project's facts.
 configure_file(${kova_packaging}/kova-list.desktop.in ${kova_staged}/${KOVA_APP_ID}.desktop @ONLY)
 configure_file(${kova_packaging}/kova-list.metainfo.xml.in ${kova_staged}/${KOVA_APP_ID}.metainfo.xml @ONLY)
+# The daily audit of the cameras: systemd user units, started by each user who wants it.
+configure_file(${kova_packaging}/systemd/kova-list-audit.service.in ${kova_staged}/kova-list-audit.service @ONLY)
 
 # Debian wants manual pages and the changelog compressed, without a time stamp in the gzip header.
 find_program(KOVA_GZIP gzip REQUIRED)
@@ -119,6 +121,9 @@ install(FILES ${kova_packaging}/completion/kova-list-cli.bash RENAME kova-list-c
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT program)
 install(FILES ${kova_packaging}/debian/copyright ${kova_staged}/gz/changelog.gz
         DESTINATION ${kova_docdir}/kova-list COMPONENT program)
+# systemd looks for user units in <prefix>/lib/systemd/user, whatever the library folder is.
+install(FILES ${kova_staged}/kova-list-audit.service ${kova_packaging}/systemd/kova-list-audit.timer
+        DESTINATION lib/systemd/user COMPONENT program)
 
 if(KOVA_INSTALL_EMULATOR)
   install(TARGETS kova-device-emulator RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT emulator)

@@ -50,8 +50,8 @@ TransferLogDialog::TransferLogDialog(QWidget* parent, const QString& stateFolder
     std::reverse(entries.begin(), entries.end());
     for (const TransferLogEntry& e : entries) {
         auto* item = new QTreeWidgetItem(TransferLogList1,
-            {e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.direction, e.host, e.username,
-                e.ok ? QStringLiteral("ok") : QStringLiteral("failed"), e.text, entriesText(e),
+            {e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), e.direction, e.host, e.username, e.resultWord(),
+                e.text, entriesText(e),
                 QStringLiteral("%1 s").arg(static_cast<double>(e.durationMs) / 1000.0, 0, 'f', 1)});
         if (!e.ok) {
             item->setForeground(4, QBrush(Qt::red));

@@ -18,6 +18,7 @@
 #include <vector>
 
 class AccessListModel;
+class AuditDialog;
 class CheckListsDialog;
 class ListFilterModel;
 class ListViewBinder;
@@ -32,12 +33,14 @@ class AutoSaver;
 class QUndoCommand;
 class QUndoStack;
 struct DeviceFailure;
+struct CameraAuditResult;
 struct DevicePreview;
 struct SendOptions;
 
 class QAction;
 class QCheckBox;
 class QDateEdit;
+class QDateTime;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -178,6 +181,15 @@ public:
     SendOptions sendSafetyOptions() const;
     // The status bar's word on the space the cameras' kept copies take (after a send that keeps them).
     void showCameraCopyUsage();
+    // Transfer > "Compare with cameras…" (UMainAudit.cpp): the audit of the selected devices (all
+    // when none is selected), its table, and on request a send to those that differ.
+    void mnuCompareCamerasClick();
+    std::vector<CameraAuditResult> compareWithCameras(
+        const std::vector<THostInfo>& devices, const QDateTime& auditTime);
+    // The status bar tells of the last audit in the transfer log when a camera still differed.
+    void showLastAuditNotice();
+    // Tests: receives the audit's table instead of it being shown modally.
+    std::function<void(AuditDialog&)> auditHook;
 
     // Find box, entry counts, "Select all" and "Check lists" (UMainFind.cpp) ------------------------
     void edtFindChange();
@@ -338,6 +350,7 @@ public:
     QAction* N17 = nullptr;
     QAction* mnuKeepCameraLists = nullptr;
     QAction* mnuCheckAfterSend = nullptr;
+    QAction* mnuCompareCameras = nullptr;
 
     QMenu* PopupMenu1 = nullptr;
     QAction* popPlateDeleteSelection = nullptr;
@@ -382,6 +395,8 @@ private:
     void createSafetyMenus();
     // The Options menu (UMainSecurity.cpp).
     void createSecurityMenus();
+    // Transfer > "Compare with cameras…" (UMainAudit.cpp).
+    void createAuditMenu();
     void createFind();
     QTreeView* createListView(QWidget* page, AccessListModel* model, const QString& name);
     void placePanels();

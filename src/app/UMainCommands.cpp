@@ -216,6 +216,7 @@ void TFormMain::createMenus()
     createFleetMenus();
     createSafetyMenus();
     createSecurityMenus();
+    createAuditMenu();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

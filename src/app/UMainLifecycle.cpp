@@ -74,6 +74,8 @@ void TFormMain::FormCreate()
     createUndoAndSaving();
     UpdateUI();
 
+    showLastAuditNotice();
+
     const QStringList errors = FStartErrors;
     FStartErrors.clear();
     showErrors(errors);

@@ -106,6 +106,25 @@ const std::vector<Command>& commands()
                     "                    was sent (checked unless switched off in the window)\n")
                 + kCaFileHelp,
             &runSend},
+        {QStringLiteral("audit"),
+            {QStringLiteral("parallel"), QStringLiteral("max-time"), QStringLiteral("repair"), QStringLiteral("backup"),
+                QStringLiteral("no-backup"), QStringLiteral("no-check")},
+            QStringLiteral("audit [HOST...] [--parallel N] [--max-time SECONDS] [--repair [--backup|--no-backup] "
+                           "[--no-check]]"),
+            QStringLiteral(
+                "Downloads the four lists of the named devices, or of every device, and compares them with the\n"
+                "PC's by plate, as the preview of a send does. One line per device: \"in step\", \"differs\" with the\n"
+                "entries a send would add, remove and change per list, or \"failed\" with the reason. Each device's\n"
+                "result goes to the transfer log (direction audit). Nothing changes unless --repair is given.\n"
+                "Exit status: 0 every device in step, 1 at least one differs, 3 at least one could not be\n"
+                "reached and none differs, 2 bad usage or a state that cannot be read.\n"
+                "  --parallel N      compare up to N devices at once (default 1)\n")
+                + kMaxTimeHelp
+                + QStringLiteral(
+                    "  --repair          then send the four lists to exactly the devices that differ, keeping\n"
+                    "                    and checking as a send does; a repaired device counts as in step\n"
+                    "  --backup, --no-backup, --no-check  as for send, with --repair\n"),
+            &runAudit},
         {QStringLiteral("restore"),
             {QStringLiteral("from"), QStringLiteral("max-time"), QStringLiteral("backup"), QStringLiteral("no-backup"),
                 QStringLiteral("no-check"), QStringLiteral("ca-file")},
@@ -187,7 +206,8 @@ QString mainHelp()
             "  --version         the program's version\n\n"
             "'%1 COMMAND --help' tells more about a command.\n"
             "Exit status: 0 everything succeeded; 1 a device or file failed, lint has findings, or the state\n"
-            "folder is locked by another copy; 2 bad usage, an unknown device or unreadable files.\n")
+            "folder is locked by another copy; 2 bad usage, an unknown device or unreadable files; 3 (audit)\n"
+            "a device could not be reached and none differs.\n")
               .arg(kProgram);
     return text;
 }
@@ -227,7 +247,7 @@ int RunCli(const QStringList& args, CliIo& io)
         QStringLiteral("fingerprint"), QStringLiteral("ca-file")};
     static const QSet<QString> flagOptions{QStringLiteral("json"), QStringLiteral("version"), QStringLiteral("dry-run"),
         QStringLiteral("entries"), QStringLiteral("backup"), QStringLiteral("no-backup"), QStringLiteral("no-check"),
-        QStringLiteral("yes"), QStringLiteral("password-stdin")};
+        QStringLiteral("yes"), QStringLiteral("password-stdin"), QStringLiteral("repair")};
     CliArgs parsed = ParseCliArgs(args, valueOptions, flagOptions);
     Output out(io, parsed.flags.contains(QStringLiteral("json")));
     Context ctx{std::move(parsed), {}, out, io};

@@ -146,5 +146,6 @@ int runFind(Context& c);
 int runLint(Context& c);
 int runRestore(Context& c);
 int runPrune(Context& c);
+int runAudit(Context& c);
 
 }  // namespace KovaCli

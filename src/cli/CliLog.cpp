@@ -1,4 +1,4 @@
-// log: the record of every send and receive, oldest first.
+// log: the record of every send, receive, restore and audit, oldest first.
 #include "cli/CliContext.h"
 
 #include "storage/TransferLog.h"
@@ -31,9 +31,20 @@ int runLog(Context& c)
         QJsonObject o{{"type", "transfer"}, {"time", e->time.toString(Qt::ISODateWithMs)}, {"direction", e->direction},
             {"host", e->host}, {"user", e->username}, {"ok", e->ok}, {"entries", entries},
             {"durationMs", e->durationMs}};
-        if (!e->ok) {
+        o.insert(QStringLiteral("result"), e->resultWord());
+        if (!e->ok || !e->result.isEmpty()) {
             o.insert(QStringLiteral("reason"), e->reason);
             o.insert(QStringLiteral("text"), e->text);
+        }
+        if (e->changes) {
+            // An audit's entries a send would add, remove and change, per list.
+            QJsonObject changes;
+            for (size_t i = 0; i < e->changes->size(); ++i) {
+                const std::array<int, 3>& n = (*e->changes)[i];
+                changes.insert(
+                    TransferLog::listNames()[i], QJsonObject{{"added", n[0]}, {"removed", n[1]}, {"changed", n[2]}});
+            }
+            o.insert(QStringLiteral("changes"), changes);
         }
         c.out.object(o);
     }

@@ -2,14 +2,31 @@
 
 #include "storage/ParallelRun.h"
 
+#include <algorithm>
 #include <mutex>
+#include <semaphore>
+#include <thread>
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
     bool keepChanges, const std::atomic_bool* cancel,
-    const std::function<void(int index, const DevicePreview& preview)>& done)
+    const std::function<void(int index, const DevicePreview& preview)>& done, std::chrono::milliseconds timeLimit)
 {
     std::vector<DevicePreview> results(devices.size());
     std::mutex doneMutex;
+    // Comparing is work for a core: more comparisons at once than there are cores only evict each
+    // other's indexes from the cache, while the downloads (mostly waiting) go on regardless.
+    std::counting_semaphore<> comparing(std::max(1U, std::thread::hardware_concurrency()));
+    struct Held {
+        std::counting_semaphore<>& s;
+        explicit Held(std::counting_semaphore<>& semaphore)
+            : s(semaphore)
+        {
+            s.acquire();
+        }
+        ~Held() { s.release(); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    };
     RunInParallel(devices.size(), parallel, [&](size_t i) {
         DevicePreview& result = results[i];
         if (cancel && cancel->load()) {
@@ -21,11 +38,14 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
             TransferEvents events;
             events.cancel = cancel;
             DeviceTransfer transfer(http, std::move(events));
+            transfer.limitTime(timeLimit);
             DeviceHeld held = transfer.ReadDeviceLists(devices[i]);
             result.ok = held.ok;
             result.report = held.report;
-            if (held.ok)
+            if (held.ok) {
+                const Held core(comparing);
                 result.difference = CompareDeviceLines(pc, held.lines, keepChanges);
+            }
         }
         if (done) {
             std::lock_guard lock(doneMutex);

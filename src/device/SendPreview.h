@@ -7,6 +7,7 @@
 #include "device/ListDiff.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -18,7 +19,9 @@ struct DevicePreview {
 
 // Up to `parallel` cameras at once; done(index) is called, one call at a time, as each ends (on a
 // worker thread). keepChanges: the entries themselves, not only the counts. A set cancel flag ends
-// the requests under way and leaves the rest untried (reason cancelled).
+// the requests under way and leaves the rest untried (reason cancelled). timeLimit: what each
+// camera gets for all its requests (zero: no limit).
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
     bool keepChanges, const std::atomic_bool* cancel = nullptr,
-    const std::function<void(int index, const DevicePreview& preview)>& done = {});
+    const std::function<void(int index, const DevicePreview& preview)>& done = {},
+    std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));

@@ -53,14 +53,31 @@ TransferLog::TransferLog(const QString& stateFolder, qint64 maxBytes)
     , m_maxBytes(maxBytes)
 {}
 
+QString TransferLogEntry::resultWord() const
+{
+    if (!result.isEmpty())
+        return result;
+    return ok ? QStringLiteral("ok") : QStringLiteral("failed");
+}
+
 QString TransferLog::formatLine(const TransferLogEntry& e)
 {
     QStringList counts;
     for (size_t i = 0; i < e.entries.size(); ++i)
         counts.append(listNames()[i] + u'=' + (e.entries[i] < 0 ? kNone : QString::number(e.entries[i])));
-    const QStringList fields{e.time.toString(Qt::ISODateWithMs), field(e.direction), field(e.host), field(e.username),
-        e.ok ? QStringLiteral("ok") : QStringLiteral("failed"), field(e.ok ? QString() : e.reason),
-        field(e.ok ? QString() : e.text), counts.join(u','), QString::number(e.durationMs)};
+    // An audit's line explains itself (its counts) even when it is not a failure.
+    const bool why = !e.ok || !e.result.isEmpty();
+    QStringList fields{e.time.toString(Qt::ISODateWithMs), field(e.direction), field(e.host), field(e.username),
+        field(e.resultWord()), field(why ? e.reason : QString()), field(why ? e.text : QString()), counts.join(u','),
+        QString::number(e.durationMs)};
+    if (e.changes) {
+        QStringList changes;
+        for (size_t i = 0; i < e.changes->size(); ++i) {
+            const std::array<int, 3>& c = (*e.changes)[i];
+            changes.append(QStringLiteral("%1=%2/%3/%4").arg(listNames()[i]).arg(c[0]).arg(c[1]).arg(c[2]));
+        }
+        fields.append(changes.join(u','));
+    }
     return fields.join(kTab);
 }
 
@@ -77,6 +94,10 @@ std::optional<TransferLogEntry> TransferLog::parseLine(const QString& line)
     e.host = unfield(f[2]);
     e.username = unfield(f[3]);
     e.ok = f[4] == QLatin1String("ok");
+    if (!e.ok && f[4] != QLatin1String("failed")) {
+        e.result = f[4];
+        e.ok = e.result == QLatin1String("in-step") || e.result == QLatin1String("repaired");
+    }
     e.reason = unfield(f[5]);
     e.text = unfield(f[6]);
     for (const QString& count : f[7].split(u',')) {
@@ -93,6 +114,20 @@ std::optional<TransferLogEntry> TransferLog::parseLine(const QString& line)
     e.durationMs = f[8].toLongLong(&ok);
     if (!ok)
         e.durationMs = 0;
+    if (f.size() >= 10 && f[9] != kNone) {
+        std::array<std::array<int, 3>, 4> changes{};
+        for (const QString& list : f[9].split(u',')) {
+            const qsizetype eq = list.indexOf(u'=');
+            const QStringList numbers = list.mid(eq + 1).split(u'/');
+            for (size_t i = 0; i < listNames().size() && eq > 0 && numbers.size() == 3; ++i) {
+                if (list.left(eq) != listNames()[i])
+                    continue;
+                for (int k = 0; k < 3; ++k)
+                    changes[i][static_cast<size_t>(k)] = qMax(0, numbers[k].toInt());
+            }
+        }
+        e.changes = changes;
+    }
     return e;
 }
 

@@ -14,7 +14,7 @@
 
 struct TransferLogEntry {
     QDateTime time;     // when the device was done
-    QString direction;  // "send" or "receive"
+    QString direction;  // "send", "receive", "restore" or "audit"
     QString host;
     QString username;
     bool ok = false;
@@ -23,6 +23,14 @@ struct TransferLogEntry {
     // Entries per list that went over, in page order (Wiegand, white, black, ignore); -1: not.
     std::array<int, 4> entries{-1, -1, -1, -1};
     qint64 durationMs = 0;
+    // The result when a line says more than ok or failed: an audit's "in-step", "differs" or
+    // "repaired" (ok is true for in-step and repaired). Empty: "ok" or "failed", by ok.
+    QString result;
+    // An audit's entries a send would add, remove and change, per list in page order.
+    std::optional<std::array<std::array<int, 3>, 4>> changes;
+
+    // "ok", "failed" or the result above.
+    QString resultWord() const;
 };
 
 class TransferLog
@@ -48,7 +56,8 @@ public:
     std::vector<TransferLogEntry> entries() const;
 
     // One line: time, direction, host, user name, result, reason, text, entries, duration in ms,
-    // separated by tabs. Tabs and line breaks inside a field become spaces.
+    // separated by tabs, and for an audit its changes ("wiegand=1/0/2,...": added/removed/changed).
+    // Tabs and line breaks inside a field become spaces.
     static QString formatLine(const TransferLogEntry& entry);
     static std::optional<TransferLogEntry> parseLine(const QString& line);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with ./package.sh in a folder of its own, unpacks it into a temporary
 # root and checks what an installation gets: the programs, the menu entry and its icon, the
-# AppStream metainfo, the manual pages, the completion, and lintian's verdict.
+# AppStream metainfo, the manual pages, the completion, the audit's systemd user units, and
+# lintian's verdict.
 #   package-test.sh WORK_DIR
 set -uo pipefail
 
@@ -222,6 +223,39 @@ expect_offers "kova-list-cli check --state-dir=$state 127.0.0.1:80" "8080"
 expect_offers "kova-list-cli receive " "gate-north"
 expect_offers "kova-list-cli receive gate-north " ""
 unset XDG_CONFIG_HOME
+
+# --- the daily audit's systemd user units --------------------------------------------------------
+
+units=$root/usr/lib/systemd/user
+service=$units/kova-list-audit.service
+timer=$units/kova-list-audit.timer
+if [ -f "$service" ] && [ -f "$timer" ]; then
+  pass "the audit's user units are in /usr/lib/systemd/user"
+  unit_value() { sed -n "s/^$2=//p" "$1" | tail -n 1; }
+  exec_start=$(unit_value "$service" ExecStart)
+  [ "$exec_start" = "/usr/bin/kova-list-cli audit --parallel 8" ] && [ -x "$root${exec_start%% *}" ] &&
+    pass "the service runs $exec_start" || fail "the service's ExecStart is '$exec_start'"
+  [ "$(unit_value "$timer" OnCalendar)" = daily ] && [ "$(unit_value "$timer" Persistent)" = true ] &&
+    [ -n "$(unit_value "$timer" RandomizedDelaySec)" ] && [ "$(unit_value "$timer" WantedBy)" = timers.target ] &&
+    pass "the timer: daily, persistent, randomised delay" || fail "the timer's settings: $(grep = "$timer" | tr '\n' ' ')"
+  # systemd-analyze checks that the command exists, so the units are verified with the unpacked
+  # program in place of /usr/bin; the manual page they name is checked above with the others.
+  mkdir -p "$tmp/units" "$tmp/runtime"
+  chmod 700 "$tmp/runtime"
+  sed "s|=/usr/bin/|=$root/usr/bin/|" "$service" >"$tmp/units/kova-list-audit.service"
+  cp "$timer" "$tmp/units/"
+  out=$(XDG_RUNTIME_DIR=$tmp/runtime systemd-analyze verify --user --man=no \
+    "$tmp/units/kova-list-audit.service" "$tmp/units/kova-list-audit.timer" 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] && [ -z "$out" ] && pass "systemd-analyze verify accepts both units" ||
+    fail "systemd-analyze verify (status $status): $out"
+  grep -qF 'systemctl --user enable --now kova-list-audit.timer' <<<"$man_text" &&
+    grep -qF 'kova-list-cli audit --parallel 8 --repair' <<<"$man_text" &&
+    pass "kova-list-cli(1) tells how to enable the timer and repair" ||
+    fail "kova-list-cli(1) does not describe the audit timer"
+else
+  fail "kova-list-audit.service and kova-list-audit.timer are not in /usr/lib/systemd/user"
+fi
 
 # --- lintian -------------------------------------------------------------------------------------
 

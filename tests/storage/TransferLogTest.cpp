@@ -111,3 +111,34 @@ TEST(TransferLog, AFolderThatCannotBeWrittenIsReportedNotThrown)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TransferLog, AnAuditLineCarriesItsResultWordAndCountsAndOlderLinesStayAsTheyWere)
+{
+    TransferLogEntry e = sample(2);
+    e.direction = QStringLiteral("audit");
+    e.result = QStringLiteral("differs");
+    e.ok = false;
+    e.text = QStringLiteral("white: 0 added, 1 removed, 0 changed");
+    e.changes = std::array<std::array<int, 3>, 4>{{{0, 0, 0}, {0, 1, 0}, {2, 0, 3}, {0, 0, 0}}};
+    const QString line = TransferLog::formatLine(e);
+    EXPECT_EQ(line,
+        "2024-05-01T10:20:30.456+02:00\taudit\t10.0.0.2:8080\tadmin\tdiffers\t-\t"
+        "white: 0 added, 1 removed, 0 changed\twiegand=12,white=3,black=0,ignore=1000000\t1236\t"
+        "wiegand=0/0/0,white=0/1/0,black=2/0/3,ignore=0/0/0");
+    const std::optional<TransferLogEntry> back = TransferLog::parseLine(line);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->resultWord(), "differs");
+    EXPECT_FALSE(back->ok);
+    EXPECT_EQ(back->text, e.text);
+    EXPECT_EQ(back->changes, e.changes);
+
+    e.result = QStringLiteral("in-step");
+    EXPECT_TRUE(TransferLog::parseLine(TransferLog::formatLine(e))->ok);
+    // A send's line has no tenth field and reads back without counts.
+    EXPECT_FALSE(TransferLog::parseLine(TransferLog::formatLine(sample(1)))->changes.has_value());
+    EXPECT_TRUE(TransferLog::parseLine(TransferLog::formatLine(sample(1)))->result.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The audit of 20 emulated cameras, each holding four lists of 50,000 entries, eight at a time:
+// BM_AuditDownloadsOnly is the same downloads alone (login, version check, four GETs, text split
+// into lines, on the same eight threads); BM_AuditCommand is `kova-list-cli audit --parallel 8`
+// as a whole (state read, downloads, comparison, log lines). Each camera differs from the PC in
+// about 2 % of each list. Prints both wall times and their ratio (the target is at most 1.3).
+
+#include "DeviceEmulator.h"
+#include "cli/CliCommands.h"
+#include "device/DeviceTransfer.h"
+#include "device/ListDiff.h"
+#include "lists/AccessListModel.h"
+#include "storage/ParallelRun.h"
+#include "storage/Workspace.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCameras = 20;
+constexpr int kPerList = 50000;
+constexpr int kParallel = 8;
+const char* const kPassword = "bench-pw";
+
+// The PC's lines with every 150th entry changed, every 150th (offset) missing and a few extra.
+std::string cameraFile(const QStringList& lines, int page)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(lines.size()) * 24);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i % 150 == 7)
+            continue;
+        std::string line = lines[i].toStdString();
+        if (i % 150 == 3)
+            line += page == 0 ? "9" : ";x";
+        out += line;
+        out += "\r\n";
+        if (i % 150 == 11)
+            out += "OLD" + std::to_string(i) + "\r\n";
+    }
+    return out;
+}
+
+struct Fleet {
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<DeviceEmulator>> cameras;
+    std::vector<THostInfo> devices;
+
+    Fleet()
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        KovaCli::CliIo io{
+            out, err, [](const QString&) { return std::optional<QString>(QString::fromLatin1(kPassword)); }};
+        const char* const lists[] = {"wiegand", "white", "black", "ignore"};
+        for (int page = 0; page < 4; ++page) {
+            QFile f(dir.filePath(QStringLiteral("plates.txt")));
+            f.open(QIODevice::WriteOnly);
+            QByteArray bytes;
+            for (int i = 0; i < kPerList; ++i)
+                bytes += QStringLiteral("K%1AB%2;%3\r\n")
+                             .arg(page)
+                             .arg(i, 6, 10, QLatin1Char('0'))
+                             .arg(page == 0 ? QString::number(100000 + i) : QString())
+                             .toLatin1();
+            f.write(bytes);
+            f.close();
+            run({QStringLiteral("import"), QStringLiteral("--list"), QLatin1String(lists[page]), f.fileName()}, io);
+        }
+        // What a send writes, as the PC holds it now.
+        Workspace workspace(dir.path() + u'/');
+        workspace.load();
+        DeviceListSnapshot snapshot;
+        for (int page = 0; page < 4; ++page)
+            snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+        const DeviceLines lines = SnapshotLines(snapshot);
+        std::array<std::string, 4> files;
+        for (int page = 0; page < 4; ++page)
+            files[static_cast<size_t>(page)] = cameraFile(lines[static_cast<size_t>(page)], page);
+
+        for (int i = 0; i < kCameras; ++i) {
+            EmulatorConfig config;
+            config.password = kPassword;
+            config.recordBodies = false;
+            cameras.push_back(std::make_unique<DeviceEmulator>(config));
+            if (!cameras.back()->start())
+                std::abort();
+            for (int page = 0; page < 4; ++page)
+                cameras.back()->setList(
+                    DeviceEmulator::listFiles()[static_cast<size_t>(page)], files[static_cast<size_t>(page)]);
+            const QString host = QString::fromStdString(cameras.back()->hostText());
+            run({QStringLiteral("devices"), QStringLiteral("add"), host, QStringLiteral("--user"),
+                    QStringLiteral("admin")},
+                io);
+            devices.push_back({host, QStringLiteral("admin"), QString::fromLatin1(kPassword)});
+        }
+    }
+
+    void run(const QStringList& args, KovaCli::CliIo& io) const
+    {
+        if (KovaCli::RunCli(QStringList{QStringLiteral("--state-dir"), dir.path()} + args, io) != 0) {
+            std::fprintf(stderr, "setup failed: %s\n", qPrintable(args.join(u' ')));
+            std::abort();
+        }
+    }
+};
+
+Fleet& fleet()
+{
+    static Fleet f;
+    return f;
+}
+
+// The best wall time of each benchmark, in seconds.
+std::map<std::string, double> g_best;
+
+void record(const std::string& name, std::chrono::steady_clock::time_point start)
+{
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto it = g_best.find(name);
+    if (it == g_best.end() || s < it->second)
+        g_best[name] = s;
+}
+
+void BM_AuditDownloadsOnly(benchmark::State& state)
+{
+    Fleet& f = fleet();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<char> ok(f.devices.size(), 0);
+        RunInParallel(f.devices.size(), kParallel, [&](size_t i) {
+            HttpClient http;
+            DeviceTransfer transfer(http, {});
+            const DeviceHeld held = transfer.ReadDeviceLists(f.devices[i]);
+            ok[i] = held.ok ? 1 : 0;
+            benchmark::DoNotOptimize(held.lines[3].size());
+        });
+        record("downloads", start);
+        if (std::count(ok.begin(), ok.end(), 1) != kCameras)
+            state.SkipWithError("a download failed");
+    }
+    state.counters["cameras"] = kCameras;
+}
+
+void BM_AuditCommand(benchmark::State& state)
+{
+    Fleet& f = fleet();
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        KovaCli::CliIo io{out, err, {}};
+        const auto start = std::chrono::steady_clock::now();
+        const int code = KovaCli::RunCli({QStringLiteral("--state-dir"), f.dir.path(), QStringLiteral("audit"),
+                                             QStringLiteral("--parallel"), QString::number(kParallel)},
+            io);
+        record("audit", start);
+        // Every camera differs: status 1.
+        if (code != 1)
+            state.SkipWithError("the audit did not find every camera differing");
+    }
+    state.counters["cameras"] = kCameras;
+}
+
+// The parts the audit adds to the downloads: the state read with the PC's lines built, and the
+// comparison of every camera's lists (held in memory) on the same eight threads (argument 0), or of
+// one camera alone (argument 1).
+void BM_AuditStateOnly(benchmark::State& state)
+{
+    Fleet& f = fleet();
+    for (auto _ : state) {
+        Workspace workspace(f.dir.path() + u'/');
+        workspace.load();
+        DeviceListSnapshot snapshot;
+        for (int page = 0; page < 4; ++page)
+            snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+        const DeviceLines lines = SnapshotLines(snapshot);
+        benchmark::DoNotOptimize(lines[3].size());
+    }
+}
+BENCHMARK(BM_AuditStateOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_AuditCompareOnly(benchmark::State& state)
+{
+    Fleet& f = fleet();
+    HttpClient http;
+    DeviceTransfer transfer(http, {});
+    const DeviceHeld held = transfer.ReadDeviceLists(f.devices.front());
+    Workspace workspace(f.dir.path() + u'/');
+    workspace.load();
+    DeviceListSnapshot snapshot;
+    for (int page = 0; page < 4; ++page)
+        snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+    const DeviceLines pc = SnapshotLines(snapshot);
+    const size_t cameras = state.range(0) == 0 ? f.devices.size() : 1;
+    const int parallel = state.range(0) == 0 ? kParallel : 1;
+    for (auto _ : state) {
+        RunInParallel(cameras, parallel, [&](size_t) {
+            const DeviceDifference d = CompareDeviceLines(pc, held.lines, false);
+            benchmark::DoNotOptimize(d[0].added);
+        });
+    }
+}
+BENCHMARK(BM_AuditCompareOnly)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Side by side: each runs in turn, so a busy moment of the machine hits both alike.
+BENCHMARK(BM_AuditDownloadsOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditCommand)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditDownloadsOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditCommand)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_best.count("downloads") && g_best.count("audit") && g_best["downloads"] > 0)
+        std::printf("audit of %d cameras x 4 x %d entries, --parallel %d: downloads alone %.3f s, audit %.3f s, "
+                    "%.2f times (target at most 1.3)\n",
+            kCameras, kPerList, kParallel, g_best["downloads"], g_best["audit"], g_best["audit"] / g_best["downloads"]);
+    return 0;
+}

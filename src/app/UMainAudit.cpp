@@ -1,0 +1,145 @@
+// Transfer > "Compare with cameras…": the audit of the cameras behind the progress box, its table,
+// and the send to those that differ; at start the status bar tells of a last audit that differed.
+#include "app/UMain.h"
+
+#include "app/AuditDialog.h"
+#include "app/TransferDialog.h"
+#include "app/UserPrompts.h"
+#include "device/CameraAudit.h"
+#include "lists/AccessListModel.h"
+#include "storage/TransferLog.h"
+#include "storage/Workspace.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSet>
+#include <QStatusBar>
+
+namespace {
+
+// Cameras compared at once, as the timer's audit does.
+constexpr int kAuditParallel = 8;
+
+}  // namespace
+
+void TFormMain::createAuditMenu()
+{
+    mnuCompareCameras = new QAction(QStringLiteral("Compare with cameras…"), this);
+    mnuCompareCameras->setObjectName(QStringLiteral("mnuCompareCameras"));
+    // Beside "Preview send...", its one-camera-at-a-time sibling.
+    const QList<QAction*> actions = mnuTransfer->actions();
+    const qsizetype at = actions.indexOf(mnuPreviewSend);
+    mnuTransfer->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, mnuCompareCameras);
+    connect(mnuCompareCameras, &QAction::triggered, this, &TFormMain::mnuCompareCamerasClick);
+    connect(mnuTransfer, &QMenu::aboutToShow, this, [this] { mnuCompareCameras->setEnabled(hostModel().count() > 0); });
+}
+
+void TFormMain::showLastAuditNotice()
+{
+    const std::optional<LastAudit> audit = FindLastAudit(TransferLog(FWorkspace->stateFolder()).entries());
+    if (!audit)
+        return;
+    if (const QString notice = LastAuditNotice(*audit); !notice.isEmpty())
+        StatusBar1->showMessage(notice);
+    else
+        StatusBar1->clearMessage();
+}
+
+std::vector<CameraAuditResult> TFormMain::compareWithCameras(
+    const std::vector<THostInfo>& devices, const QDateTime& auditTime)
+{
+    DeviceListSnapshot lists;
+    for (int page = 0; page < kDevicePageCount; ++page)
+        lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
+    const TransferLog log(FWorkspace->stateFolder());
+
+    std::vector<CameraAuditResult> results;
+    TransferDialog dialog(this, QStringLiteral("Compare with cameras"));
+    QStringList names;
+    for (const THostInfo& d : devices)
+        names.append(d.hostname);
+    dialog.setDevices(names);
+    dialog.setContinueOptionVisible(false);
+    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+        [&](const TransferEvents& events) {
+            AuditOptions options;
+            options.parallel = kAuditParallel;
+            options.log = &log;
+            options.cancel = events.cancel;
+            options.done = [&dialog](int index, const CameraAuditResult& r) {
+                const AuditState state = r.state;
+                const DeviceReport report = r.report;
+                QMetaObject::invokeMethod(
+                    &dialog,
+                    [&dialog, index, state, report] {
+                        if (state == AuditState::Failed)
+                            dialog.finishDevice(index, false, report);
+                        else
+                            dialog.setDeviceState(index,
+                                state == AuditState::InStep ? QStringLiteral("in step") : QStringLiteral("differs"));
+                    },
+                    Qt::QueuedConnection);
+            };
+            results = RunAudit(devices, lists, options, auditTime);
+        });
+    return results;
+}
+
+void TFormMain::mnuCompareCamerasClick()
+{
+    AccessListModel& hosts = hostModel();
+    std::vector<int> rows = hosts.selectedRows();
+    // None selected: the whole fleet, as the timer's audit does.
+    if (rows.empty())
+        for (int row = 0; row < hosts.count(); ++row)
+            rows.push_back(row);
+    if (rows.empty())
+        return;
+    std::vector<THostInfo> devices;
+    QStringList names;
+    for (const int row : rows) {
+        devices.push_back(HostAt(hosts, row));
+        names.append(devices.back().hostname);
+    }
+    const QDateTime auditTime = QDateTime::currentDateTime();
+    const std::vector<CameraAuditResult> results = compareWithCameras(devices, auditTime);
+
+    AuditDialog dialog(this, names, results);
+    if (auditHook)
+        auditHook(dialog);
+    else
+        dialog.exec();
+    if (!dialog.sendRequested() || dialog.differing().empty())
+        return;
+
+    // An ordinary send to exactly those: keeping, checking, the summary and the failure marks.
+    std::vector<int> differing;
+    for (const int i : dialog.differing())
+        differing.push_back(rows[static_cast<size_t>(i)]);
+    hosts.setSelection(differing);
+    UpdateUI();
+    btnSendClick();
+
+    // The audit's record follows: a camera the send reached (its send line after the audit says
+    // so) is in step now; one that failed or was not tried still differs.
+    const TransferLog log(FWorkspace->stateFolder());
+    QSet<QString> sent;
+    for (const TransferLogEntry& e : log.entries())
+        if (e.direction == QLatin1String("send") && e.time >= auditTime) {
+            if (e.ok)
+                sent.insert(e.host.toLower());
+            else
+                sent.remove(e.host.toLower());
+        }
+    std::vector<TransferLogEntry> repaired;
+    for (const int i : dialog.differing()) {
+        const THostInfo& d = devices[static_cast<size_t>(i)];
+        if (!sent.contains(d.hostname.toLower()))
+            continue;
+        CameraAuditResult r = results[static_cast<size_t>(i)];
+        r.state = AuditState::Repaired;
+        repaired.push_back(MakeAuditLogEntry(d, auditTime, r));
+    }
+    log.append(repaired);
+    showLastAuditNotice();
+}
