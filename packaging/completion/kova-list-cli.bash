@@ -13,7 +13,7 @@ _kova_list_cli_commands=(
     "devices trust|--fingerprint --yes --ca-file|host"
     "check|--parallel --max-time --ca-file|hosts"
     "send|--parallel --max-time --dry-run --entries --backup --no-backup --no-check --ca-file|hosts"
-    "audit|--parallel --max-time --repair --backup --no-backup --no-check|hosts"
+    "audit|--parallel --max-time --repair --backup --no-backup --no-check --ca-file|hosts"
     "restore|--from --max-time --backup --no-backup --no-check --ca-file|host"
     "prune|--dry-run --max-size --max-age|"
     "receive|--max-time --ca-file|host"

@@ -98,7 +98,7 @@ void TFormMain::mnuCompareCamerasClick()
     std::vector<THostInfo> devices;
     QStringList names;
     for (const int row : rows) {
-        devices.push_back(HostAt(hosts, row));
+        devices.push_back(FWorkspace->device(row));
         names.append(devices.back().hostname);
     }
     const QDateTime auditTime = QDateTime::currentDateTime();

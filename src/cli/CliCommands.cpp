@@ -108,7 +108,7 @@ const std::vector<Command>& commands()
             &runSend},
         {QStringLiteral("audit"),
             {QStringLiteral("parallel"), QStringLiteral("max-time"), QStringLiteral("repair"), QStringLiteral("backup"),
-                QStringLiteral("no-backup"), QStringLiteral("no-check")},
+                QStringLiteral("no-backup"), QStringLiteral("no-check"), QStringLiteral("ca-file")},
             QStringLiteral("audit [HOST...] [--parallel N] [--max-time SECONDS] [--repair [--backup|--no-backup] "
                            "[--no-check]]"),
             QStringLiteral(
@@ -123,7 +123,8 @@ const std::vector<Command>& commands()
                 + QStringLiteral(
                     "  --repair          then send the four lists to exactly the devices that differ, keeping\n"
                     "                    and checking as a send does; a repaired device counts as in step\n"
-                    "  --backup, --no-backup, --no-check  as for send, with --repair\n"),
+                    "  --backup, --no-backup, --no-check  as for send, with --repair\n")
+                + kCaFileHelp,
             &runAudit},
         {QStringLiteral("restore"),
             {QStringLiteral("from"), QStringLiteral("max-time"), QStringLiteral("backup"), QStringLiteral("no-backup"),
