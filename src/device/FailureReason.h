@@ -25,11 +25,13 @@ enum class FailureReason {
     CheckFailed,           // read back after the upload, the camera holds another list than was sent
     UntrustedCertificate,  // https: the certificate is signed by no trusted authority and not trusted
     CertificateChanged,    // https: the camera shows another certificate than the one trusted for it
+    NoPassword,            // the device's password is kept in the system keyring, which did not give it
 };
 
 // "unresolvable", "unreachable", "login-refused", "http-status", "old-version", "no-version",
 // "stalled", "cancelled", "too-large", "time-limit", "redirect-refused", "no-memory", "failed",
-// "backup-failed", "check-failed", "untrusted-certificate", "certificate-changed";
+// "backup-failed", "check-failed", "untrusted-certificate", "certificate-changed",
+// "no-password";
 // empty for None. These never change: scripts rely on them.
 QString ReasonCode(FailureReason reason);
 

@@ -208,7 +208,8 @@ TEST(FailureReason, CodesAreStable)
         {FailureReason::LoginRefused, "login-refused"}, {FailureReason::HttpStatus, "http-status"},
         {FailureReason::OldVersion, "old-version"}, {FailureReason::NoVersion, "no-version"},
         {FailureReason::Stalled, "stalled"}, {FailureReason::Cancelled, "cancelled"}, {FailureReason::Failed, "failed"},
-        {FailureReason::BackupFailed, "backup-failed"}, {FailureReason::CheckFailed, "check-failed"}};
+        {FailureReason::BackupFailed, "backup-failed"}, {FailureReason::CheckFailed, "check-failed"},
+        {FailureReason::NoPassword, "no-password"}};
     for (const auto& [reason, code] : codes)
         EXPECT_EQ(ReasonCode(reason), QLatin1String(code));
 }
