@@ -149,7 +149,8 @@ TEST(KeyringOptionWindowTest, AKeyringThatDoesNotAnswerLeavesThePasswordsInTheSe
         ASSERT_TRUE(w.close());
     }
     const QStringList lines = openSealed(home.path() + QStringLiteral("/TAVIR/KOVA_List/KOVA_List.ini"));
-    EXPECT_TRUE(lines.contains(QStringLiteral("password=Kept-pw-3"))) << lines.join(u'\n').toStdString();
+    // Not printed on failure: the file holds the password.
+    EXPECT_TRUE(lines.contains(QStringLiteral("password=Kept-pw-3")));
     EXPECT_FALSE(lines.contains(QStringLiteral("password_keyring=1")));
     qputenv("XDG_CONFIG_HOME", oldConfigHome);
     if (oldBus.isNull())

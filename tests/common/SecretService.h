@@ -76,7 +76,8 @@ public:
             ask.start(QStringLiteral("dbus-send"),
                 {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.DBus"),
                     QStringLiteral("--print-reply"), QStringLiteral("/org/freedesktop/DBus"),
-                    QStringLiteral("org.freedesktop.DBus.NameHasOwner"), QStringLiteral("string:org.freedesktop.secrets")});
+                    QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                    QStringLiteral("string:org.freedesktop.secrets")});
             ask.waitForFinished(30000);
             if (ask.readAllStandardOutput().contains("boolean true"))
                 return true;

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#define KOVA_REQUIRE_KEYRING()                                                                                     \
-    do {                                                                                                           \
-        if (!TestSecretService::instance().running())                                                              \
-            GTEST_SKIP() << "no Secret Service could be started for the test: "                                   \
-                         << TestSecretService::instance().why().toStdString();                                     \
+#define KOVA_REQUIRE_KEYRING()                                                                                         \
+    do {                                                                                                               \
+        if (!TestSecretService::instance().running())                                                                  \
+            GTEST_SKIP() << "no Secret Service could be started for the test: "                                        \
+                         << TestSecretService::instance().why().toStdString();                                         \
     } while (false)

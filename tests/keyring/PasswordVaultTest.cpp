@@ -1,8 +1,8 @@
 // The keyring unit and the settings around it, directly against the test's Secret Service.
+#include "storage/PasswordVault.h"
 #include "common/SealedFile.h"
 #include "keyring/KeyringTest.h"
 #include "lists/HostInfo.h"
-#include "storage/PasswordVault.h"
 #include "storage/Workspace.h"
 
 #include <QTemporaryDir>
@@ -13,7 +13,8 @@ namespace {
 
 const QString kPassword = QStringLiteral("Vault-pw-7");
 
-// Every value the settings file gives for key in any section.
+// Every value the settings file gives for key in any section. Passwords are compared, never
+// printed: a failing check shows no password.
 QStringList values(const QStringList& lines, const QString& key)
 {
     QStringList found;
@@ -46,11 +47,11 @@ TEST_F(Keyring, KeepsReadsReplacesAndForgetsAPassword)
     EXPECT_TRUE(PasswordVault::ReadPassword(device).ok);
     EXPECT_TRUE(PasswordVault::ReadPassword(device).password.isEmpty()) << "nothing kept yet";
     ASSERT_TRUE(PasswordVault::WritePassword(device, kPassword).ok);
-    EXPECT_EQ(PasswordVault::ReadPassword(device).password, kPassword);
+    EXPECT_TRUE(PasswordVault::ReadPassword(device).password == kPassword);
     // The host is found whatever its letter case, as the device list finds it.
-    EXPECT_EQ(PasswordVault::ReadPassword(device.toUpper()).password, kPassword);
+    EXPECT_TRUE(PasswordVault::ReadPassword(device.toUpper()).password == kPassword);
     ASSERT_TRUE(PasswordVault::WritePassword(device, QStringLiteral("other")).ok);
-    EXPECT_EQ(PasswordVault::ReadPassword(device).password, QStringLiteral("other"));
+    EXPECT_TRUE(PasswordVault::ReadPassword(device).password == QStringLiteral("other"));
     EXPECT_TRUE(PasswordVault::ReadPassword(host(2)).password.isEmpty()) << "each device has its own entry";
     ASSERT_TRUE(PasswordVault::RemovePassword(device).ok);
     EXPECT_TRUE(PasswordVault::ReadPassword(device).password.isEmpty());
@@ -66,15 +67,15 @@ TEST_F(Keyring, WithTheOptionOnTheSettingsFileHoldsNoPasswordAndOffPutsThemBack)
         for (const QString& d : devices)
             ASSERT_GE(AddOrUpdateHost(w.hosts(), THostInfo{d, QStringLiteral("admin"), kPassword + d}), 0);
         ASSERT_TRUE(w.save().isEmpty());
-        ASSERT_EQ(values(settingsLines(w), QStringLiteral("password")).size(), 2);
+        ASSERT_TRUE(values(settingsLines(w), QStringLiteral("password")).size() == 2);
         ASSERT_EQ(w.setPasswordKeyring(true), QString());
         ASSERT_TRUE(w.save().isEmpty());
         const QStringList lines = settingsLines(w);
-        EXPECT_EQ(values(lines, QStringLiteral("password")), QStringList({QString(), QString()}));
-        EXPECT_EQ(values(lines, QStringLiteral("password_keyring")), QStringList{QStringLiteral("1")});
+        EXPECT_TRUE(values(lines, QStringLiteral("password")) == QStringList({QString(), QString()}));
+        EXPECT_TRUE(values(lines, QStringLiteral("password_keyring")) == QStringList{QStringLiteral("1")});
         EXPECT_FALSE(lines.join(u'\n').contains(kPassword));
         for (const QString& d : devices)
-            EXPECT_EQ(PasswordVault::ReadPassword(d).password, kPassword + d);
+            EXPECT_TRUE(PasswordVault::ReadPassword(d).password == kPassword + d);
     }
     {
         // The next run takes them from the keyring.
@@ -82,20 +83,21 @@ TEST_F(Keyring, WithTheOptionOnTheSettingsFileHoldsNoPasswordAndOffPutsThemBack)
         ASSERT_TRUE(w.load().isEmpty());
         EXPECT_TRUE(w.keyringNotice().isEmpty()) << w.keyringNotice().toStdString();
         ASSERT_EQ(w.hosts().count(), 2);
-        EXPECT_EQ(w.device(0).password, kPassword + devices[0]);
-        EXPECT_EQ(w.device(1).password, kPassword + devices[1]);
+        EXPECT_TRUE(w.device(0).password == kPassword + devices[0]);
+        EXPECT_TRUE(w.device(1).password == kPassword + devices[1]);
 
         ASSERT_EQ(w.setPasswordKeyring(false), QString());
         // Written at once, before the keyring's copies went.
         const QStringList lines = settingsLines(w);
-        EXPECT_EQ(values(lines, QStringLiteral("password")), QStringList({kPassword + devices[0], kPassword + devices[1]}));
+        EXPECT_TRUE(
+            values(lines, QStringLiteral("password")) == QStringList({kPassword + devices[0], kPassword + devices[1]}));
         EXPECT_FALSE(values(lines, QStringLiteral("password_keyring")).contains(QStringLiteral("1")));
         for (const QString& d : devices)
             EXPECT_TRUE(PasswordVault::ReadPassword(d).password.isEmpty()) << "moved, not copied";
     }
     Workspace w(m_dir.path());
     ASSERT_TRUE(w.load().isEmpty());
-    EXPECT_EQ(w.device(1).password, kPassword + devices[1]);
+    EXPECT_TRUE(w.device(1).password == kPassword + devices[1]);
 }
 
 TEST_F(Keyring, APasswordTheKeyringDoesNotGiveIsNeitherInventedNorMovedBackEmpty)
@@ -119,7 +121,7 @@ TEST_F(Keyring, APasswordTheKeyringDoesNotGiveIsNeitherInventedNorMovedBackEmpty
     EXPECT_FALSE(w.setPasswordKeyring(false).isEmpty());
     EXPECT_TRUE(w.options().passwordKeyring);
     ASSERT_TRUE(w.save().isEmpty());
-    EXPECT_EQ(values(settingsLines(w), QStringLiteral("password")), QStringList{QString()});
+    EXPECT_TRUE(values(settingsLines(w), QStringLiteral("password")) == QStringList{QString()});
     EXPECT_EQ(values(settingsLines(w), QStringLiteral("hostname")), QStringList{device});
 }
 
@@ -133,12 +135,12 @@ TEST_F(Keyring, TheBackgroundSaveWritesAFileWithoutPasswordsOnceTheKeyringHoldsT
     ASSERT_GE(AddOrUpdateHost(w.hosts(), THostInfo{device, QStringLiteral("admin"), kPassword}), 0);
     w.options().passwordKeyring = true;
     const StateSnapshot s = w.snapshot({false, false, false, false, true});
-    EXPECT_EQ(PasswordVault::ReadPassword(device).password, kPassword);
+    EXPECT_TRUE(PasswordVault::ReadPassword(device).password == kPassword);
     QStringList errors;
     std::thread saver([&] { errors = Workspace::WriteSnapshot(s); });
     saver.join();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
-    EXPECT_EQ(values(settingsLines(w), QStringLiteral("password")), QStringList{QString()});
+    EXPECT_TRUE(values(settingsLines(w), QStringLiteral("password")) == QStringList{QString()});
 }
 
 TEST_F(Keyring, OnlyTheApplicationsThreadMayAskTheKeyring)
