@@ -3,7 +3,8 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake ninja-build pkg-config
-  qt6-base-dev libgl-dev libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev
+  qt6-base-dev libgl-dev libcurl4-openssl-dev libcpp-httplib-dev zlib1g-dev qtkeychain-qt6-dev
+  gnome-keyring dbus dbus-bin dbus-x11 libsecret-tools
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openssl ca-certificates fonts-dejavu-core
   clang-format clang libclang-rt-14-dev

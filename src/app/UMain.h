@@ -97,6 +97,8 @@ public:
     void mnuCaFileClick();
     // The authorities file trusted besides the system's; empty: the system's only.
     void setCaFile(const QString& path);
+    // Options > "Keep device passwords in the system keyring": moves them there, or back.
+    void mnuPasswordKeyringClick(bool on);
     // After a device failed because of its certificate: shows it and asks whether to trust it;
     // true when the operator did (the next transfer accepts exactly that certificate).
     bool offerTrust(const QString& host, const DeviceFailure& failure);
@@ -340,6 +342,7 @@ public:
     QMenu* mnuHelp = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuCaFile = nullptr;
+    QAction* mnuPasswordKeyring = nullptr;
     QAction* mnuAbout = nullptr;
     QAction* mnuHostSelectFailed = nullptr;
     QAction* popHostSelectFailed = nullptr;

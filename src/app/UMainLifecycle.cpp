@@ -60,12 +60,15 @@ void TFormMain::FormCreate()
 
     // Settings, then the four lists; a step that fails does not keep the others from running.
     FStartErrors.append(FWorkspace->load());
+    if (const QString notice = FWorkspace->keyringNotice(); !notice.isEmpty())
+        FStartErrors.append(notice);
     const TOptions& options = FWorkspace->options();
     FDelimiter = options.delimiter;
     FQuoteChar = options.quoteChar;
     chkUppercase->setChecked(options.uppercase);
     chkUppercase2->setChecked(options.uppercase2);
     chkAlways->setChecked(options.always);
+    mnuPasswordKeyring->setChecked(options.passwordKeyring);
     copySortState();
 
     PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());

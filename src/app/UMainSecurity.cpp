@@ -20,6 +20,25 @@ void TFormMain::createSecurityMenus()
     mnuCaFile = mnuOptions->addAction(QStringLiteral("Private certificate authority..."));
     mnuCaFile->setObjectName(QStringLiteral("mnuCaFile"));
     connect(mnuCaFile, &QAction::triggered, this, &TFormMain::mnuCaFileClick);
+    mnuPasswordKeyring = mnuOptions->addAction(QStringLiteral("Keep device passwords in the system keyring"));
+    mnuPasswordKeyring->setObjectName(QStringLiteral("mnuPasswordKeyring"));
+    mnuPasswordKeyring->setCheckable(true);
+    connect(mnuPasswordKeyring, &QAction::triggered, this, &TFormMain::mnuPasswordKeyringClick);
+}
+
+void TFormMain::mnuPasswordKeyringClick(bool on)
+{
+    QString why;
+    if (FStateReadOnly)
+        why = QStringLiteral("This window saves nothing, so the passwords stay where they are.");
+    else
+        why = FWorkspace->setPasswordKeyring(on);
+    // The mark follows what holds the passwords now, whether or not the switch went through.
+    mnuPasswordKeyring->setChecked(FWorkspace->options().passwordKeyring);
+    if (FAutoSaver && !FStateReadOnly)
+        FAutoSaver->markChanged(kSettingsFile);
+    if (!why.isEmpty())
+        prompts().error(this, why);
 }
 
 void TFormMain::mnuCaFileClick()

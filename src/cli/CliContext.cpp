@@ -66,6 +66,9 @@ bool loadState(Workspace& workspace, Output& out, StateLoad how)
         = how == StateLoad::Everything ? workspace.load() : workspace.loadSettingsAndCheckLists();
     for (const QString& m : messages)
         out.message(m);
+    // Said, but no stop: the devices concerned fail with no-password, the others are served.
+    if (const QString notice = workspace.keyringNotice(); !notice.isEmpty())
+        out.message(notice);
     if (!messages.isEmpty())
         out.message(QStringLiteral("The state in %1 could not be read completely; nothing was done.")
                         .arg(workspace.stateFolder()));

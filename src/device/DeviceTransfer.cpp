@@ -76,6 +76,12 @@ void DeviceTransfer::useDevice(const THostInfo& device)
 bool DeviceTransfer::DeviceLogin(const THostInfo& device)
 {
     progress(TransferProgress::Step::Login, device.hostname);
+    if (device.password.isEmpty()) {
+        // Kept in a keyring that did not answer: nothing goes out, least of all an empty login.
+        failWith(device, QStringLiteral("failed to login %1").arg(device.username), FailureReason::NoPassword,
+            ReasonText(FailureReason::NoPassword, HttpResponse()));
+        return false;
+    }
     useDevice(device);
     const QByteArray type = m_http.contentType();
     if (type.isEmpty() || type.toLower().startsWith("text/html"))

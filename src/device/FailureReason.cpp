@@ -42,6 +42,7 @@ QString ReasonCode(FailureReason reason)
     case FailureReason::BadAnswer: return QStringLiteral("bad-answer");
     case FailureReason::UntrustedCertificate: return QStringLiteral("untrusted-certificate");
     case FailureReason::CertificateChanged: return QStringLiteral("certificate-changed");
+    case FailureReason::NoPassword: return QStringLiteral("no-password");
     }
     return QStringLiteral("failed");
 }
@@ -128,6 +129,8 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
                               "nothing was sent to it")
             .arg(response.pinnedCertificate,
                 response.peerCertificate.isNull() ? QStringLiteral("none") : response.peerCertificate.sha256);
+    case FailureReason::NoPassword:
+        return QStringLiteral("its password is kept in the system keyring, which did not give it; nothing was sent");
     }
     return {};
 }

@@ -26,11 +26,13 @@ enum class FailureReason {
     UntrustedCertificate,  // https: the certificate is signed by no trusted authority and not trusted
     CertificateChanged,    // https: the camera shows another certificate than the one trusted for it
     BadAnswer,             // an answer that cannot be the whole file (encoded, longer than announced)
+    NoPassword,            // the device's password is kept in the system keyring, which did not give it
 };
 
 // "unresolvable", "unreachable", "login-refused", "http-status", "old-version", "no-version",
 // "stalled", "cancelled", "too-large", "time-limit", "redirect-refused", "no-memory", "failed",
-// "backup-failed", "check-failed", "untrusted-certificate", "certificate-changed", "bad-answer";
+// "backup-failed", "check-failed", "untrusted-certificate", "certificate-changed", "bad-answer",
+// "no-password";
 // empty for None. These never change: scripts rely on them.
 QString ReasonCode(FailureReason reason);
 

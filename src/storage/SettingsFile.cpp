@@ -123,12 +123,14 @@ TOptions ReadOptions(const IniStore& store)
     o.cameraCopiesMaxDays
         = std::max(0, store.readInteger(kOptions, QStringLiteral("camera_copies_max_days"), o.cameraCopiesMaxDays));
     o.caFile = store.readString(kOptions, QStringLiteral("ca_file"));
+    o.passwordKeyring = store.readBool(kOptions, QStringLiteral("password_keyring"), false);
     return o;
 }
 
 std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAll)
 {
     std::vector<THostInfo> hosts;
+    const bool keyring = store.readBool(kOptions, QStringLiteral("password_keyring"), false);
     const std::optional<QString> countText = store.value(kOptions, QStringLiteral("nrof_hosts"));
     const std::optional<int> count = countText ? IniStore::parseInteger(*countText) : std::nullopt;
     const bool all = !count && countUnknownReadsAll;
@@ -154,7 +156,7 @@ std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAl
             store.readString(section, QStringLiteral("username")),
             store.readString(section, QStringLiteral("password"))};
         h.certificate = store.readString(section, QStringLiteral("certificate_sha256"));
-        if (!h.hostname.isEmpty() && !h.username.isEmpty() && !h.password.isEmpty())
+        if (!h.hostname.isEmpty() && !h.username.isEmpty() && (keyring || !h.password.isEmpty()))
             hosts.push_back(std::move(h));
     }
     return hosts;
@@ -277,6 +279,9 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
     // Written once set, so files that never had them stay as they were.
     if (!options.caFile.isEmpty() || !store.readString(kOptions, QStringLiteral("ca_file")).isEmpty())
         store.writeString(kOptions, QStringLiteral("ca_file"), options.caFile);
+    const QString keyringKey = QStringLiteral("password_keyring");
+    if (options.passwordKeyring || !store.readString(kOptions, keyringKey).isEmpty())
+        store.writeBool(kOptions, keyringKey, options.passwordKeyring);
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
     for (size_t row = 0; row < hosts.size(); ++row) {
         const ListEntry& e = hosts[row];
@@ -284,7 +289,9 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         const QString host = e.captionText();
         store.writeString(section, QStringLiteral("hostname"), host);
         store.writeString(section, QStringLiteral("username"), e.first.toString());
-        store.writeString(section, QStringLiteral("password"), e.second.toString());
+        // Empty, as old readers take it, when the keyring holds the password.
+        store.writeString(
+            section, QStringLiteral("password"), options.passwordKeyring ? QString() : e.second.toString());
         const QString certificate = TrustedCertificate(options, host);
         if (!certificate.isEmpty() || !store.readString(section, QStringLiteral("certificate_sha256")).isEmpty())
             store.writeString(section, QStringLiteral("certificate_sha256"), certificate);

@@ -31,6 +31,8 @@ struct TOptions {
     int cameraCopiesMaxDays = 90;
     // A PEM file of certificate authorities trusted for https cameras besides the system's.
     QString caFile;
+    // The device passwords live in the desktop's keyring; the settings file holds none of them.
+    bool passwordKeyring = false;
     // The certificate trusted for each https device (SHA-256 fingerprint), by host name in lower
     // case; kept in the device's section, so it goes with the device.
     std::map<QString, QString> certificates;
@@ -55,7 +57,8 @@ struct SettingsLoad {
 // sealed file is reported through damaged and notice.
 SettingsLoad LoadSettings(const QString& path);
 
-// Writes the options and every device row, sealed, readable by the owner only. Keys of a
+// Writes the options and every device row, sealed, readable by the owner only; with
+// passwordKeyring every password is written empty (the caller keeps them in the keyring). Keys of a
 // plain file that are not set here are carried over. The old file stays whole on failure.
 FileResult SaveSettings(const QString& path, const TOptions& options, const AccessListModel& hosts);
 // The same from the device rows alone (a snapshot taken for a save off the window's thread).
@@ -66,6 +69,8 @@ TOptions ReadOptions(const IniStore& store);
 // nrof_hosts is a hint: of the sections "device_1" to "device_<nrof_hosts>" only those present
 // are read, in number order, so no value can make this walk numbers. countUnknownReadsAll: when
 // nrof_hosts is missing or not a number (a damaged file), every device section present is read.
+// A device without a password is left out, unless the options keep passwords in the keyring
+// (the device then comes with an empty password, to be read from the keyring).
 std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAll = false);
 
 // Why lines opened from a sealed file are not a settings text (no section, a line that is neither

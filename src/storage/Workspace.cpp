@@ -5,6 +5,7 @@
 #include "storage/KeptCopies.h"
 #include "storage/ListFiles.h"
 #include "storage/ParallelRun.h"
+#include "storage/PasswordVault.h"
 #include "storage/TextFile.h"
 #include "storage/UTools.h"
 
@@ -20,6 +21,16 @@
 #include <unistd.h>
 
 namespace {
+
+// A keyring that did not take a password stops the settings save, so no password is ever dropped
+// nor written in clear.
+FileResult saveSettingsFile(
+    const QString& path, const TOptions& options, const ListRows& hosts, const QString& keyringError)
+{
+    if (!keyringError.isEmpty())
+        return FileResult{false, keyringError};
+    return SaveSettings(path, options, hosts);
+}
 
 std::atomic<Workspace::WriteHook> g_writeHook{nullptr};
 
@@ -174,12 +185,96 @@ void Workspace::loadSettings(QStringList& messages)
         if (!settings.notice.isEmpty())
             messages.append(settings.notice);
         m_options = settings.options;
-        for (const THostInfo& host : settings.hosts)
-            AddOrUpdateHost(m_hosts, host);
+        for (THostInfo& host : settings.hosts) {
+            if (m_options.passwordKeyring)
+                host.password = keyringPassword(host.hostname);
+            if (!host.password.isEmpty())
+                AddOrUpdateHost(m_hosts, host);
+            else if (m_hosts.findItem(host.hostname, 0) < 0)
+                m_hosts.appendHost(host.hostname, host.username, QString());
+        }
         m_hosts.resetMarks();
     }
     m_readDelimiter = m_options.delimiter;
     m_readQuote = m_options.quoteChar;
+}
+
+QString Workspace::keyringPassword(const QString& hostname)
+{
+    const PasswordVault::Result r = PasswordVault::ReadPassword(hostname);
+    if (!r.ok) {
+        m_keyringNotice = QStringLiteral("The system keyring did not answer (%1): the devices whose passwords it "
+                                         "keeps fail with reason no-password; no password is stored in clear.")
+                              .arg(r.error);
+    } else if (r.password.isEmpty() && m_keyringNotice.isEmpty()) {
+        m_keyringNotice = QStringLiteral("The system keyring holds no password for %1: it fails with reason "
+                                         "no-password until its password is entered again.")
+                              .arg(hostname);
+    }
+    if (!r.password.isEmpty())
+        m_inKeyring[PasswordVault::EntryKey(hostname)] = r.password;
+    return r.password;
+}
+
+QString Workspace::storeInKeyring() const
+{
+    if (!m_options.passwordKeyring)
+        return {};
+    for (const ListEntry& e : m_hosts.entries()) {
+        const QString host = e.captionText();
+        const QString password = e.second.toString();
+        // Empty: the keyring did not give it at load; its entry stays as it is.
+        const QString key = PasswordVault::EntryKey(host);
+        if (password.isEmpty() || m_inKeyring[key] == password)
+            continue;
+        const PasswordVault::Result r = PasswordVault::WritePassword(host, password);
+        if (!r.ok)
+            return QStringLiteral("the system keyring did not take the password of %1 (%2); it is not stored in "
+                                  "clear, and the settings file is left as it was")
+                .arg(host, r.error);
+        m_inKeyring[key] = password;
+    }
+    return {};
+}
+
+QString Workspace::setPasswordKeyring(bool on)
+{
+    if (on == m_options.passwordKeyring)
+        return {};
+    const ListRows& rows = m_hosts.entries();
+    if (on) {
+        // Every password must be in the keyring before the settings file stops holding it.
+        m_options.passwordKeyring = true;
+        if (const QString error = storeInKeyring(); !error.isEmpty()) {
+            m_options.passwordKeyring = false;
+            return QStringLiteral("The passwords stay in the settings file: %1.").arg(error);
+        }
+        return {};
+    }
+    for (const ListEntry& e : rows)
+        if (e.second.toString().isEmpty())
+            return QStringLiteral("The password of %1 could not be read from the system keyring; the passwords stay "
+                                  "there until it answers (or the device's password is entered again).")
+                .arg(e.captionText());
+    if (m_refused || !mayWrite(kSettingsFile))
+        return QStringLiteral("The settings file is not written; the passwords stay in the system keyring.");
+    // The keyring's copies go only once the settings file holds the passwords again.
+    m_options.passwordKeyring = false;
+    const FileResult saved = SaveSettings(m_iniFileName, m_options, rows);
+    if (!saved.ok) {
+        m_options.passwordKeyring = true;
+        return QStringLiteral("The passwords stay in the system keyring: %1").arg(saved.error);
+    }
+    QStringList kept;
+    for (const ListEntry& e : rows)
+        if (!PasswordVault::RemovePassword(e.captionText()).ok)
+            kept.append(e.captionText());
+    m_inKeyring.clear();
+    if (!kept.isEmpty())
+        return QStringLiteral("The passwords are in the settings file again; the system keyring still holds a copy "
+                              "for %1.")
+            .arg(kept.join(QStringLiteral(", ")));
+    return {};
 }
 
 void Workspace::loadLists(QStringList& messages)
@@ -351,7 +446,7 @@ QStringList Workspace::save()
             written.delimiter = m_readDelimiter;
             written.quoteChar = m_readQuote;
         }
-        const FileResult r = SaveSettings(m_iniFileName, written, m_hosts);
+        const FileResult r = saveSettingsFile(m_iniFileName, written, m_hosts.entries(), storeInKeyring());
         afterWrite(m_iniFileName);
         if (r.ok) {
             m_iniUnreadable = false;
@@ -386,8 +481,10 @@ StateSnapshot Workspace::snapshot(const std::array<bool, 5>& which) const
     for (int page = 0; page < 4; ++page)
         if (which[size_t(page)] && mayWrite(page))
             s.lists[size_t(page)] = listByPage(page)->shareRows();
-    if (which[kSettingsFile] && mayWrite(kSettingsFile))
+    if (which[kSettingsFile] && mayWrite(kSettingsFile)) {
         s.hosts = m_hosts.shareRows();
+        s.keyringError = storeInKeyring();
+    }
     return s;
 }
 
@@ -418,7 +515,7 @@ QStringList Workspace::WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>
             written.delimiter = s.diskDelimiter;
             written.quoteChar = s.diskQuote;
         }
-        const FileResult r = SaveSettings(s.iniFileName, written, *s.hosts);
+        const FileResult r = saveSettingsFile(s.iniFileName, written, *s.hosts, s.keyringError);
         afterWrite(s.iniFileName);
         note(kSettingsFile, s.iniFileName, r);
         // Written in the old form: saved again, in the new one, once the lists make it.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <map>
 #include <memory>
 
 // What a save writes, taken on the window's thread in O(1): the rows are shared, not copied.
@@ -23,6 +24,9 @@ struct StateSnapshot {
     QChar diskQuote = u'"';
     std::array<std::shared_ptr<const ListRows>, 4> lists;
     std::shared_ptr<const ListRows> hosts;
+    // With the keyring option: why the passwords could not be put in the keyring when the
+    // snapshot was taken (on the window's thread); the settings file is then not written.
+    QString keyringError;
 };
 
 // Index of the settings file among the five: 0..3 are the list pages.
@@ -67,7 +71,8 @@ public:
     // and is left alone when that fails, so what it held is never lost.
     QStringList save();
 
-    // The files of which (pages 0..3, kSettingsFile) as they are now.
+    // The files of which (pages 0..3, kSettingsFile) as they are now. With the keyring option,
+    // taking the settings puts changed passwords in the keyring first (this thread only).
     StateSnapshot snapshot(const std::array<bool, 5>& which) const;
     // Writes a snapshot; may run on any thread. Every file is attempted; failed[i] tells which
     // did not make it, the messages why ("<file> could not be saved: <why>").
@@ -106,6 +111,14 @@ public:
     // The device on a row of the device list, with the certificate and authorities trusted for it.
     THostInfo device(int row) const;
 
+    // With the keyring option on, why a device's password could not be read from the keyring at
+    // load (those devices carry no password and fail with no-password); empty otherwise.
+    QString keyringNotice() const { return m_keyringNotice; }
+    // Switches the keyring option. On: every password is put in the keyring first. Off: the
+    // settings file is written with the passwords at once, then the keyring's copies are removed.
+    // Returns why the switch did not happen (or was incomplete), empty when it went through.
+    QString setPasswordKeyring(bool on);
+
     TOptions& options() { return m_options; }
     const TOptions& options() const { return m_options; }
 
@@ -127,6 +140,10 @@ private:
     // Reads a list in the settings' form, or, when its file does not parse in that form but does
     // in another separator and quote, in that one (and says so).
     FileResult loadListDetectingForm(int page, QChar delimiter, QChar quote, QStringList& messages);
+    QString keyringPassword(const QString& hostname);
+    // With the keyring option: puts each password the keyring does not hold yet in it; why one
+    // could not be put there, empty when all are.
+    QString storeInKeyring() const;
     // Keeps a file that failed to load beside itself; false when that was not possible.
     bool keepUnreadable(const QString& path, QStringList& messages);
 
@@ -140,6 +157,9 @@ private:
     AccessListModel m_hosts{AccessListModel::Kind::Host};
     TOptions m_options;
     bool m_iniUnreadable = false;
+    QString m_keyringNotice;
+    // The passwords known to be in the keyring, by entry key, so a save asks it only for changes.
+    mutable std::map<QString, QString> m_inKeyring;
     bool m_refused = false;
     std::array<bool, 4> m_lstUnreadable{};
     // Whether each list holds its file's entries (or ones that replace them).

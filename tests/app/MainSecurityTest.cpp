@@ -3,6 +3,7 @@
 
 #include "DeviceEmulator.h"
 #include "MainWindowFixture.h"
+#include "common/SealedFile.h"
 #include "common/TestCertificates.h"
 #include "storage/SettingsFile.h"
 #include "storage/Workspace.h"
@@ -122,3 +123,38 @@ TEST_F(SecurityWindowTest, PlainHttpDevicesCarryAMarkAndATooltip)
 }
 
 }  // namespace
+
+TEST(KeyringOptionWindowTest, AKeyringThatDoesNotAnswerLeavesThePasswordsInTheSettingsFile)
+{
+    // No Secret Service on this bus: the option must not go on and drop the passwords.
+    const QByteArray oldBus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(home.path() + QStringLiteral("/no-bus")));
+    const QByteArray oldConfigHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    RecordingPrompts prompts;
+    {
+        TFormMain w(&prompts);
+        ASSERT_TRUE(w.AddOrUpdateHost(
+            THostInfo{QStringLiteral("192.0.2.1"), QStringLiteral("admin"), QStringLiteral("Kept-pw-3")}));
+        EXPECT_FALSE(w.mnuPasswordKeyring->isChecked());
+        w.mnuPasswordKeyring->trigger();
+        EXPECT_FALSE(w.mnuPasswordKeyring->isChecked());
+        ASSERT_FALSE(prompts.shown.empty());
+        EXPECT_EQ(prompts.shown.back().kind, QStringLiteral("error"));
+        EXPECT_TRUE(prompts.shown.back().text.contains(QStringLiteral("keyring")))
+            << prompts.shown.back().text.toStdString();
+        EXPECT_FALSE(prompts.shown.back().text.contains(QStringLiteral("Kept-pw-3")));
+        ASSERT_TRUE(w.close());
+    }
+    const QStringList lines = openSealed(home.path() + QStringLiteral("/TAVIR/KOVA_List/KOVA_List.ini"));
+    // Not printed on failure: the file holds the password.
+    EXPECT_TRUE(lines.contains(QStringLiteral("password=Kept-pw-3")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("password_keyring=1")));
+    qputenv("XDG_CONFIG_HOME", oldConfigHome);
+    if (oldBus.isNull())
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    else
+        qputenv("DBUS_SESSION_BUS_ADDRESS", oldBus);
+}
