@@ -80,7 +80,7 @@ int runAudit(Context& c)
 
     Workspace workspace(stateFolder(c.args));
     std::vector<THostInfo> devices;
-    if (!loadState(workspace, c.out) || !pickDevices(workspace.hosts(), c.words, devices, c.out))
+    if (!loadState(workspace, c.out) || !pickDevices(workspace, c, devices))
         return ExitUsage;
     if (devices.empty()) {
         c.out.message(QStringLiteral("The device list is empty: there is nothing to compare (see '%1 devices add')")
