@@ -2,7 +2,9 @@
 // BM_AuditDownloadsOnly is the same downloads alone (login, version check, four GETs, text split
 // into lines, on the same eight threads); BM_AuditCommand is `kova-list-cli audit --parallel 8`
 // as a whole (state read, downloads, comparison, log lines). Each camera differs from the PC in
-// about 2 % of each list. Prints both wall times and their ratio (the target is at most 1.3).
+// about 2 % of each list (lines missing, changed and added all through), so every camera takes the
+// full comparison by plate, never the shortcut for a camera in step: the fleet's worst case. Prints
+// both wall times and their ratio (the target is at most 1.3).
 
 #include "DeviceEmulator.h"
 #include "cli/CliCommands.h"
@@ -174,8 +176,9 @@ void BM_AuditCommand(benchmark::State& state)
 }
 
 // The parts the audit adds to the downloads: the state read with the PC's lines built, and the
-// comparison of every camera's lists (held in memory) on the same eight threads (argument 0), or of
-// one camera alone (argument 1).
+// comparison of every camera's lists (held in memory) on the same eight threads (argument 0), of
+// one camera alone (argument 1), or of one camera in step, holding exactly the PC's lines
+// (argument 2).
 void BM_AuditStateOnly(benchmark::State& state)
 {
     Fleet& f = fleet();
@@ -202,17 +205,25 @@ void BM_AuditCompareOnly(benchmark::State& state)
     DeviceListSnapshot snapshot;
     for (int page = 0; page < 4; ++page)
         snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
-    const DeviceLines pc = SnapshotLines(snapshot);
+    const DeviceLines pcLines = SnapshotLines(snapshot);
+    // Indexed once and shared, as the audit does.
+    const PcDeviceIndex pc(pcLines);
+    // The camera in step holds lines of its own (as downloaded), not the PC's shared ones.
+    DeviceLines inStep;
+    for (size_t p = 0; p < inStep.size(); ++p)
+        for (const QString& line : pcLines[p])
+            inStep[p].append(QString(line.constData(), line.size()));
+    const DeviceLines& camera = state.range(0) == 2 ? inStep : held.lines;
     const size_t cameras = state.range(0) == 0 ? f.devices.size() : 1;
     const int parallel = state.range(0) == 0 ? kParallel : 1;
     for (auto _ : state) {
         RunInParallel(cameras, parallel, [&](size_t) {
-            const DeviceDifference d = CompareDeviceLines(pc, held.lines, false);
+            const DeviceDifference d = CompareDeviceLines(pc, camera, false);
             benchmark::DoNotOptimize(d[0].added);
         });
     }
 }
-BENCHMARK(BM_AuditCompareOnly)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditCompareOnly)->Arg(1)->Arg(0)->Arg(2)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Side by side: each runs in turn, so a busy moment of the machine hits both alike.
 BENCHMARK(BM_AuditDownloadsOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);

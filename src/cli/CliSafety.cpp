@@ -121,7 +121,8 @@ int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const Devi
     std::chrono::milliseconds maxTime)
 {
     const bool entries = c.args.flags.contains(QStringLiteral("entries"));
-    const DeviceLines pc = SnapshotLines(snapshot);
+    // Indexed once; every camera's comparison only reads it.
+    const PcDeviceIndex pc(SnapshotLines(snapshot));
     std::vector<DeviceDifference> diffs(devices.size());
     std::vector<DeviceReport> reports(devices.size());
     DevicePoolCallbacks callbacks;

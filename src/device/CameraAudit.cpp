@@ -79,7 +79,7 @@ std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, c
 
     // The comparison is the send preview's, counts only.
     PreviewSend(
-        devices, SnapshotLines(lists), options.parallel, false, options.cancel,
+        devices, lists, options.parallel, false, options.cancel,
         [&](int index, const DevicePreview& preview) {
             const auto i = static_cast<size_t>(index);
             CameraAuditResult& r = results[i];

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringView>
 
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,108 +33,158 @@ quint64 plateHash(QStringView plate)
     return h ^ (h >> 29);
 }
 
-// The first line of each plate of a list, by plate: open addressing over line numbers, the
-// plates kept as views into the lines (which outlive the index).
-class PlateIndex
-{
-public:
-    PlateIndex(const QStringList& lines, QChar separator)
-    {
-        const size_t n = static_cast<size_t>(lines.size());
-        size_t capacity = 16;
-        while (capacity < n * 2)
-            capacity *= 2;
-        m_mask = capacity - 1;
-        m_slots.assign(capacity, -1);
-        m_plates.reserve(n);
-        m_first.assign(n, 0);
-        for (size_t i = 0; i < n; ++i) {
-            m_plates.push_back(splitLine(lines[static_cast<qsizetype>(i)], separator).plate);
-            size_t slot = plateHash(m_plates[i]) & m_mask;
-            for (;;) {
-                const qint64 at = m_slots[slot];
-                if (at < 0) {
-                    m_slots[slot] = static_cast<qint64>(i);
-                    m_first[i] = 1;
-                    break;
-                }
-                if (m_plates[static_cast<size_t>(at)] == m_plates[i])
-                    break;
-                slot = (slot + 1) & m_mask;
-            }
-        }
-    }
+}  // namespace
 
-    // The line of the plate's first occurrence, or -1.
-    qint64 find(QStringView plate) const
-    {
-        size_t slot = plateHash(plate) & m_mask;
+PcListIndex::PcListIndex(QChar separator, QStringList lines)
+    : m_separator(separator)
+    , m_lines(std::move(lines))
+{
+    const size_t n = static_cast<size_t>(m_lines.size());
+    size_t capacity = 16;
+    while (capacity < n * 2)
+        capacity *= 2;
+    m_mask = capacity - 1;
+    m_slots.assign(capacity, -1);
+    m_plates.reserve(n);
+    m_first.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        m_plates.push_back(splitLine(m_lines[static_cast<qsizetype>(i)], separator).plate);
+        size_t slot = plateHash(m_plates[i]) & m_mask;
         for (;;) {
-            const qint64 at = m_slots[slot];
-            if (at < 0 || m_plates[static_cast<size_t>(at)] == plate)
-                return at;
+            const qint32 at = m_slots[slot];
+            if (at < 0) {
+                m_slots[slot] = static_cast<qint32>(i);
+                m_first[i] = 1;
+                break;
+            }
+            if (m_plates[static_cast<size_t>(at)] == m_plates[i])
+                break;
             slot = (slot + 1) & m_mask;
         }
     }
-    bool isFirst(size_t line) const { return m_first[line] != 0; }
+}
 
-private:
-    std::vector<qint64> m_slots;
-    std::vector<QStringView> m_plates;
-    std::vector<char> m_first;
-    size_t m_mask = 0;
-};
+qsizetype PcListIndex::find(QStringView plate) const
+{
+    size_t slot = plateHash(plate) & m_mask;
+    for (;;) {
+        const qint32 at = m_slots[slot];
+        if (at < 0 || m_plates[static_cast<size_t>(at)] == plate)
+            return at;
+        slot = (slot + 1) & m_mask;
+    }
+}
+
+QStringView PcListIndex::second(qsizetype line) const
+{
+    const QString& text = m_lines[line];
+    const qsizetype plateSize = m_plates[static_cast<size_t>(line)].size();
+    return plateSize < text.size() ? QStringView(text).sliced(plateSize + 1) : QStringView();
+}
+
+PcDeviceIndex::PcDeviceIndex(const DeviceLines& pc)
+{
+    for (size_t p = 0; p < lists.size(); ++p)
+        lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]);
+}
+
+namespace {
+
+// The lists differ somewhere. One walk over the camera's lines, each looked up among the PC's
+// plates; the walk marks which of the PC's plates the camera holds, so a plate the camera repeats
+// counts once and what is left unmarked is added.
+ListDifference compareDiffering(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
+{
+    enum : char { Unmet, Same, Changed };
+    ListDifference diff;
+    diff.identical = false;
+    const qsizetype pcCount = pc.size();
+    std::vector<char> met(static_cast<size_t>(pcCount), Unmet);
+    std::vector<qint32> heldAt;  // per PC line, the camera line of its plate, for the entries
+    if (keepChanges)
+        heldAt.assign(static_cast<size_t>(pcCount), -1);
+    // Plates only the camera has; usually few, so their own index stays small.
+    QHash<QStringView, char> onlyCamera;
+    std::vector<ListChange> removed;
+    // A camera mostly holds the PC's lines in the PC's order, with a few missing or added: the
+    // line after the last one found is tried before the index.
+    qsizetype next = 0;
+    const qsizetype cameraCount = cameraLines.size();
+    const QStringList& pcLines = pc.lines();
+    for (qsizetype i = 0; i < cameraCount; ++i) {
+        // Mostly the very line expected: the same plate with the same second field.
+        const bool expected = next < pcCount && pc.isFirst(next) && cameraLines[i] == pcLines[next];
+        SplitLine held;
+        qsizetype at = next;
+        if (!expected) {
+            held = splitLine(cameraLines[i], pc.separator());
+            if (!(next < pcCount && pc.isFirst(next) && pc.plate(next) == held.plate))
+                at = pc.find(held.plate);
+        }
+        if (at < 0) {
+            if (onlyCamera.contains(held.plate))
+                continue;
+            onlyCamera.insert(held.plate, 1);
+            ++diff.removed;
+            if (keepChanges)
+                removed.push_back({ListChange::Kind::Removed, held.plate.toString(), held.second.toString(), {}});
+            continue;
+        }
+        next = at + 1;
+        char& state = met[static_cast<size_t>(at)];
+        if (state != Unmet)
+            continue;
+        state = expected || held.second == pc.second(at) ? Same : Changed;
+        if (keepChanges)
+            heldAt[static_cast<size_t>(at)] = static_cast<qint32>(i);
+    }
+    // Added and changed in the PC's order, then removed in the camera's.
+    for (qsizetype k = 0; k < pcCount; ++k) {
+        const char state = met[static_cast<size_t>(k)];
+        if (state == Same || !pc.isFirst(k))
+            continue;
+        if (state == Unmet) {
+            ++diff.added;
+            if (keepChanges)
+                diff.changes.push_back({ListChange::Kind::Added, pc.plate(k).toString(), {}, pc.second(k).toString()});
+            continue;
+        }
+        ++diff.changed;
+        if (keepChanges) {
+            const SplitLine held = splitLine(cameraLines[heldAt[static_cast<size_t>(k)]], pc.separator());
+            diff.changes.push_back(
+                {ListChange::Kind::Changed, pc.plate(k).toString(), held.second.toString(), pc.second(k).toString()});
+        }
+    }
+    if (keepChanges)
+        diff.changes.insert(
+            diff.changes.end(), std::make_move_iterator(removed.begin()), std::make_move_iterator(removed.end()));
+    return diff;
+}
 
 }  // namespace
+
+ListDifference CompareListLines(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
+{
+    // In step, the common case: the lines in order, nothing hashed.
+    if (pc.lines() == cameraLines)
+        return {};
+    return compareDiffering(pc, cameraLines, keepChanges);
+}
 
 ListDifference CompareListLines(
     QChar separator, const QStringList& pcLines, const QStringList& cameraLines, bool keepChanges)
 {
-    ListDifference diff;
-    diff.identical = pcLines == cameraLines;
-    if (diff.identical)
-        return diff;
-    // One index, of the camera's plates (first line of each). A camera line is "used" once a PC
-    // line of its plate was met, so a plate the PC repeats counts once.
-    const qsizetype cameraCount = cameraLines.size();
-    const PlateIndex camera(cameraLines, separator);
-    std::vector<char> used(static_cast<size_t>(cameraCount), 0);
-    // Plates only the PC has; usually few, so their own index stays small.
-    QHash<QStringView, char> added;
-    for (const QString& line : pcLines) {
-        const SplitLine pc = splitLine(line, separator);
-        const qint64 found = camera.find(pc.plate);
-        if (found < 0) {
-            if (added.contains(pc.plate))
-                continue;
-            added.insert(pc.plate, 1);
-            ++diff.added;
-            if (keepChanges)
-                diff.changes.push_back({ListChange::Kind::Added, pc.plate.toString(), {}, pc.second.toString()});
-            continue;
-        }
-        char& once = used[static_cast<size_t>(found)];
-        if (once)
-            continue;
-        once = 1;
-        const SplitLine held = splitLine(cameraLines[found], separator);
-        if (held.second != pc.second) {
-            ++diff.changed;
-            if (keepChanges)
-                diff.changes.push_back(
-                    {ListChange::Kind::Changed, pc.plate.toString(), held.second.toString(), pc.second.toString()});
-        }
-    }
-    // In the camera's order.
-    for (qsizetype i = 0; i < cameraCount; ++i) {
-        if (!camera.isFirst(static_cast<size_t>(i)) || used[static_cast<size_t>(i)])
-            continue;
-        ++diff.removed;
-        if (keepChanges) {
-            const SplitLine held = splitLine(cameraLines[i], separator);
-            diff.changes.push_back({ListChange::Kind::Removed, held.plate.toString(), held.second.toString(), {}});
-        }
-    }
+    if (pcLines == cameraLines)
+        return {};
+    return compareDiffering(PcListIndex(separator, pcLines), cameraLines, keepChanges);
+}
+
+DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges)
+{
+    DeviceDifference diff;
+    for (size_t p = 0; p < diff.size(); ++p)
+        diff[p] = CompareListLines(pc.lists[p], camera[p], keepChanges);
     return diff;
 }
 

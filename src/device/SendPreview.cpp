@@ -3,16 +3,26 @@
 #include "storage/ParallelRun.h"
 
 #include <algorithm>
+#include <future>
 #include <mutex>
 #include <semaphore>
 #include <thread>
 
-std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
-    bool keepChanges, const std::atomic_bool* cancel,
-    const std::function<void(int index, const DevicePreview& preview)>& done, std::chrono::milliseconds timeLimit)
+namespace {
+
+using Done = std::function<void(int index, const DevicePreview& preview)>;
+
+// indexPc makes the PC's side of the comparison; it runs once, on a thread of its own beside the
+// first downloads, and every camera's comparison then only reads what it made.
+std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
+    const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges, const std::atomic_bool* cancel,
+    const Done& done, std::chrono::milliseconds timeLimit)
 {
     std::vector<DevicePreview> results(devices.size());
     std::mutex doneMutex;
+    // Where no thread can be had, the first comparison makes it.
+    const std::shared_future<PcDeviceIndex> pcIndexing
+        = std::async(std::launch::async | std::launch::deferred, indexPc).share();
     // Comparing is work for a core: more comparisons at once than there are cores only evict each
     // other's indexes from the cache, while the downloads (mostly waiting) go on regardless.
     std::counting_semaphore<> comparing(std::max(1U, std::thread::hardware_concurrency()));
@@ -43,6 +53,9 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
             result.ok = held.ok;
             result.report = held.report;
             if (held.ok) {
+                // Each worker waits through a copy of its own, as shared futures are meant to be read.
+                const std::shared_future<PcDeviceIndex> pcIndex = pcIndexing;
+                const PcDeviceIndex& pc = pcIndex.get();
                 const Held core(comparing);
                 result.difference = CompareDeviceLines(pc, held.lines, keepChanges);
             }
@@ -53,4 +66,22 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
         }
     });
     return results;
+}
+
+}  // namespace
+
+std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
+    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+{
+    return previewSend(
+        devices, [&pc] { return PcDeviceIndex(pc); }, parallel, keepChanges, cancel, done, timeLimit);
+}
+
+std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
+    int parallel, bool keepChanges, const std::atomic_bool* cancel, const Done& done,
+    std::chrono::milliseconds timeLimit)
+{
+    return previewSend(
+        devices, [&lists] { return PcDeviceIndex(SnapshotLines(lists)); }, parallel, keepChanges, cancel, done,
+        timeLimit);
 }

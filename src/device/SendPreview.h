@@ -25,3 +25,9 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
     bool keepChanges, const std::atomic_bool* cancel = nullptr,
     const std::function<void(int index, const DevicePreview& preview)>& done = {},
     std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));
+// The same from the PC's entries: the lines a send would write are made and indexed on a thread of
+// their own while the first cameras download.
+std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
+    int parallel, bool keepChanges, const std::atomic_bool* cancel = nullptr,
+    const std::function<void(int index, const DevicePreview& preview)>& done = {},
+    std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 struct DiffCase {
@@ -101,6 +106,155 @@ TEST(ListDiff, DeviceListsUseEachPagesSeparator)
     EXPECT_EQ(d[1].changed, 1);
     EXPECT_TRUE(d[2].identical);
     EXPECT_EQ(d[3].removed, 1);
+}
+
+// The comparison written out plainly (each side's first line per plate, in that side's order), to
+// hold the fast one to: the in-step shortcut, the shared PC index and the in-order guess must not
+// change a count or an entry.
+ListDifference plainCompare(QChar separator, const QStringList& pc, const QStringList& camera)
+{
+    struct Plate {
+        QString plate;
+        QString second;
+    };
+    const auto firstLines = [separator](const QStringList& lines) {
+        std::vector<Plate> out;
+        QSet<QString> seen;
+        for (const QString& line : lines) {
+            const qsizetype at = line.indexOf(separator);
+            Plate p{at < 0 ? line : line.first(at), at < 0 ? QString() : line.sliced(at + 1)};
+            if (!seen.contains(p.plate)) {
+                seen.insert(p.plate);
+                out.push_back(p);
+            }
+        }
+        return out;
+    };
+    const std::vector<Plate> pcPlates = firstLines(pc);
+    const std::vector<Plate> cameraPlates = firstLines(camera);
+    const auto findIn = [](const std::vector<Plate>& plates, const QString& plate) {
+        return std::find_if(plates.begin(), plates.end(), [&](const Plate& p) { return p.plate == plate; });
+    };
+    ListDifference d;
+    d.identical = pc == camera;
+    for (const Plate& p : pcPlates) {
+        const auto held = findIn(cameraPlates, p.plate);
+        if (held == cameraPlates.end()) {
+            ++d.added;
+            d.changes.push_back({ListChange::Kind::Added, p.plate, {}, p.second});
+        } else if (held->second != p.second) {
+            ++d.changed;
+            d.changes.push_back({ListChange::Kind::Changed, p.plate, held->second, p.second});
+        }
+    }
+    for (const Plate& p : cameraPlates)
+        if (findIn(pcPlates, p.plate) == pcPlates.end()) {
+            ++d.removed;
+            d.changes.push_back({ListChange::Kind::Removed, p.plate, p.second, {}});
+        }
+    return d;
+}
+
+void expectSameDifference(const ListDifference& got, const ListDifference& want, const std::string& name)
+{
+    SCOPED_TRACE(name);
+    EXPECT_EQ(got.added, want.added);
+    EXPECT_EQ(got.removed, want.removed);
+    EXPECT_EQ(got.changed, want.changed);
+    EXPECT_EQ(got.identical, want.identical);
+    ASSERT_EQ(got.changes.size(), want.changes.size());
+    for (size_t i = 0; i < got.changes.size(); ++i) {
+        EXPECT_EQ(got.changes[i].kind, want.changes[i].kind) << i;
+        EXPECT_EQ(got.changes[i].plate, want.changes[i].plate) << i;
+        // A missing second field stays missing (null), as the entries shown and printed rely on.
+        EXPECT_EQ(got.changes[i].before.isNull(), want.changes[i].before.isNull()) << i;
+        EXPECT_EQ(got.changes[i].before, want.changes[i].before) << i;
+        EXPECT_EQ(got.changes[i].after.isNull(), want.changes[i].after.isNull()) << i;
+        EXPECT_EQ(got.changes[i].after, want.changes[i].after) << i;
+    }
+}
+
+TEST(ListDiff, SharedPcIndexAgreesWithThePlainComparisonForEveryKindOfCamera)
+{
+    // The PC's list, mostly distinct plates, with a repeated one and lines without a second field.
+    QStringList pc;
+    for (int i = 0; i < 400; ++i)
+        pc.append(i % 7 == 0 ? QStringLiteral("P%1").arg(i) : QStringLiteral("P%1;v%2").arg(i).arg(i % 5));
+    pc.insert(250, QStringLiteral("P10;again"));
+    pc.insert(300, QStringLiteral("P399;early"));
+    const auto edited = [&pc](const std::function<void(QStringList&)>& edit) {
+        QStringList lines = pc;
+        edit(lines);
+        return lines;
+    };
+    const std::vector<std::pair<std::string, QStringList>> cameras{
+        {"inStep", pc},
+        {"empty", {}},
+        {"reversed", edited([](QStringList& l) { std::reverse(l.begin(), l.end()); })},
+        {"rotated", edited([](QStringList& l) { std::rotate(l.begin(), l.begin() + 123, l.end()); })},
+        {"lastLineChanged", edited([](QStringList& l) { l.last() += QStringLiteral("x"); })},
+        {"lastLineGone", edited([](QStringList& l) { l.removeLast(); })},
+        {"firstLineChanged", edited([](QStringList& l) { l.first() = QStringLiteral("P0;new"); })},
+        {"plateTwiceOnCamera", edited([](QStringList& l) { l.insert(20, QStringLiteral("P200;other")); })},
+        {"plateTwiceOnCameraSecondDiffers", edited([](QStringList& l) { l.append(QStringLiteral("P5;later")); })},
+        {"onlyCameraPlateTwice", edited([](QStringList& l) {
+             l.insert(3, QStringLiteral("OLD;1"));
+             l.append(QStringLiteral("OLD;2"));
+         })},
+        {"repeatedPcPlateMissing", edited([](QStringList& l) { l.removeAll(QStringLiteral("P10;v0")); })},
+        {"everyFiftiethMissingChangedOrExtra", edited([](QStringList& l) {
+             QStringList out;
+             for (qsizetype i = 0; i < l.size(); ++i) {
+                 if (i % 50 == 7)
+                     continue;
+                 out.append(i % 50 == 3 ? l[i] + QStringLiteral("9") : l[i]);
+                 if (i % 50 == 11)
+                     out.append(QStringLiteral("X%1").arg(i));
+             }
+             l = out;
+         })},
+        {"separatorDropped", edited([](QStringList& l) { l[42] = QStringLiteral("P42"); })},
+        {"emptyLine", edited([](QStringList& l) { l.insert(9, QString()); })},
+    };
+    // One index for every camera, as an audit shares it.
+    const PcListIndex index(u';', pc);
+    for (const auto& [name, camera] : cameras) {
+        const ListDifference want = plainCompare(u';', pc, camera);
+        expectSameDifference(CompareListLines(index, camera, true), want, name + " shared");
+        expectSameDifference(CompareListLines(u';', pc, camera, true), want, name + " own");
+        const ListDifference counts = CompareListLines(index, camera, false);
+        EXPECT_EQ(counts.added, want.added) << name;
+        EXPECT_EQ(counts.removed, want.removed) << name;
+        EXPECT_EQ(counts.changed, want.changed) << name;
+        EXPECT_EQ(counts.identical, want.identical) << name;
+    }
+    // The PC's side holds the other way round too: the camera's list as the PC's.
+    for (const auto& [name, camera] : cameras)
+        expectSameDifference(
+            CompareListLines(u';', camera, pc, true), plainCompare(u';', camera, pc), name + " swapped");
+}
+
+TEST(ListDiff, SharedDeviceIndexGivesWhatEachCameraAloneGives)
+{
+    DeviceLines pc;
+    pc[0] = QStringList{"AB1$1", "CD2$2", "EF3$3"};
+    pc[1] = QStringList{"AB1;a", "CD2"};
+    pc[3] = QStringList{"ZZ9"};
+    DeviceLines changed = pc;
+    changed[0] = QStringList{"CD2$2", "AB1$1", "EF3$4"};
+    changed[2] = QStringList{"NEW"};
+    const PcDeviceIndex index(pc);
+    for (const DeviceLines& camera : {pc, changed}) {
+        const DeviceDifference shared = CompareDeviceLines(index, camera, true);
+        const DeviceDifference own = CompareDeviceLines(pc, camera, true);
+        for (size_t p = 0; p < shared.size(); ++p)
+            expectSameDifference(shared[p], own[p], "page " + std::to_string(p));
+    }
+    EXPECT_TRUE(IsIdentical(CompareDeviceLines(index, pc)));
+    const DeviceDifference d = CompareDeviceLines(index, changed);
+    EXPECT_EQ(d[0].changed, 1);
+    EXPECT_EQ(d[2].removed, 1);
+    EXPECT_TRUE(d[3].identical);
 }
 
 }  // namespace
