@@ -17,6 +17,8 @@
 #include <array>
 #include <atomic>
 
+#include <set>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +235,17 @@ QString Workspace::storeInKeyring() const
                                   "clear, and the settings file is left as it was")
                 .arg(host, r.error);
         m_inKeyring[key] = password;
+    }
+    // A removed device's password leaves the keyring with it (one that will not go is tried again
+    // at the next save).
+    std::set<QString> current;
+    for (const ListEntry& e : m_hosts.entries())
+        current.insert(PasswordVault::EntryKey(e.captionText()));
+    for (auto it = m_inKeyring.begin(); it != m_inKeyring.end();) {
+        if (!current.count(it->first) && PasswordVault::RemovePassword(it->first).ok)
+            it = m_inKeyring.erase(it);
+        else
+            ++it;
     }
     return {};
 }

@@ -125,6 +125,23 @@ TEST_F(Keyring, APasswordTheKeyringDoesNotGiveIsNeitherInventedNorMovedBackEmpty
     EXPECT_EQ(values(settingsLines(w), QStringLiteral("hostname")), QStringList{device});
 }
 
+TEST_F(Keyring, ARemovedDevicesPasswordLeavesTheKeyringAtTheNextSave)
+{
+    const QString kept = host(7);
+    const QString removed = host(8);
+    Workspace w(m_dir.path());
+    w.load();
+    ASSERT_GE(AddOrUpdateHost(w.hosts(), THostInfo{kept, QStringLiteral("admin"), kPassword}), 0);
+    ASSERT_GE(AddOrUpdateHost(w.hosts(), THostInfo{removed, QStringLiteral("admin"), kPassword + u'2'}), 0);
+    ASSERT_EQ(w.setPasswordKeyring(true), QString());
+    ASSERT_TRUE(w.save().isEmpty());
+    ASSERT_TRUE(PasswordVault::ReadPassword(removed).password == kPassword + u'2');
+    ASSERT_EQ(w.hosts().deleteRows({w.hosts().findItem(removed, 0)}), 1);
+    ASSERT_TRUE(w.save().isEmpty());
+    EXPECT_TRUE(PasswordVault::ReadPassword(removed).password.isEmpty()) << "the removed device's password stayed";
+    EXPECT_TRUE(PasswordVault::ReadPassword(kept).password == kPassword);
+}
+
 TEST_F(Keyring, TheBackgroundSaveWritesAFileWithoutPasswordsOnceTheKeyringHoldsThem)
 {
     // The window's saves run on a thread of their own; the keyring is asked when the snapshot is
