@@ -113,6 +113,8 @@ public:
 
     // Command state and routing ---------------------------------------------------------------------
     AccessListModel* GetListByPage(int page) const;
+    // The four lists as they stand now (shared rows, no copy), for a transfer or a comparison.
+    std::array<ListRows, 4> listsSnapshot() const;
     AccessListModel* GetActiveList() const;
     void UpdateUI();
     void DoUpdateUI();

@@ -48,9 +48,7 @@ void TFormMain::showLastAuditNotice()
 std::vector<CameraAuditResult> TFormMain::compareWithCameras(
     const std::vector<THostInfo>& devices, const QDateTime& auditTime)
 {
-    DeviceListSnapshot lists;
-    for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
+    const DeviceListSnapshot lists = listsSnapshot();
     const TransferLog log(FWorkspace->stateFolder());
 
     std::vector<CameraAuditResult> results;

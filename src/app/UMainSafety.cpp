@@ -95,9 +95,7 @@ void TFormMain::showCameraCopyUsage()
 
 std::vector<DevicePreview> TFormMain::previewSend(const std::vector<THostInfo>& devices, bool keepChanges)
 {
-    DeviceListSnapshot lists;
-    for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
+    const DeviceListSnapshot lists = listsSnapshot();
     const DeviceLines pc = SnapshotLines(lists);
 
     std::vector<DevicePreview> previews;

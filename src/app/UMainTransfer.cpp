@@ -16,18 +16,17 @@
 
 #include <QDateTime>
 
-namespace {
+#include <type_traits>
 
-// The four lists as they stand now; the window stays blocked behind the progress box anyway.
-DeviceListSnapshot snapshotOf(const TFormMain& form)
+// The window stays blocked behind the progress box while a transfer uses these.
+static_assert(std::is_same_v<DeviceListSnapshot, std::array<ListRows, 4>>);
+DeviceListSnapshot TFormMain::listsSnapshot() const
 {
     DeviceListSnapshot lists;
     for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = form.GetListByPage(page)->entries();
+        lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
     return lists;
 }
-
-}  // namespace
 
 HttpClient& TFormMain::httpClient()
 {
@@ -52,7 +51,7 @@ void TFormMain::btnSendClick()
         if (devices.empty())
             return;
 
-        const DeviceListSnapshot lists = snapshotOf(*this);
+        const DeviceListSnapshot lists = listsSnapshot();
         HttpClient& http = httpClient();
         const SendOptions safety = sendSafetyOptions();
 
@@ -114,7 +113,7 @@ void TFormMain::btnReceiveClick()
 
 bool TFormMain::SendToDevice(const THostInfo& host)
 {
-    const DeviceListSnapshot lists = snapshotOf(*this);
+    const DeviceListSnapshot lists = listsSnapshot();
     HttpClient& http = httpClient();
     const SendOptions safety = sendSafetyOptions();
 
