@@ -55,6 +55,14 @@ TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     setMinimumWidth(480);
 }
 
+void TransferDialog::setDevices(const std::vector<THostInfo>& devices)
+{
+    QStringList hosts;
+    for (const THostInfo& d : devices)
+        hosts.append(d.hostname);
+    setDevices(hosts);
+}
+
 void TransferDialog::setDevices(const QStringList& hosts)
 {
     TransferList1->clear();

@@ -36,6 +36,7 @@ public:
 
     // The devices of the job in order, each "waiting"; the bar counts their steps.
     void setDevices(const QStringList& hosts);
+    void setDevices(const std::vector<THostInfo>& devices);
     int deviceCount() const;
     // index: 0-based.
     QString deviceState(int index) const;

@@ -53,10 +53,7 @@ std::vector<CameraAuditResult> TFormMain::compareWithCameras(
 
     std::vector<CameraAuditResult> results;
     TransferDialog dialog(this, QStringLiteral("Compare with cameras"));
-    QStringList names;
-    for (const THostInfo& d : devices)
-        names.append(d.hostname);
-    dialog.setDevices(names);
+    dialog.setDevices(devices);
     dialog.setContinueOptionVisible(false);
     dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {

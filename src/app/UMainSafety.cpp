@@ -100,10 +100,7 @@ std::vector<DevicePreview> TFormMain::previewSend(const std::vector<THostInfo>& 
 
     std::vector<DevicePreview> previews;
     TransferDialog dialog(this, QStringLiteral("Preview send"));
-    QStringList names;
-    for (const THostInfo& d : devices)
-        names.append(d.hostname);
-    dialog.setDevices(names);
+    dialog.setDevices(devices);
     dialog.setContinueOptionVisible(false);
     dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {

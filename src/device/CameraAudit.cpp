@@ -109,9 +109,7 @@ std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, c
         r.repairTried = true;
         bool ok = false;
         if (options.cancel && options.cancel->load()) {
-            r.repair.failure.reason = FailureReason::Cancelled;
-            r.repair.failure.step = QStringLiteral("repair");
-            r.repair.failure.reasonText = ReasonText(FailureReason::Cancelled, HttpResponse());
+            r.repair.failure = CancelledBefore(QStringLiteral("repair"));
         } else {
             HttpClient http;
             TransferEvents events;

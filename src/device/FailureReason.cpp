@@ -134,3 +134,12 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
     }
     return {};
 }
+
+DeviceFailure CancelledBefore(const QString& step)
+{
+    DeviceFailure failure;
+    failure.reason = FailureReason::Cancelled;
+    failure.step = step;
+    failure.reasonText = ReasonText(FailureReason::Cancelled, HttpResponse());
+    return failure;
+}

@@ -50,6 +50,9 @@ struct DeviceFailure {
     QString detail() const;
 };
 
+// A device not started because the operator pressed Cancel first.
+DeviceFailure CancelledBefore(const QString& step);
+
 // The reason of a request that did not succeed: its transport error, else its status. A 401 or
 // 403 answer to the login means the credentials were refused.
 FailureReason ResponseReason(const HttpResponse& response, bool login);

@@ -40,9 +40,7 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
     RunInParallel(devices.size(), parallel, [&](size_t i) {
         DevicePreview& result = results[i];
         if (cancel && cancel->load()) {
-            result.report.failure.reason = FailureReason::Cancelled;
-            result.report.failure.step = QStringLiteral("preview");
-            result.report.failure.reasonText = ReasonText(FailureReason::Cancelled, HttpResponse());
+            result.report.failure = CancelledBefore(QStringLiteral("preview"));
         } else {
             HttpClient http;
             TransferEvents events;
