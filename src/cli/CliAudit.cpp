@@ -80,7 +80,8 @@ int runAudit(Context& c)
 
     Workspace workspace(stateFolder(c.args));
     std::vector<THostInfo> devices;
-    if (!loadState(workspace, c.out) || !pickDevices(workspace, c, devices))
+    // The lists are read below, beside the first downloads; that they can be opened is proved here.
+    if (!loadState(workspace, c.out, StateLoad::SettingsOnly) || !pickDevices(workspace, c, devices))
         return ExitUsage;
     if (devices.empty()) {
         c.out.message(QStringLiteral("The device list is empty: there is nothing to compare (see '%1 devices add')")
@@ -107,10 +108,27 @@ int runAudit(Context& c)
         else
             c.out.result(cameraLine(d, r));
     };
-    DeviceListSnapshot lists;
-    for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
-    const std::vector<CameraAuditResult> results = RunAudit(devices, lists, options);
+    // Runs on a thread of its own while the main thread waits in RunAudit, which touches nothing
+    // else of the workspace.
+    QStringList listProblems;
+    const auto readLists = [&]() -> std::optional<DeviceListSnapshot> {
+        listProblems = workspace.loadListsAfterSettings();
+        if (!listProblems.isEmpty())
+            return std::nullopt;
+        DeviceListSnapshot lists;
+        for (int page = 0; page < kDevicePageCount; ++page)
+            lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+        return lists;
+    };
+    const std::optional<std::vector<CameraAuditResult>> audited = RunAudit(devices, readLists, options);
+    if (!audited) {
+        for (const QString& m : std::as_const(listProblems))
+            c.out.message(m);
+        c.out.message(QStringLiteral("The state in %1 could not be read completely; nothing was done.")
+                          .arg(workspace.stateFolder()));
+        return ExitUsage;
+    }
+    const std::vector<CameraAuditResult>& results = *audited;
 
     int inStep = 0;
     int differs = 0;

@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <mutex>
+#include <optional>
 #include <utility>
 
 QString AuditStateWord(AuditState state)
@@ -69,6 +70,13 @@ TransferLogEntry MakeAuditLogEntry(const THostInfo& device, const QDateTime& aud
 std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
     const AuditOptions& options, const QDateTime& auditTime)
 {
+    return *RunAudit(
+        devices, [&lists] { return std::optional<DeviceListSnapshot>(lists); }, options, auditTime);
+}
+
+std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostInfo>& devices,
+    const AuditListsReader& readLists, const AuditOptions& options, const QDateTime& auditTime)
+{
     std::vector<CameraAuditResult> results(devices.size());
     const auto finish = [&](size_t i) {
         if (options.log)
@@ -77,10 +85,26 @@ std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, c
             options.done(static_cast<int>(i), results[i]);
     };
 
+    // Read and indexed once, beside the first downloads; a camera that fails before it is ready
+    // waits for it all the same, so nothing is said about an audit whose PC side is missing.
+    std::optional<DeviceListSnapshot> lists;
+    std::once_flag read;
+    const auto readOnce = [&]() -> const std::optional<DeviceListSnapshot>& {
+        std::call_once(read, [&] { lists = readLists(); });
+        return lists;
+    };
+
     // The comparison is the send preview's, counts only.
-    PreviewSend(
-        devices, lists, options.parallel, false, options.cancel,
+    PreviewSendIndexing(
+        devices,
+        [&] {
+            const std::optional<DeviceListSnapshot>& pc = readOnce();
+            return pc ? PcDeviceIndex(SnapshotLines(*pc)) : PcDeviceIndex(DeviceLines{});
+        },
+        options.parallel, false, options.cancel,
         [&](int index, const DevicePreview& preview) {
+            if (!readOnce())
+                return;
             const auto i = static_cast<size_t>(index);
             CameraAuditResult& r = results[i];
             r.report = preview.report;
@@ -95,6 +119,8 @@ std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, c
                 finish(i);
         },
         options.maxTime);
+    if (!readOnce())
+        return std::nullopt;
     if (!options.repair)
         return results;
 
@@ -119,7 +145,7 @@ std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, c
             transfer.setSendOptions(options.send);
             QElapsedTimer timer;
             timer.start();
-            ok = transfer.SendToDevice(devices[i], lists) && !transfer.cancelled();
+            ok = transfer.SendToDevice(devices[i], *lists) && !transfer.cancelled();
             r.repair = transfer.lastReport();
             r.repair.durationMs = timer.elapsed();
         }

@@ -83,3 +83,10 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
         devices, [&lists] { return PcDeviceIndex(SnapshotLines(lists)); }, parallel, keepChanges, cancel, done,
         timeLimit);
 }
+
+std::vector<DevicePreview> PreviewSendIndexing(const std::vector<THostInfo>& devices,
+    const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges, const std::atomic_bool* cancel,
+    const Done& done, std::chrono::milliseconds timeLimit)
+{
+    return previewSend(devices, indexPc, parallel, keepChanges, cancel, done, timeLimit);
+}

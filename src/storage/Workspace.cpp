@@ -165,6 +165,15 @@ QStringList Workspace::loadSettingsAndCheckLists()
     return messages;
 }
 
+QStringList Workspace::loadListsAfterSettings()
+{
+    QStringList messages;
+    if (m_refused)
+        return messages;
+    loadLists(messages);
+    return messages;
+}
+
 THostInfo Workspace::device(int row) const
 {
     THostInfo d = HostAt(m_hosts, row);

@@ -61,6 +61,9 @@ public:
     // unloaded is not written by save() unless it is marked replaced (or the separator or quote
     // changed, when it is read and written again in the new form).
     QStringList loadSettingsAndCheckLists();
+    // After loadSettingsAndCheckLists, the four lists as load() reads them: together the two are
+    // load(), with the lists free to be read on another thread while the settings are in use.
+    QStringList loadListsAfterSettings();
     // The list of page now holds what is to be saved (it was received, imported or loaded).
     void markListReplaced(int page) { m_listLoaded[static_cast<size_t>(page)] = true; }
     bool isListLoaded(int page) const { return m_listLoaded[static_cast<size_t>(page)]; }

@@ -1,7 +1,11 @@
 // The audit's log lines and the last audit found in the log (the comparison itself is the send
-// preview's, tested with it; the audit against cameras is tested through kova-list-cli).
+// preview's, tested with it; the audit against cameras is tested through kova-list-cli), and an
+// audit whose PC lists could not be read.
 
 #include "device/CameraAudit.h"
+#include "DeviceTransferFixture.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +117,66 @@ TEST(CameraAudit, TheLastAuditCountsItsCamerasThatStillDiffer)
     EXPECT_EQ(LastAuditNotice({second, 3, 1}),
         QStringLiteral("1 camera differed at the audit of 2026-12-16 06:00; Transfer > Compare with cameras"));
     EXPECT_TRUE(LastAuditNotice({second, 3, 0}).isEmpty());
+}
+
+// The PC's lists are read beside the downloads; when that read fails, cameras already answering
+// (or already refused) must not be reported, logged or repaired against lists that are not there.
+class AuditWhileReading : public EmulatedCameraTest
+{
+protected:
+    AuditWhileReading()
+        : EmulatedCameraTest(kPassword)
+    {}
+    void SetUp() override
+    {
+        EmulatedCameraTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        emu.setList(DeviceEmulator::listFiles()[1], "OTHER\r\n");
+        EmulatorConfig refusing = camera();
+        refusing.failLogin = true;
+        refusingCamera.setConfig(refusing);
+        ASSERT_TRUE(refusingCamera.start("127.0.0.1", 0));
+    }
+    std::vector<THostInfo> fleet() const { return {device(emu), device(refusingCamera)}; }
+
+    QTemporaryDir folder;
+    DeviceEmulator refusingCamera;
+};
+
+TEST_F(AuditWhileReading, ListsThatCannotBeReadLeaveEveryCameraUnreportedAndUntouched)
+{
+    const TransferLog log(folder.path());
+    AuditOptions options;
+    options.parallel = 2;
+    options.repair = true;
+    options.log = &log;
+    int reported = 0;
+    options.done = [&](int, const CameraAuditResult&) { ++reported; };
+    const std::optional<std::vector<CameraAuditResult>> results = RunAudit(
+        fleet(), [] { return std::optional<DeviceListSnapshot>(); }, options);
+    EXPECT_FALSE(results.has_value());
+    EXPECT_EQ(reported, 0);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_TRUE(requestsTo(emu, "PUT").empty());
+}
+
+TEST_F(AuditWhileReading, ListsReadBesideTheDownloadsAreTheOnesComparedAndSent)
+{
+    const TransferLog log(folder.path());
+    AuditOptions options;
+    options.parallel = 2;
+    options.repair = true;
+    options.log = &log;
+    const std::optional<std::vector<CameraAuditResult>> results = RunAudit(
+        fleet(), [] { return std::optional<DeviceListSnapshot>(sampleLists()); }, options);
+    ASSERT_TRUE(results.has_value());
+    ASSERT_EQ(results->size(), 2U);
+    EXPECT_EQ((*results)[0].state, AuditState::Repaired);
+    EXPECT_FALSE((*results)[0].difference[1].identical);
+    EXPECT_EQ((*results)[1].state, AuditState::Failed);
+    EXPECT_EQ(emu.list(DeviceEmulator::listFiles()[1]), "WH1\r\nWH2;20231220-20231221;00:00-23:59(1111111)\r\n");
+    // Each camera's audit line, and the repair's send line.
+    EXPECT_EQ(log.entries().size(), 3U);
 }
 
 }  // namespace
