@@ -38,7 +38,8 @@ const std::vector<OptionSpec>& Options()
         {u"dry-run"_s, ValueKind::Flag, {},
             u"send nothing: download each device's lists and print, per list, how many\n"
             "entries a send would add, remove and change (by plate)"_s},
-        {u"entries"_s, ValueKind::Flag, {}, u"with --dry-run, the entries themselves (+ added, - removed, ~ changed)"_s},
+        {u"entries"_s, ValueKind::Flag, {},
+            u"with --dry-run, the entries themselves (+ added, - removed, ~ changed)"_s},
         {u"backup"_s, ValueKind::Flag, {},
             u"keep each device's four lists before replacing them, in\n"
             "<state>/backup/cameras/<host>/<yyyyMMdd-HHmmss>/, the last 10 per device\n"
@@ -52,7 +53,8 @@ const std::vector<OptionSpec>& Options()
             "and checking as a send does; a repaired device counts as in step"_s},
         {u"from"_s, ValueKind::Text, u"NAME"_s,
             u"the kept copy, yyyyMMdd-HHmmss (a second copy of one second ends in -2)"_s},
-        {u"max-size"_s, ValueKind::Text, u"MB"_s, u"a new size cap, kept in the settings for the sends to come (0: none)"_s},
+        {u"max-size"_s, ValueKind::Text, u"MB"_s,
+            u"a new size cap, kept in the settings for the sends to come (0: none)"_s},
         {u"max-age"_s, ValueKind::Text, u"DAYS"_s, u"a new age cap, kept in the settings likewise (0: none)"_s},
         {u"list"_s, ValueKind::Choice, u"LIST"_s,
             u"the list: wiegand (the Wiegand match list), white, black or ignore"_s,
@@ -160,8 +162,8 @@ const std::vector<Command>& Commands()
             "and quote character (\" or ') become the current ones, as after the window's Import.\n"_s,
             {{u"list"_s}, {u"first-line"_s}, {u"separator"_s}, {u"quote"_s}}, oneFile, &runImport},
         {u"export"_s, u"export --list wiegand|white|black|ignore FILE"_s,
-            u"Writes a list to a text file with the current separator and quote character.\n"_s, {{u"list"_s}},
-            oneFile, &runExport},
+            u"Writes a list to a text file with the current separator and quote character.\n"_s, {{u"list"_s}}, oneFile,
+            &runExport},
         {u"log"_s, u"log [--json]"_s,
             u"Prints the transfer log, oldest first: one line per device for every send and receive\n"
             "(time, direction, host, user name, result, reason code, what failed and why, entries\n"

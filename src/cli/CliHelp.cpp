@@ -70,14 +70,11 @@ QString dashed(const QStringList& names)
 QString completionWords(const Words& words)
 {
     switch (words.kind) {
-    case WordKind::Device:
-        return words.max == 1 ? u"host"_s : u"hosts"_s;
-    case WordKind::File:
-        return u"file"_s;
+    case WordKind::Device: return words.max == 1 ? u"host"_s : u"hosts"_s;
+    case WordKind::File: return u"file"_s;
     case WordKind::None:
     case WordKind::NewDevice:
-    case WordKind::Text:
-        break;
+    case WordKind::Text: break;
     }
     return {};
 }
@@ -85,10 +82,8 @@ QString completionWords(const Words& words)
 QString completionValues(const OptionSpec& option)
 {
     switch (option.kind) {
-    case ValueKind::Folder:
-        return u"@dirs"_s;
-    case ValueKind::File:
-        return u"@files"_s;
+    case ValueKind::Folder: return u"@dirs"_s;
+    case ValueKind::File: return u"@files"_s;
     case ValueKind::Choice: {
         QStringList words;
         for (const QString& choice : option.choices)
@@ -96,8 +91,7 @@ QString completionValues(const OptionSpec& option)
         return words.join(u' ');
     }
     case ValueKind::Flag:
-    case ValueKind::Text:
-        break;
+    case ValueKind::Text: break;
     }
     return {};
 }

@@ -12,12 +12,6 @@
 #include <algorithm>
 #include <set>
 
-// Failures show the texts, not their bytes.
-static void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
 using namespace KovaCli;
@@ -45,6 +39,14 @@ QStringList takenOptions(const Command& command)
 {
     return dashed(ownOptions(command) + CommonOptions());
 }
+
+// A list as a failure shows it.
+std::string shown(const QStringList& list)
+{
+    return ('[' + list.join(QStringLiteral("] [")) + ']').toStdString();
+}
+
+#define EXPECT_LISTS_EQ(a, b) EXPECT_EQ(shown(a), shown(b))
 
 QStringList sorted(QStringList list)
 {
@@ -124,10 +126,10 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
         p.start(QStringLiteral("bash"),
-            {path(QStringLiteral("complete.sh")), QStringLiteral(KOVA_CLI_COMPLETION), QStringLiteral("kova-list-cli ") + line});
+            {path(QStringLiteral("complete.sh")), QStringLiteral(KOVA_CLI_COMPLETION),
+                QStringLiteral("kova-list-cli ") + line});
         if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            ADD_FAILURE() << "completion of '" << line.toStdString()
-                          << "': " << p.readAllStandardError().toStdString();
+            ADD_FAILURE() << "completion of '" << line.toStdString() << "': " << p.readAllStandardError().toStdString();
             return {};
         }
         return sorted(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts));
@@ -135,8 +137,8 @@ protected:
 
     void addDefaultDevice(const QString& host) const
     {
-        const CliRun r = cli({QStringLiteral("devices"), QStringLiteral("add"), host, QStringLiteral("--user"),
-                                 QStringLiteral("admin")},
+        const CliRun r = cli(
+            {QStringLiteral("devices"), QStringLiteral("add"), host, QStringLiteral("--user"), QStringLiteral("admin")},
             QByteArray(kTestPassword) + '\n', false);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }
@@ -146,18 +148,19 @@ private:
     {
         QFile f(path(QStringLiteral("complete.sh")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("source " + QFile::encodeName(kBashCompletion) + "\n"
-                "source \"$1\"\n"
-                "spec=$(complete -p kova-list-cli) || exit 3\n"
-                "function=$(sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p' <<<\"$spec\")\n"
-                "COMP_LINE=$2\n"
-                "COMP_POINT=${#COMP_LINE}\n"
-                "read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
-                "[[ $COMP_LINE == *\" \" ]] && COMP_WORDS+=(\"\")\n"
-                "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
-                "COMPREPLY=()\n"
-                "\"$function\" kova-list-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD - 1]}\"\n"
-                "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
+        f.write("source " + QFile::encodeName(kBashCompletion)
+            + "\n"
+              "source \"$1\"\n"
+              "spec=$(complete -p kova-list-cli) || exit 3\n"
+              "function=$(sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p' <<<\"$spec\")\n"
+              "COMP_LINE=$2\n"
+              "COMP_POINT=${#COMP_LINE}\n"
+              "read -ra COMP_WORDS <<<\"$COMP_LINE\"\n"
+              "[[ $COMP_LINE == *\" \" ]] && COMP_WORDS+=(\"\")\n"
+              "COMP_CWORD=$((${#COMP_WORDS[@]} - 1))\n"
+              "COMPREPLY=()\n"
+              "\"$function\" kova-list-cli \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD - 1]}\"\n"
+              "printf '%s\\n' \"${COMPREPLY[@]}\"\n");
     }
 };
 
@@ -166,19 +169,19 @@ TEST_F(CliDeclarationsTest, TheCompletionOffersEachCommandAndItsDeclaredOptions)
     QStringList firstWords;
     for (const Command& command : Commands())
         firstWords << command.name.section(u' ', 0, 0);
-    EXPECT_EQ(offers(QString()), sorted(firstWords));
-    EXPECT_EQ(offers(QStringLiteral("--")), sorted(dashed(CommonOptions() + ProgramOptions())));
+    EXPECT_LISTS_EQ(offers(QString()), sorted(firstWords));
+    EXPECT_LISTS_EQ(offers(QStringLiteral("--")), sorted(dashed(CommonOptions() + ProgramOptions())));
 
     for (const Command& command : Commands()) {
         SCOPED_TRACE(command.name.toStdString());
-        EXPECT_EQ(offers(command.name + QStringLiteral(" --")), sorted(takenOptions(command)));
+        EXPECT_LISTS_EQ(offers(command.name + QStringLiteral(" --")), sorted(takenOptions(command)));
         // A group's name offers its commands' own words: devices add, devices remove, ...
         QStringList subwords;
         for (const Command& other : Commands())
             if (other.name.startsWith(command.name + u' '))
                 subwords << other.name.section(u' ', 1);
         if (!subwords.isEmpty()) {
-            EXPECT_EQ(offers(command.name + u' '), sorted(subwords));
+            EXPECT_LISTS_EQ(offers(command.name + u' '), sorted(subwords));
         }
     }
 }
@@ -197,18 +200,18 @@ TEST_F(CliDeclarationsTest, TheCompletionOffersWhatEachCommandsWordsAre)
         const QString line = command.name + u' ';
         switch (command.words.kind) {
         case WordKind::Device:
-            EXPECT_EQ(offers(line), QStringList({QStringLiteral("cam-a"), QStringLiteral("cam-b")}));
-            EXPECT_EQ(offers(line + QStringLiteral("cam-a ")),
-                command.words.max == 1 ? QStringList() : QStringList({QStringLiteral("cam-a"), QStringLiteral("cam-b")}));
+            EXPECT_LISTS_EQ(offers(line), QStringList({QStringLiteral("cam-a"), QStringLiteral("cam-b")}));
+            EXPECT_LISTS_EQ(offers(line + QStringLiteral("cam-a ")),
+                command.words.max == 1 ? QStringList()
+                                       : QStringList({QStringLiteral("cam-a"), QStringLiteral("cam-b")}));
             break;
         case WordKind::File:
-            EXPECT_EQ(offers(line + files), QStringList({files + QStringLiteral("plates.txt"), files + QStringLiteral("sub")}));
+            EXPECT_LISTS_EQ(offers(line + files),
+                QStringList({files + QStringLiteral("plates.txt"), files + QStringLiteral("sub")}));
             break;
         case WordKind::None:
         case WordKind::NewDevice:
-        case WordKind::Text:
-            EXPECT_EQ(offers(line), QStringList());
-            break;
+        case WordKind::Text: EXPECT_LISTS_EQ(offers(line), QStringList()); break;
         }
     }
 }
@@ -235,20 +238,18 @@ TEST_F(CliDeclarationsTest, TheCompletionOffersTheValuesOfEachOptionThatTakesOne
             QStringList typed;
             for (const QString& offer : offers(line))
                 typed << unquoted(offer);
-            EXPECT_EQ(sorted(typed), sorted(option.choices));
+            EXPECT_LISTS_EQ(sorted(typed), sorted(option.choices));
             break;
         }
         case ValueKind::Folder:
-            EXPECT_EQ(offers(line + files), QStringList({files + QStringLiteral("sub")}));
+            EXPECT_LISTS_EQ(offers(line + files), QStringList({files + QStringLiteral("sub")}));
             break;
         case ValueKind::File:
-            EXPECT_EQ(offers(line + files), QStringList({files + QStringLiteral("plates.txt"), files + QStringLiteral("sub")}));
+            EXPECT_LISTS_EQ(offers(line + files),
+                QStringList({files + QStringLiteral("plates.txt"), files + QStringLiteral("sub")}));
             break;
-        case ValueKind::Text:
-            EXPECT_EQ(offers(line), QStringList());
-            break;
-        case ValueKind::Flag:
-            break;
+        case ValueKind::Text: EXPECT_LISTS_EQ(offers(line), QStringList()); break;
+        case ValueKind::Flag: break;
         }
     }
 }
@@ -259,12 +260,13 @@ TEST_F(CliDeclarationsTest, EachCommandsHelpShowsItsUsageAndEveryOptionItTakes)
         SCOPED_TRACE(command.name.toStdString());
         const CliRun r = cli(command.name.split(u' ') + QStringList{QStringLiteral("--help")});
         ASSERT_EQ(r.code, 0);
-        EXPECT_EQ(r.out.section(u'\n', 0, 0), QStringLiteral("Usage: kova-list-cli ") + command.usage);
+        EXPECT_EQ(r.out.section(u'\n', 0, 0).toStdString(),
+            (QStringLiteral("Usage: kova-list-cli ") + command.usage).toStdString());
 
         QStringList labels;
         for (const QString& name : ownOptions(command) + CommonOptions())
             labels << helpLabel(name);
-        EXPECT_EQ(helpLabels(r.out), labels);
+        EXPECT_LISTS_EQ(helpLabels(r.out), labels);
         // The usage names every option of the command and its words; the text names no option the
         // command does not take.
         const QStringList inUsage = dashedWords(command.usage);
@@ -285,7 +287,7 @@ TEST_F(CliDeclarationsTest, EachCommandsHelpShowsItsUsageAndEveryOptionItTakes)
     QStringList labels;
     for (const QString& name : CommonOptions() + ProgramOptions())
         labels << helpLabel(name);
-    EXPECT_EQ(helpLabels(main.out), labels);
+    EXPECT_LISTS_EQ(helpLabels(main.out), labels);
 }
 
 TEST_F(CliDeclarationsTest, TheManualPageNamesEveryCommandAndOption)
@@ -318,7 +320,8 @@ TEST_F(CliDeclarationsTest, WordsThatDoNotFitAreRefusedInOneFormBeforeAnythingIs
             const QString problem = WordCountProblem(command, count);
             ASSERT_FALSE(problem.isEmpty()) << count;
             EXPECT_EQ(r.code, 2);
-            EXPECT_EQ(r.err, problem + QStringLiteral("\nTry 'kova-list-cli %1 --help'.\n").arg(command.name));
+            EXPECT_EQ(r.err.toStdString(),
+                (problem + QStringLiteral("\nTry 'kova-list-cli %1 --help'.\n").arg(command.name)).toStdString());
             EXPECT_TRUE(r.out.isEmpty());
         }
     }
