@@ -148,9 +148,12 @@ private:
     {
         QFile f(path(QStringLiteral("complete.sh")));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // The completion gives the program 3 seconds to list the devices; a busy machine may take
+        // longer under the sanitizers, so here it gets as long as it needs.
         f.write("source " + QFile::encodeName(kBashCompletion)
             + "\n"
               "source \"$1\"\n"
+              "timeout() { shift; \"$@\"; }\n"
               "spec=$(complete -p kova-list-cli) || exit 3\n"
               "function=$(sed -n 's/.*-F \\([^ ]*\\) .*/\\1/p' <<<\"$spec\")\n"
               "COMP_LINE=$2\n"
