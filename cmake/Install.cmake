@@ -1,5 +1,6 @@
 # Installation by the Linux desktop conventions (cmake --install) and the Debian package built
-# from it (cpack, see package.sh). Every installed file comes from packaging/.
+# from it (cpack, see package.sh). Every installed file comes from packaging/ (the completion with
+# its tables filled in from the commands of src/cli).
 
 include(GNUInstallDirs)
 
@@ -92,7 +93,7 @@ endif()
 add_custom_target(kova_desktop_files ALL DEPENDS ${kova_compressed} ${kova_icons})
 
 # What the package needs built, and no more (package.sh builds this target).
-add_custom_target(kova_package_parts DEPENDS kova-list kova-list-cli kova_desktop_files)
+add_custom_target(kova_package_parts DEPENDS kova-list kova-list-cli kova_cli_completion kova_desktop_files)
 if(KOVA_INSTALL_EMULATOR)
   add_dependencies(kova_package_parts kova-device-emulator)
 endif()
@@ -117,7 +118,8 @@ foreach(png IN LISTS kova_icons)
 endforeach()
 install(FILES ${kova_staged}/gz/kova-list.1.gz ${kova_staged}/gz/kova-list-cli.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
-install(FILES ${kova_packaging}/completion/kova-list-cli.bash RENAME kova-list-cli
+# Made from the commands' declarations at build time (src/cli/CMakeLists.txt).
+install(FILES ${KOVA_CLI_COMPLETION} RENAME kova-list-cli
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions COMPONENT program)
 install(FILES ${kova_packaging}/debian/copyright ${kova_staged}/gz/changelog.gz
         DESTINATION ${kova_docdir}/kova-list COMPONENT program)

@@ -1,7 +1,13 @@
 #include "cli/CliArgs.h"
 
-CliArgs ParseCliArgs(const QStringList& words, const QSet<QString>& valueOptions, const QSet<QString>& flagOptions)
+CliArgs ParseCliArgs(const QStringList& words, const std::vector<KovaCli::OptionSpec>& options)
 {
+    const auto declared = [&options](const QString& name) -> const KovaCli::OptionSpec* {
+        for (const KovaCli::OptionSpec& option : options)
+            if (option.name == name)
+                return &option;
+        return nullptr;
+    };
     CliArgs args;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < words.size(); ++i) {
@@ -31,7 +37,12 @@ CliArgs ParseCliArgs(const QStringList& words, const QSet<QString>& valueOptions
             name.truncate(eq);
             inlineValue = true;
         }
-        if (valueOptions.contains(name)) {
+        const KovaCli::OptionSpec* option = declared(name);
+        if (!option) {
+            args.error = QStringLiteral("Unknown option --%1").arg(name);
+            return args;
+        }
+        if (option->kind != KovaCli::ValueKind::Flag) {
             if (!inlineValue) {
                 if (i + 1 >= words.size()) {
                     args.error = QStringLiteral("Option --%1 needs a value").arg(name);
@@ -40,15 +51,16 @@ CliArgs ParseCliArgs(const QStringList& words, const QSet<QString>& valueOptions
                 value = words[++i];
             }
             args.values.insert(name, value);
-        } else if (flagOptions.contains(name)) {
+        } else {
             if (inlineValue) {
                 args.error = QStringLiteral("Option --%1 takes no value").arg(name);
                 return args;
             }
+            if (name == QLatin1String("help")) {
+                args.help = true;
+                continue;
+            }
             args.flags.insert(name);
-        } else {
-            args.error = QStringLiteral("Unknown option --%1").arg(name);
-            return args;
         }
         args.given.append(name);
     }

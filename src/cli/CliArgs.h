@@ -1,11 +1,15 @@
 #pragma once
-// The command line of kova-list-cli taken apart: positional words, options with a value and
-// flags, in any order; "--" ends the options.
+// The command line of kova-list-cli taken apart against the declared options: positional words,
+// options with a value and flags, in any order; "--" ends the options.
+
+#include "cli/CliCommand.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 struct CliArgs {
     QStringList positional;
@@ -19,5 +23,6 @@ struct CliArgs {
     QString value(const QString& name) const { return values.value(name); }
 };
 
-// valueOptions take the next word (or "=value"); flagOptions take none. "-h" and "--help" set help.
-CliArgs ParseCliArgs(const QStringList& words, const QSet<QString>& valueOptions, const QSet<QString>& flagOptions);
+// An option declared with a value takes the next word (or "=value"); a flag takes none. "-h" and
+// "--help" set help. An option not declared, a value missing or given to a flag is an error.
+CliArgs ParseCliArgs(const QStringList& words, const std::vector<KovaCli::OptionSpec>& options);

@@ -78,14 +78,6 @@ struct Context {
     CliIo& io;
 };
 
-struct Command {
-    QString name;  // "devices add", "send", ...
-    QSet<QString> options;
-    QString usage;
-    QString help;
-    int (*run)(Context&);
-};
-
 int usageError(Output& out, const QString& text, const QString& command = {});
 QString stateFolder(const CliArgs& args);
 // The folder a changing command writes to; made private to the owner, as the default one is.

@@ -30,9 +30,6 @@ namespace KovaCli {
 
 int runDevicesList(Context& c)
 {
-    if (!c.words.isEmpty())
-        return usageError(
-            c.out, QStringLiteral("Unexpected argument %1").arg(c.words.first()), QStringLiteral("devices"));
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out, StateLoad::SettingsOnly))
         return ExitUsage;
@@ -54,8 +51,6 @@ int runDevicesList(Context& c)
 
 int runDevicesAdd(Context& c)
 {
-    if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("devices add needs exactly one HOST"), QStringLiteral("devices add"));
     const QString host = c.words.first();
     const QString user = c.args.value(QStringLiteral("user"));
     if (host.isEmpty())
@@ -114,8 +109,6 @@ QString certificateText(const QString& host, const TlsCertificate& cert)
 int runDevicesTrust(Context& c)
 {
     const QString command = QStringLiteral("devices trust");
-    if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("devices trust needs exactly one HOST"), command);
     QString fingerprint;
     if (c.args.values.contains(QStringLiteral("fingerprint"))) {
         fingerprint = NormalizeFingerprint(c.args.value(QStringLiteral("fingerprint")));
@@ -186,9 +179,6 @@ int runDevicesTrust(Context& c)
 
 int runDevicesRemove(Context& c)
 {
-    if (c.words.size() != 1)
-        return usageError(
-            c.out, QStringLiteral("devices remove needs exactly one HOST"), QStringLiteral("devices remove"));
     LockedState s = openForChange(c, StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;

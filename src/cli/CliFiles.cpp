@@ -55,10 +55,6 @@ std::optional<ListAndFile> listAndFile(const Context& c, const QString& command)
     const int page = listOption(c, command);
     if (page < 0)
         return std::nullopt;
-    if (c.words.size() != 1) {
-        usageError(c.out, QStringLiteral("%1 needs exactly one FILE").arg(command), command);
-        return std::nullopt;
-    }
     return ListAndFile{page, c.words.first()};
 }
 

@@ -13,8 +13,6 @@ namespace KovaCli {
 
 int runFind(Context& c)
 {
-    if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("find takes one TEXT to look for"), QStringLiteral("find"));
     const EntryFilter filter(c.words.first());
     if (filter.isEmpty())
         return usageError(c.out, QStringLiteral("find needs a TEXT that is not blank"), QStringLiteral("find"));
@@ -47,8 +45,6 @@ int runFind(Context& c)
 
 int runLint(Context& c)
 {
-    if (!c.words.isEmpty())
-        return usageError(c.out, QStringLiteral("lint takes no words"), QStringLiteral("lint"));
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out))
         return ExitUsage;

@@ -9,8 +9,6 @@ namespace KovaCli {
 
 int runLog(Context& c)
 {
-    if (!c.words.isEmpty())
-        return usageError(c.out, QStringLiteral("log takes no HOST"), QStringLiteral("log"));
     const TransferLog log(stateFolder(c.args));
     const QStringList lines = log.lines();
     if (lines.isEmpty()) {

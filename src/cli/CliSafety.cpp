@@ -169,8 +169,6 @@ int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const Devi
 
 int runRestore(Context& c)
 {
-    if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("restore needs exactly one HOST"), QStringLiteral("restore"));
     const std::optional<std::chrono::milliseconds> maxTime = maxTimeOption(c, QStringLiteral("restore"));
     if (!maxTime)
         return ExitUsage;
@@ -257,8 +255,6 @@ int runRestore(Context& c)
 
 int runPrune(Context& c)
 {
-    if (!c.words.isEmpty())
-        return usageError(c.out, QStringLiteral("prune takes no HOST"), QStringLiteral("prune"));
     const bool dryRun = c.args.flags.contains(QStringLiteral("dry-run"));
     std::optional<int> maxMB;
     std::optional<int> maxDays;

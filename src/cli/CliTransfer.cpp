@@ -155,8 +155,6 @@ QString invalidNote(qsizetype invalid)
 
 int runCheck(Context& c)
 {
-    if (c.words.isEmpty())
-        return usageError(c.out, QStringLiteral("check needs at least one HOST"), QStringLiteral("check"));
     const std::optional<DeviceRun> run = openDeviceRun(c, QStringLiteral("check"));
     if (!run)
         return ExitUsage;
@@ -243,8 +241,6 @@ int runSend(Context& c)
 
 int runReceive(Context& c)
 {
-    if (c.words.size() != 1)
-        return usageError(c.out, QStringLiteral("receive needs exactly one HOST"), QStringLiteral("receive"));
     const std::optional<std::chrono::milliseconds> maxTime = maxTimeOption(c, QStringLiteral("receive"));
     if (!maxTime)
         return ExitUsage;
