@@ -10,10 +10,7 @@
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QSet>
-#include <QStatusBar>
 
 namespace {
 
@@ -21,18 +18,6 @@ namespace {
 constexpr int kAuditParallel = 8;
 
 }  // namespace
-
-void TFormMain::createAuditMenu()
-{
-    mnuCompareCameras = new QAction(QStringLiteral("Compare with cameras…"), this);
-    mnuCompareCameras->setObjectName(QStringLiteral("mnuCompareCameras"));
-    // Beside "Preview send...", its one-camera-at-a-time sibling.
-    const QList<QAction*> actions = mnuTransfer->actions();
-    const qsizetype at = actions.indexOf(mnuPreviewSend);
-    mnuTransfer->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, mnuCompareCameras);
-    connect(mnuCompareCameras, &QAction::triggered, this, &TFormMain::mnuCompareCamerasClick);
-    connect(mnuTransfer, &QMenu::aboutToShow, this, [this] { mnuCompareCameras->setEnabled(hostModel().count() > 0); });
-}
 
 void TFormMain::showLastAuditNotice()
 {

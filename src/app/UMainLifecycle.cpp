@@ -22,10 +22,6 @@
 #include <QTimer>
 #include <QTreeView>
 
-namespace {
-constexpr int kCenterWidth = 50;
-}
-
 void TFormMain::FormCreate()
 {
     // The version information was read when the window was made (it names the state folder).
@@ -43,14 +39,15 @@ void TFormMain::FormCreate()
     copySortState();
 
     // Only host names are visible in the device list.
-    HostList1->header()->resizeSection(1, 0);
-    HostList1->header()->resizeSection(2, 0);
+    PanelRight->HostList1->header()->resizeSection(1, 0);
+    PanelRight->HostList1->header()->resizeSection(2, 0);
 
     const QDateTime now = QDateTime::currentDateTime();
-    EditDate1->setDate(now.date());
-    EditDate2->setDate(now.addDays(1).date());
-    EditTime1->setTime(QTime(0, 0, 0));
-    EditTime2->setTime(QTime(23, 59, 59));
+    const PeriodPanel& period = *PageControlEditPlate->PanelDateTime;
+    period.EditDate1->setDate(now.date());
+    period.EditDate2->setDate(now.addDays(1).date());
+    period.EditTime1->setTime(QTime(0, 0, 0));
+    period.EditTime2->setTime(QTime(23, 59, 59));
 
     FIniFileName = FWorkspace->iniFileName();
     FLstFileNameWieg = FWorkspace->lstFileNameWieg();
@@ -65,13 +62,15 @@ void TFormMain::FormCreate()
     const TOptions& options = FWorkspace->options();
     FDelimiter = options.delimiter;
     FQuoteChar = options.quoteChar;
-    chkUppercase->setChecked(options.uppercase);
-    chkUppercase2->setChecked(options.uppercase2);
-    chkAlways->setChecked(options.always);
-    mnuPasswordKeyring->setChecked(options.passwordKeyring);
+    PageControlEditPlate->chkUppercase->setChecked(options.uppercase);
+    PageControlEditPlate->chkUppercase2->setChecked(options.uppercase2);
+    PageControlEditPlate->chkAlways->setChecked(options.always);
+    Actions->mnuPasswordKeyring->setChecked(options.passwordKeyring);
+    Actions->mnuKeepCameraLists->setChecked(options.keepCameraLists);
+    Actions->mnuCheckAfterSend->setChecked(options.checkAfterSend);
     copySortState();
 
-    PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
+    PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
     SelectAllHosts();
     createUndoAndSaving();
@@ -103,7 +102,7 @@ void TFormMain::FormResize()
     const QWidget* client = centralWidget();
     if (!client || !PanelLeft)
         return;
-    const int w = client->width() - kCenterWidth;
+    const int w = client->width() - CenterPanel::kWidth;
     if (w >= 100) {
         FLeftWidth = w / 2;
         FRightWidth = w / 2;
@@ -112,7 +111,7 @@ void TFormMain::FormResize()
     if (w >= 100) {
         // The host name column spans the device list, whose size follows the panel.
         PanelRight->layout()->activate();
-        HostList1->header()->resizeSection(0, HostList1->width() - 4);
+        PanelRight->HostList1->header()->resizeSection(0, PanelRight->HostList1->width() - 4);
     }
 }
 
@@ -125,9 +124,9 @@ void TFormMain::FormDestroy()
         return;
     // The separator and quote are in the options already (setFileFormat).
     TOptions& options = FWorkspace->options();
-    options.uppercase = chkUppercase->isChecked();
-    options.uppercase2 = chkUppercase2->isChecked();
-    options.always = chkAlways->isChecked();
+    options.uppercase = PageControlEditPlate->chkUppercase->isChecked();
+    options.uppercase2 = PageControlEditPlate->chkUppercase2->isChecked();
+    options.always = PageControlEditPlate->chkAlways->isChecked();
     // Every save is attempted; each failure is shown. Saving as it happens writes the five files
     // it may write (files kept identical are not touched), after waiting for a running save.
     if (FAutoSaver) {

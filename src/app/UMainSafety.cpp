@@ -2,6 +2,7 @@
 // replaced, the check after the upload, and sending a kept copy back (restore).
 #include "app/UMain.h"
 
+#include "app/RestoreCameraDialog.h"
 #include "app/SendPreviewDialog.h"
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
@@ -11,14 +12,6 @@
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
-#include <QAction>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QMenu>
-#include <QPushButton>
 #include <QStatusBar>
 
 namespace {
@@ -26,52 +19,7 @@ namespace {
 // Cameras downloaded at once by a preview.
 constexpr int kPreviewParallel = 8;
 
-// The copy's name as the operator reads it: 20260301-100001 -> 2026-03-01 10:00:01.
-QString copyCaption(const QString& name)
-{
-    QString text = name.left(4) + u'-' + name.mid(4, 2) + u'-' + name.mid(6, 2) + u' ' + name.mid(9, 2) + u':'
-        + name.mid(11, 2) + u':' + name.mid(13, 2);
-    if (name.size() > 15)
-        text += QStringLiteral(" (") + name.mid(16) + u')';
-    return text;
-}
-
 }  // namespace
-
-void TFormMain::createSafetyMenus()
-{
-    auto item = [this](const char* name, const QString& caption) {
-        auto* a = new QAction(caption, this);
-        a->setObjectName(QLatin1String(name));
-        mnuTransfer->addAction(a);
-        return a;
-    };
-    N16 = mnuTransfer->addSeparator();
-    N16->setObjectName(QStringLiteral("N16"));
-    mnuPreviewSend = item("mnuPreviewSend", QStringLiteral("Preview send..."));
-    mnuRestoreCamera = item("mnuRestoreCamera", QStringLiteral("Restore camera..."));
-    N17 = mnuTransfer->addSeparator();
-    N17->setObjectName(QStringLiteral("N17"));
-    mnuKeepCameraLists = item("mnuKeepCameraLists", QStringLiteral("Keep camera lists before sending"));
-    mnuCheckAfterSend = item("mnuCheckAfterSend", QStringLiteral("Check lists after sending"));
-    for (QAction* a : {mnuKeepCameraLists, mnuCheckAfterSend})
-        a->setCheckable(true);
-    connect(mnuPreviewSend, &QAction::triggered, this, &TFormMain::mnuPreviewSendClick);
-    connect(mnuRestoreCamera, &QAction::triggered, this, &TFormMain::mnuRestoreCameraClick);
-    connect(
-        mnuKeepCameraLists, &QAction::toggled, this, [this](bool on) { FWorkspace->options().keepCameraLists = on; });
-    connect(mnuCheckAfterSend, &QAction::toggled, this, [this](bool on) { FWorkspace->options().checkAfterSend = on; });
-    // The items show the options as they are when the menu opens (settings may load later).
-    connect(mnuTransfer, &QMenu::aboutToShow, this, [this] {
-        mnuKeepCameraLists->setChecked(FWorkspace->options().keepCameraLists);
-        mnuCheckAfterSend->setChecked(FWorkspace->options().checkAfterSend);
-        const bool anyHost = !hostModel().selectedRows().empty();
-        mnuPreviewSend->setEnabled(anyHost);
-        mnuRestoreCamera->setEnabled(hostModel().count() > 0);
-    });
-    mnuKeepCameraLists->setChecked(FWorkspace->options().keepCameraLists);
-    mnuCheckAfterSend->setChecked(FWorkspace->options().checkAfterSend);
-}
 
 SendOptions TFormMain::sendSafetyOptions() const
 {
@@ -163,7 +111,8 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
     if (!prompts().confirm(this,
             QStringLiteral("Send the lists kept at %1 back to %2?\r\r%3\r\rThey replace all four lists the device "
                            "holds now.")
-                .arg(copyCaption(copy), host.hostname, RestoreCountLines(inCopy, now.report.entries).join(u'\r'))))
+                .arg(RestoreCameraDialog::copyCaption(copy), host.hostname,
+                    RestoreCountLines(inCopy, now.report.entries).join(u'\r'))))
         return false;
 
     const SendOptions safety = sendSafetyOptions();
@@ -193,8 +142,9 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
     TransferLog(state).append(e);
     showCameraCopyUsage();
     if (ok)
-        prompts().information(
-            this, QStringLiteral("%1 holds the lists kept at %2 again.").arg(host.hostname, copyCaption(copy)));
+        prompts().information(this,
+            QStringLiteral("%1 holds the lists kept at %2 again.")
+                .arg(host.hostname, RestoreCameraDialog::copyCaption(copy)));
     return ok;
 }
 
@@ -204,44 +154,15 @@ void TFormMain::mnuRestoreCameraClick()
     if (hosts.count() == 0)
         return;
     const QString state = FWorkspace->stateFolder();
-
-    QDialog picker(this);
-    picker.setObjectName(QStringLiteral("RestoreCameraDialog"));
-    picker.setWindowTitle(QStringLiteral("Restore camera"));
-    auto* form = new QFormLayout(&picker);
-    auto* cboDevice = new QComboBox(&picker);
-    cboDevice->setObjectName(QStringLiteral("cboDevice"));
-    auto* cboCopy = new QComboBox(&picker);
-    cboCopy->setObjectName(QStringLiteral("cboCopy"));
+    QStringList devices;
     for (int row = 0; row < hosts.count(); ++row)
-        cboDevice->addItem(HostAt(hosts, row).hostname, row);
-    const int selected = hosts.firstSelected();
-    if (selected >= 0)
-        cboDevice->setCurrentIndex(selected);
-    form->addRow(QStringLiteral("Device:"), cboDevice);
-    form->addRow(QStringLiteral("Kept copy:"), cboCopy);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &picker);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Restore..."));
-    form->addRow(buttons);
-    const auto fillCopies = [&] {
-        cboCopy->clear();
-        const QStringList copies = CameraCopies(state, cboDevice->currentText());
-        // Newest first: the one a restore most often wants.
-        for (auto it = copies.crbegin(); it != copies.crend(); ++it)
-            cboCopy->addItem(copyCaption(*it), *it);
-        if (copies.isEmpty())
-            cboCopy->addItem(QStringLiteral("(no kept copy)"));
-        cboCopy->setEnabled(!copies.isEmpty());
-        buttons->button(QDialogButtonBox::Ok)->setEnabled(!copies.isEmpty());
-    };
-    connect(cboDevice, &QComboBox::currentIndexChanged, &picker, fillCopies);
-    connect(buttons, &QDialogButtonBox::accepted, &picker, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &picker, &QDialog::reject);
-    fillCopies();
+        devices.append(HostAt(hosts, row).hostname);
+    RestoreCameraDialog picker(
+        this, devices, hosts.firstSelected(), [&state](const QString& host) { return CameraCopies(state, host); });
     if (picker.exec() != QDialog::Accepted)
         return;
-    const QString copy = cboCopy->currentData().toString();
-    const int row = cboDevice->currentData().toInt();
+    const QString copy = picker.copy();
+    const int row = picker.deviceRow();
     if (copy.isEmpty() || row < 0 || row >= hosts.count())
         return;
     restoreCamera(FWorkspace->device(row), copy);

@@ -8,23 +8,8 @@
 #include "storage/AutoSaver.h"
 #include "storage/Workspace.h"
 
+#include <QAction>
 #include <QFileDialog>
-#include <QMenu>
-#include <QMenuBar>
-
-void TFormMain::createSecurityMenus()
-{
-    mnuOptions = new QMenu(QStringLiteral("&Options"), this);
-    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
-    MainMenu1->insertMenu(mnuHelp->menuAction(), mnuOptions);
-    mnuCaFile = mnuOptions->addAction(QStringLiteral("Private certificate authority..."));
-    mnuCaFile->setObjectName(QStringLiteral("mnuCaFile"));
-    connect(mnuCaFile, &QAction::triggered, this, &TFormMain::mnuCaFileClick);
-    mnuPasswordKeyring = mnuOptions->addAction(QStringLiteral("Keep device passwords in the system keyring"));
-    mnuPasswordKeyring->setObjectName(QStringLiteral("mnuPasswordKeyring"));
-    mnuPasswordKeyring->setCheckable(true);
-    connect(mnuPasswordKeyring, &QAction::triggered, this, &TFormMain::mnuPasswordKeyringClick);
-}
 
 void TFormMain::mnuPasswordKeyringClick(bool on)
 {
@@ -34,7 +19,7 @@ void TFormMain::mnuPasswordKeyringClick(bool on)
     else
         why = FWorkspace->setPasswordKeyring(on);
     // The mark follows what holds the passwords now, whether or not the switch went through.
-    mnuPasswordKeyring->setChecked(FWorkspace->options().passwordKeyring);
+    Actions->mnuPasswordKeyring->setChecked(FWorkspace->options().passwordKeyring);
     if (FAutoSaver && !FStateReadOnly)
         FAutoSaver->markChanged(kSettingsFile);
     if (!why.isEmpty())

@@ -80,7 +80,7 @@ void TFormMain::btnSendClick()
         FWorkspace->options().continuePastErrors = dialog.continuePastErrors();
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
-        updateFleetCommands();
+        updateCommands();
         showCameraCopyUsage();
     }
 

@@ -12,11 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
-#include <QKeySequence>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
-#include <QStatusBar>
 #include <QUndoStack>
 
 namespace {
@@ -47,24 +43,6 @@ void TFormMain::createUndoAndSaving()
     FUndoStack = new QUndoStack(this);
     FUndoStack->setUndoLimit(kUndoLimit);
 
-    mnuEdit = new QMenu(QStringLiteral("&Edit"), this);
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuUndo = mnuEdit->addAction(QStringLiteral("Undo"));
-    mnuUndo->setObjectName(QStringLiteral("mnuUndo"));
-    mnuUndo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    mnuRedo = mnuEdit->addAction(QStringLiteral("Redo"));
-    mnuRedo->setObjectName(QStringLiteral("mnuRedo"));
-    mnuRedo->setShortcuts({QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
-    if (MainMenu1 && mnuFile) {
-        const QList<QAction*> menus = MainMenu1->actions();
-        const qsizetype file = menus.indexOf(mnuFile->menuAction());
-        if (file >= 0 && file + 1 < menus.size())
-            MainMenu1->insertMenu(menus[file + 1], mnuEdit);
-        else
-            MainMenu1->addMenu(mnuEdit);
-    }
-    connect(mnuUndo, &QAction::triggered, this, &TFormMain::mnuUndoClick);
-    connect(mnuRedo, &QAction::triggered, this, &TFormMain::mnuRedoClick);
     connect(FUndoStack, &QUndoStack::indexChanged, this, [this] { updateUndoActions(); });
     connect(FUndoStack, &QUndoStack::cleanChanged, this, [this] { updateUndoActions(); });
     updateUndoActions();
@@ -73,13 +51,9 @@ void TFormMain::createUndoAndSaving()
         connect(GetListByPage(page), &AccessListModel::contentChanged, this, &TFormMain::onContentChanged);
     connect(&FWorkspace->hosts(), &AccessListModel::contentChanged, this, &TFormMain::onContentChanged);
 
-    lblSaveState = new QLabel(this);
-    lblSaveState->setObjectName(QStringLiteral("lblSaveState"));
-    // A narrow window may cut the text; it must not keep the window from narrowing.
-    lblSaveState->setMinimumWidth(1);
-    StatusBar1->addPermanentWidget(lblSaveState);
     if (FStateReadOnly) {
-        lblSaveState->setText(QStringLiteral("Another copy owns the state folder: changes here are not saved"));
+        StatusBar1->lblSaveState->setText(
+            QStringLiteral("Another copy owns the state folder: changes here are not saved"));
         watchLockHolder();
         return;
     }
@@ -92,17 +66,17 @@ QStringList TFormMain::startSaving()
     const QStringList kept = FWorkspace->keepUnreadableNow();
     FAutoSaver = new AutoSaver(*FWorkspace, this);
     FAutoSaver->watchWorkspace();
-    connect(FAutoSaver, &AutoSaver::statusChanged, lblSaveState, &QLabel::setText);
+    connect(FAutoSaver, &AutoSaver::statusChanged, StatusBar1->lblSaveState, &QLabel::setText);
     auto option = [this](QCheckBox* box, bool TOptions::*field) {
         connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
             FWorkspace->options().*field = on;
             FAutoSaver->markChanged(kSettingsFile);
         });
     };
-    option(chkUppercase, &TOptions::uppercase);
-    option(chkUppercase2, &TOptions::uppercase2);
-    option(chkAlways, &TOptions::always);
-    lblSaveState->setText(QStringLiteral("All changes saved"));
+    option(PageControlEditPlate->chkUppercase, &TOptions::uppercase);
+    option(PageControlEditPlate->chkUppercase2, &TOptions::uppercase2);
+    option(PageControlEditPlate->chkAlways, &TOptions::always);
+    StatusBar1->lblSaveState->setText(QStringLiteral("All changes saved"));
     return kept;
 }
 
@@ -110,10 +84,12 @@ void TFormMain::updateUndoActions()
 {
     if (!FUndoStack)
         return;
-    mnuUndo->setEnabled(FUndoStack->canUndo());
-    mnuRedo->setEnabled(FUndoStack->canRedo());
-    mnuUndo->setText(FUndoStack->canUndo() ? QStringLiteral("Undo ") + FUndoStack->undoText() : QStringLiteral("Undo"));
-    mnuRedo->setText(FUndoStack->canRedo() ? QStringLiteral("Redo ") + FUndoStack->redoText() : QStringLiteral("Redo"));
+    // The step's name goes into the item; whether it is enabled is its rule's (MainActions).
+    Actions->mnuUndo->setText(
+        FUndoStack->canUndo() ? QStringLiteral("Undo ") + FUndoStack->undoText() : QStringLiteral("Undo"));
+    Actions->mnuRedo->setText(
+        FUndoStack->canRedo() ? QStringLiteral("Redo ") + FUndoStack->redoText() : QStringLiteral("Redo"));
+    updateCommands();
 }
 
 void TFormMain::onContentChanged()
