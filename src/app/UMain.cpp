@@ -2,6 +2,7 @@
 #include "app/UMain.h"
 
 #include "about/UVersionInfo.h"
+#include "app/ListEdits.h"
 #include "app/ListView.h"
 #include "app/ListViewBinder.h"
 #include "app/UserPrompts.h"
@@ -71,6 +72,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     font.setPixelSize(11);
     setFont(font);
 
+    FEdits = new ListEdits(*FWorkspace, this);
     createLayout();
     connectHandlers();
     connectLists();
@@ -88,8 +90,7 @@ TFormMain::~TFormMain()
 {
     // The undo stack is a child and goes after this part of the object: its last signals must
     // not reach handlers of a window that is no longer one.
-    if (FUndoStack)
-        FUndoStack->disconnect(this);
+    FEdits->disconnect(this);
 }
 
 void TFormMain::fitToScreen()

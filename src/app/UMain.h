@@ -25,6 +25,7 @@ class AuditDialog;
 class AutoSaver;
 class CheckListsDialog;
 class HttpClient;
+class ListEdits;
 class ListFilterModel;
 class StateLock;
 class TFormAbout;
@@ -39,7 +40,6 @@ class QPainter;
 class QStyleOptionViewItem;
 class QTimer;
 class QTreeView;
-class QUndoCommand;
 class QUndoStack;
 class QUrl;
 struct CameraAuditResult;
@@ -191,17 +191,10 @@ public:
     // true when the operator did (the next transfer accepts exactly that certificate).
     bool offerTrust(const QString& host, const DeviceFailure& failure);
 
-    // Undo and saving as it happens (UMainUndo.cpp)
-    QUndoStack* undoStack() const { return FUndoStack; }
+    // Undo and saving as it happens (UMainUndo.cpp); the steps are ListEdits'.
+    QUndoStack* undoStack() const;
     // nullptr in a window that does not own the state folder.
     AutoSaver* autoSaver() const { return FAutoSaver; }
-    // Replaces every row of list as one undoable step named text; commands that rebuild a list use
-    // this so their change can be taken back.
-    void ReplaceRowsUndoable(AccessListModel* list, const QString& text, ListRows&& rows, bool keepSort = true);
-    // Pushes a step whose change is already done (its first redo does nothing).
-    void PushUndoStep(QUndoCommand* step);
-    // The name steps use for a list: "Wiegand match list", "White list", ..., "Device list".
-    QString ListTitle(const AccessListModel* list) const;
     void mnuUndoClick();
     void mnuRedoClick();
 
@@ -236,7 +229,6 @@ private:
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
     bool pressDefaultButton(QObject* receiver);
     void showErrors(const QStringList& errors);
-    void copySortState();
     // What the commands' enabling reads, and every action enabled by it.
     CommandState commandState() const;
     void updateCommands();
@@ -258,50 +250,17 @@ private:
     // The one HTTP client with its cookie store, made on first use by the transfer commands.
     HttpClient& httpClient();
 
-    // Undo and saving (UMainUndo.cpp)
     void createUndoAndSaving();
     void updateUndoActions();
-    // A content change outside a step would make the kept steps wrong: they are dropped then.
-    void onContentChanged();
-    bool addOrUpdateHostUndoable(const THostInfo& info);
-    void addOrUpdateUndoable(AccessListModel* list, const QString& first, const QString& second, bool update);
-    void deleteSelectedUndoable(AccessListModel* list);
-    int deleteDuplicatesUndoable(AccessListModel* list);
-    void clearListUndoable(AccessListModel* list);
-    void spacesUndoable(AccessListModel* list, bool insert);
-    void upperCaseUndoable(AccessListModel* list);
-    void sortUndoable(AccessListModel* list, int column);
     // After a large load, once the views are laid out: the memory it freed goes back.
     void releaseFreedMemorySoon();
-    FileResult loadListUndoable(AccessListModel* list, const QString& path, int firstLine, QChar delimiter, QChar quote,
-        const QString& text, bool blanksSeparate = true);
-    void deleteRowsUndoable(AccessListModel* list, std::vector<int> rows, const QString& text = {});
 
     // Private fields, in declared order
     std::shared_ptr<TVersionInfo> FVersInfo;
-    int FPlateSortCol = 0;
-    bool FPlateSortAsc = true;
-    int FWhiteSortCol = 0;
-    bool FWhiteSortAsc = true;
-    int FBlackSortCol = 0;
-    bool FBlackSortAsc = true;
-    int FIgnoreSortCol = 0;
-    bool FIgnoreSortAsc = true;
-    int FHostSortCol = -1;
-    bool FHostSortAsc = true;
     // Separator and quote of list text files, mirroring the workspace options saved at exit.
     QChar FDelimiter = u';';
     QChar FQuoteChar = u'"';
     AccessListModel* FActiveList = nullptr;
-    QString FIniFileName;
-    QString FLstFileNameWieg;
-    QString FLstFileNameWhite;
-    QString FLstFileNameBlack;
-    QString FLstFileNameIgnore;
-    int nrof_plates = 0;
-    int nrof_selected_plates = 0;
-    int nrof_hosts = 0;
-    int nrof_selected_hosts = 0;
 
     // Owned parts
     std::unique_ptr<Workspace> FWorkspace;
@@ -320,9 +279,8 @@ private:
     bool FPlacedOnScreen = false;
     bool FDestroyed = false;
     bool FInUpdateUI = false;
-    QUndoStack* FUndoStack = nullptr;
+    ListEdits* FEdits = nullptr;
     AutoSaver* FAutoSaver = nullptr;
-    int FInStep = 0;
     // Messages of start-up steps, shown once the window is set up.
     QStringList FStartErrors;
 };

@@ -2,6 +2,8 @@
 // leaving a list, the Delete key, Enter and Ctrl+A.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
 #include "storage/Workspace.h"
@@ -38,8 +40,8 @@ CommandState TFormMain::commandState() const
         const ListFilterModel* filter = filterOf(list);
         s.selectedPlates = filter ? filter->shownSelectedCount() : list->selectedCount();
     }
-    s.canUndo = FUndoStack && FUndoStack->canUndo();
-    s.canRedo = FUndoStack && FUndoStack->canRedo();
+    s.canUndo = FEdits->stack()->canUndo();
+    s.canRedo = FEdits->stack()->canRedo();
     s.holderGone = FHolderGone;
     return s;
 }
@@ -64,10 +66,6 @@ void TFormMain::UpdateUI()
         SelectAllHosts();
 
     const CommandState state = commandState();
-    nrof_hosts = state.hosts;
-    nrof_selected_hosts = state.selectedHosts;
-    nrof_plates = state.plates;
-    nrof_selected_plates = state.selectedPlates;
 
     // The editor page follows the list page.
     PageControlEditPlate->followListPage(
@@ -100,7 +98,7 @@ void TFormMain::OnKeyUp(AccessListModel* sender, int key)
 {
     if (sender == &FWorkspace->hosts()) {
         if (key == Qt::Key_Delete)
-            deleteSelectedUndoable(sender);
+            FEdits->deleteSelected(sender);
         UpdateUI();
         return;
     }

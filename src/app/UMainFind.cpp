@@ -2,6 +2,8 @@
 // is shown, the questions before whole-list commands touch hidden entries, and "Check lists".
 #include "app/CheckListsDialog.h"
 #include "app/UMain.h"
+
+#include "app/ListEdits.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
 #include "lists/AccessListModel.h"
@@ -169,7 +171,7 @@ void TFormMain::mnuPlateDeleteEndedClick()
         return;
     std::vector<int> ended = list->endedPeriodRows(QDate::currentDate());
     const int removed = static_cast<int>(ended.size());
-    deleteRowsUndoable(list, std::move(ended), QStringLiteral("Delete ended periods in %1").arg(ListTitle(list)));
+    FEdits->deleteRows(list, std::move(ended), QStringLiteral("Delete ended periods in %1").arg(FEdits->title(list)));
     UpdateUI();
     if (removed > 0)
         prompts().information(this, QStringLiteral("Deleted %1 entries whose period has ended").arg(removed));

@@ -1,6 +1,8 @@
 // The Import command of the main window.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "app/UserPrompts.h"
 #include "import/UImport.h"
 #include "lists/AccessListModel.h"
@@ -29,9 +31,8 @@ void TFormMain::mnuFileImportClick()
     // The accepted choices serve Open, Save as ... and the state files from now on.
     setFileFormat(delimiter, quote);
     if (FActiveList) {
-        const FileResult r = loadListUndoable(FActiveList, path, firstLine, delimiter, quote,
-            QStringLiteral("Import into %1").arg(ListTitle(FActiveList)), FormImport->BlanksSeparateFields());
-        copySortState();
+        const FileResult r = FEdits->loadList(FActiveList, path, firstLine, delimiter, quote,
+            QStringLiteral("Import into %1").arg(FEdits->title(FActiveList)), FormImport->BlanksSeparateFields());
         if (!r.ok)
             prompts().error(this, r.error);
         else if (r.entriesCleaned > 0)

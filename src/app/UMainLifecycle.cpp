@@ -31,12 +31,10 @@ void TFormMain::FormCreate()
     FDelimiter = u';';
     FQuoteChar = u'"';
     FActiveList = nullptr;
-    nrof_plates = nrof_selected_plates = nrof_hosts = nrof_selected_hosts = 0;
 
     for (int page = 0; page < 4; ++page)
         FWorkspace->listByPage(page)->setSortState(0, true);
     FWorkspace->hosts().setSortState(-1, true);
-    copySortState();
 
     // Only host names are visible in the device list.
     PanelRight->HostList1->header()->resizeSection(1, 0);
@@ -48,12 +46,6 @@ void TFormMain::FormCreate()
     period.EditDate2->setDate(now.addDays(1).date());
     period.EditTime1->setTime(QTime(0, 0, 0));
     period.EditTime2->setTime(QTime(23, 59, 59));
-
-    FIniFileName = FWorkspace->iniFileName();
-    FLstFileNameWieg = FWorkspace->lstFileNameWieg();
-    FLstFileNameWhite = FWorkspace->lstFileNameWhite();
-    FLstFileNameBlack = FWorkspace->lstFileNameBlack();
-    FLstFileNameIgnore = FWorkspace->lstFileNameIgnore();
 
     // Settings, then the four lists; a step that fails does not keep the others from running.
     FStartErrors.append(FWorkspace->load());
@@ -68,7 +60,6 @@ void TFormMain::FormCreate()
     Actions->mnuPasswordKeyring->setChecked(options.passwordKeyring);
     Actions->mnuKeepCameraLists->setChecked(options.keepCameraLists);
     Actions->mnuCheckAfterSend->setChecked(options.checkAfterSend);
-    copySortState();
 
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
@@ -183,25 +174,6 @@ void TFormMain::showErrors(const QStringList& errors)
 {
     for (const QString& e : errors)
         prompts().error(this, e);
-}
-
-void TFormMain::copySortState()
-{
-    const AccessListModel& w = FWorkspace->wiegandList();
-    const AccessListModel& wh = FWorkspace->whiteList();
-    const AccessListModel& b = FWorkspace->blackList();
-    const AccessListModel& i = FWorkspace->ignoreList();
-    const AccessListModel& h = FWorkspace->hosts();
-    FPlateSortCol = w.sortColumn();
-    FPlateSortAsc = w.sortAscending();
-    FWhiteSortCol = wh.sortColumn();
-    FWhiteSortAsc = wh.sortAscending();
-    FBlackSortCol = b.sortColumn();
-    FBlackSortAsc = b.sortAscending();
-    FIgnoreSortCol = i.sortColumn();
-    FIgnoreSortAsc = i.sortAscending();
-    FHostSortCol = h.sortColumn();
-    FHostSortAsc = h.sortAscending();
 }
 
 void TFormMain::setFileFormat(QChar delimiter, QChar quote)

@@ -1,6 +1,8 @@
 // The plate editor, the bulk commands on the active list, sorting and row drawing.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
 #include "lists/AccessListModel.h"
@@ -22,20 +24,19 @@
 
 bool TFormMain::AddOrUpdateWiegand(const QString& plate, const QString& number, bool update)
 {
-    addOrUpdateUndoable(&FWorkspace->wiegandList(), plate, number, update);
+    FEdits->addOrUpdate(&FWorkspace->wiegandList(), plate, number, update);
     return true;
 }
 
 bool TFormMain::AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update)
 {
-    addOrUpdateUndoable(list, plate, validity, update);
+    FEdits->addOrUpdate(list, plate, validity, update);
     return true;
 }
 
 void TFormMain::ClearList(AccessListModel* list)
 {
     list->clearList();
-    copySortState();
 }
 
 void TFormMain::btnAddClick()
@@ -145,9 +146,9 @@ void TFormMain::mnuPlateDeleteSelectionClick()
         // While the find filter is on, selected rows it hides stay.
         const ListFilterModel* filter = filterOf(FActiveList);
         if (filter && filter->isFiltering())
-            deleteRowsUndoable(FActiveList, filter->shownSelectedRows());
+            FEdits->deleteRows(FActiveList, filter->shownSelectedRows());
         else
-            deleteSelectedUndoable(FActiveList);
+            FEdits->deleteSelected(FActiveList);
     }
     UpdateUI();
 }
@@ -167,7 +168,7 @@ void TFormMain::mnuPlateClearListClick()
     const bool yes = hidden ? ConfirmHiddenEntries(FActiveList, QStringLiteral("Delete all"))
                             : prompts().confirm(this, QStringLiteral("Clear list ?"));
     if (yes && FActiveList)
-        clearListUndoable(FActiveList);
+        FEdits->clearList(FActiveList);
     UpdateUI();
 }
 
@@ -190,7 +191,7 @@ void TFormMain::mnuPlateUpperCaseClick()
     if (!ConfirmHiddenEntries(FActiveList, QStringLiteral("To upper case")))
         return;
     if (FActiveList)
-        upperCaseUndoable(FActiveList);
+        FEdits->upperCase(FActiveList);
 }
 
 void TFormMain::DeleteDuplicates(AccessListModel* list)
@@ -200,7 +201,7 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
     int removed = 0;
     {
         WaitCursor wait;
-        removed = deleteDuplicatesUndoable(list);
+        removed = FEdits->deleteDuplicates(list);
     }
     if (removed > 0)
         prompts().information(this, QStringLiteral("Deleted %1 plates").arg(removed));
@@ -211,20 +212,19 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
 void TFormMain::RemoveSpaces(AccessListModel* list)
 {
     if (list)
-        spacesUndoable(list, false);
+        FEdits->spaces(list, false);
 }
 
 void TFormMain::InsertSpaces(AccessListModel* list)
 {
     if (list)
-        spacesUndoable(list, true);
+        FEdits->spaces(list, true);
 }
 
 void TFormMain::DoColumnClick(AccessListModel* sender, int column)
 {
     WaitCursor wait;
-    sortUndoable(sender, column);
-    copySortState();
+    FEdits->sort(sender, column);
 }
 
 int TFormMain::DoCompare(AccessListModel* sender, int row1, int row2) const

@@ -2,6 +2,8 @@
 // run on a worker thread behind a modal progress box; the boxes they raise are shown here.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
@@ -162,10 +164,10 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         cleaned += result.cleaned[static_cast<size_t>(page)];
         invalid += result.invalid[static_cast<size_t>(page)];
         AccessListModel* list = GetListByPage(page);
-        UndoSteps::ReplaceRows(ListTitle(list), *list, std::move(*arrived), step);
+        UndoSteps::ReplaceRows(FEdits->title(list), *list, std::move(*arrived), step);
     }
     if (step->childCount() > 0)
-        PushUndoStep(step);
+        FEdits->push(step);
     else
         delete step;
     releaseFreedMemorySoon();
