@@ -74,6 +74,8 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
 
     FEdits = new ListEdits(*FWorkspace, this);
     createLayout();
+    Cameras = new CameraCommands(*this);
+    ListChecks = new ListCheckCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -144,31 +146,35 @@ void TFormMain::connectHandlers()
 {
     // Each action to its handler.
     const MainActions& a = *Actions;
-    const std::pair<QAction*, void (TFormMain::*)()> handlers[] = {{a.mnuFileNew, &TFormMain::mnuPlateClearListClick},
-        {a.mnuFileOpen, &TFormMain::mnuFileOpenClick}, {a.mnuFileSave, &TFormMain::mnuFileSaveClick},
-        {a.mnuFileImport, &TFormMain::mnuFileImportClick}, {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick},
-        {a.mnuExit, &TFormMain::mnuExitClick}, {a.mnuUndo, &TFormMain::mnuUndoClick},
-        {a.mnuRedo, &TFormMain::mnuRedoClick}, {a.mnuSend, &TFormMain::btnSendClick},
-        {a.mnuReceive, &TFormMain::btnReceiveClick}, {a.mnuPreviewSend, &TFormMain::mnuPreviewSendClick},
-        {a.mnuCompareCameras, &TFormMain::mnuCompareCamerasClick},
-        {a.mnuRestoreCamera, &TFormMain::mnuRestoreCameraClick},
-        {a.mnuPlateDeleteSelection, &TFormMain::mnuPlateDeleteSelectionClick},
-        {a.mnuPlateDeleteDuplicates, &TFormMain::mnuPlateDeleteDuplicatesClick},
-        {a.mnuPlateClearList, &TFormMain::mnuPlateClearListClick},
-        {a.mnuPlateRemoveSpaces, &TFormMain::mnuSpaceRemoveClick},
-        {a.mnuPlateInsertSpaces, &TFormMain::mnuPlateInsertSpacesClick},
-        {a.mnuPlateUppercase, &TFormMain::mnuPlateUpperCaseClick},
-        {a.mnuPlateSelectAll, &TFormMain::mnuPlateSelectAllClick},
-        {a.mnuPlateCheckLists, &TFormMain::mnuPlateCheckListsClick},
-        {a.mnuPlateDeleteEnded, &TFormMain::mnuPlateDeleteEndedClick},
-        {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
-        {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
-        {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
-        {a.mnuHostClear, &TFormMain::mnuHostClearClick}, {a.mnuCaFile, &TFormMain::mnuCaFileClick},
-        {a.mnuTransferLog, &TFormMain::mnuTransferLogClick}, {a.mnuAbout, &TFormMain::mnuAboutClick}};
+    const std::pair<QAction*, void (TFormMain::*)()> handlers[]
+        = {{a.mnuFileNew, &TFormMain::mnuPlateClearListClick}, {a.mnuFileOpen, &TFormMain::mnuFileOpenClick},
+            {a.mnuFileSave, &TFormMain::mnuFileSaveClick}, {a.mnuFileImport, &TFormMain::mnuFileImportClick},
+            {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
+            {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
+            {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
+            {a.mnuPlateDeleteSelection, &TFormMain::mnuPlateDeleteSelectionClick},
+            {a.mnuPlateDeleteDuplicates, &TFormMain::mnuPlateDeleteDuplicatesClick},
+            {a.mnuPlateClearList, &TFormMain::mnuPlateClearListClick},
+            {a.mnuPlateRemoveSpaces, &TFormMain::mnuSpaceRemoveClick},
+            {a.mnuPlateInsertSpaces, &TFormMain::mnuPlateInsertSpacesClick},
+            {a.mnuPlateUppercase, &TFormMain::mnuPlateUpperCaseClick},
+            {a.mnuPlateSelectAll, &TFormMain::mnuPlateSelectAllClick},
+            {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
+            {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
+            {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
+            {a.mnuHostClear, &TFormMain::mnuHostClearClick}, {a.mnuTransferLog, &TFormMain::mnuTransferLogClick},
+            {a.mnuAbout, &TFormMain::mnuAboutClick}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
-    connect(a.mnuPasswordKeyring, &QAction::triggered, this, &TFormMain::mnuPasswordKeyringClick);
+    const std::pair<QAction*, void (CameraCommands::*)()> cameraHandlers[] = {
+        {a.mnuPreviewSend, &CameraCommands::mnuPreviewSendClick},
+        {a.mnuCompareCameras, &CameraCommands::mnuCompareCamerasClick},
+        {a.mnuRestoreCamera, &CameraCommands::mnuRestoreCameraClick}, {a.mnuCaFile, &CameraCommands::mnuCaFileClick}};
+    for (const auto& [action, handler] : cameraHandlers)
+        connect(action, &QAction::triggered, Cameras, handler);
+    connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
+    connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
+    connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
     connect(
         a.mnuKeepCameraLists, &QAction::toggled, this, [this](bool on) { FWorkspace->options().keepCameraLists = on; });
     connect(

@@ -1,18 +1,17 @@
 #pragma once
-// The main window, composed of its parts: plate editor and list pages on the left (PlateEditor,
-// PlateListPages), ">>>" and "<" in the middle (CenterPanel), device editor and list on the right
-// (DevicePanel), the status bar, and every command as one action (MainActions) placed in the
-// menus (MainMenus). The lists live in models owned by the workspace; the window wires the parts
-// to them and shows what the units report. Handlers are spread over UMain*.cpp by concern.
+// The main window, composed of parts that own their controls (PlateEditor, PlateListPages,
+// CenterPanel, DevicePanel, MainStatusBar) and of every command as one action (MainActions) placed
+// in the menus (MainMenus). It wires them to the lists, which the workspace owns, and to the units.
 
+#include "app/CameraCommands.h"
 #include "app/DevicePanel.h"
+#include "app/ListCheckCommands.h"
 #include "app/MainActions.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
 #include "app/PlateEditor.h"
 #include "app/PlateListPages.h"
 #include "lists/HostInfo.h"
-#include "lists/ListChecker.h"
 #include "storage/ListFiles.h"
 
 #include <QMainWindow>
@@ -21,9 +20,7 @@
 #include <memory>
 
 class AccessListModel;
-class AuditDialog;
 class AutoSaver;
-class CheckListsDialog;
 class HttpClient;
 class ListEdits;
 class ListFilterModel;
@@ -33,32 +30,25 @@ class TFormImport;
 class TVersionInfo;
 class UserPrompts;
 class Workspace;
-class QDateTime;
 class QFileDialog;
 class QModelIndex;
 class QPainter;
 class QStyleOptionViewItem;
 class QTimer;
 class QTreeView;
-class QUndoStack;
 class QUrl;
-struct CameraAuditResult;
-struct DeviceFailure;
-struct DevicePreview;
-struct SendOptions;
 
 class TFormMain : public QMainWindow
 {
     Q_OBJECT
 public:
-    // prompts: where message boxes go (not owned; nullptr = ordinary message boxes). Creating the
-    // window runs FormCreate: the state folder is made, settings and lists are loaded.
+    // prompts: where message boxes go (not owned; nullptr: message boxes). Runs FormCreate.
     explicit TFormMain(UserPrompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     void setPrompts(UserPrompts* prompts);
     UserPrompts& prompts() const;
-    // The dialogs are created after the window (program entry) and handed in; not owned.
+    // Made after the window (program entry) and handed in; not owned.
     void setImportDialog(TFormImport* dialog) { FormImport = dialog; }
     void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
 
@@ -66,22 +56,16 @@ public:
     // False when another program held the state folder at start-up: this window never writes it.
     bool ownsState() const { return !FStateReadOnly; }
     AccessListModel& hostModel() const;
-    // The view that shows a list (one of the four access lists or the device list), or nullptr.
+    // The view that shows a list, or nullptr; what it shows of an access list (the find filter).
     QTreeView* viewOf(const AccessListModel* list) const;
-    // What the view of an access list shows; nullptr for the device list.
     ListFilterModel* filterOf(const AccessListModel* list) const;
 
-    // Hooks for tests, each replacing a dialog or the browser: the file names for Open, Save as
-    // ... and Import (empty: cancelled), the device web page, the CA file, the audit's table and
-    // the dialog of "Check lists" (instead of their being shown modally).
+    // For tests: the file names for Open, Save as ... and Import (empty: cancelled), the browser.
     virtual QString chooseOpenFile();
     virtual QString chooseSaveFile();
     std::function<QString()> openFileHook;
     std::function<QString()> saveFileHook;
     std::function<void(const QUrl&)> openUrlHook;
-    std::function<QString()> caFileHook;
-    std::function<void(AuditDialog&)> auditHook;
-    std::function<void(CheckListsDialog&)> checkListsHook;
 
     // Lifecycle (UMainLifecycle.cpp)
     void FormCreate();
@@ -104,7 +88,6 @@ public:
     // Access lists and the plate editor (UMainPlates.cpp)
     bool AddOrUpdateWiegand(const QString& plate, const QString& number, bool update);
     bool AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update);
-    void ClearList(AccessListModel* list);
     void btnAddClick();
     void btnAdd2Click();
     void OnSelectPlate(AccessListModel* sender, int row, bool selected);
@@ -118,11 +101,10 @@ public:
     void RemoveSpaces(AccessListModel* list);
     void InsertSpaces(AccessListModel* list);
     void DoColumnClick(AccessListModel* sender, int column);
-    int DoCompare(AccessListModel* sender, int row1, int row2) const;
     void OnDrawItem(
         QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
-    // Find box, counts, "Select all", "Check lists", "Delete ended periods" (UMainFind.cpp)
+    // Find box, counts, "Select all" (UMainFind.cpp)
     void edtFindChange();
     void UpdateListCaptions();
     // Asks before a whole-list command acts on entries the find filter hides; true to go on.
@@ -130,11 +112,6 @@ public:
     // Tells in the status bar when the entry just added or updated is hidden by the find filter.
     void ReportHiddenAdd(AccessListModel* list, const QString& plate);
     void mnuPlateSelectAllClick();
-    void mnuPlateCheckListsClick();
-    void mnuPlateDeleteEndedClick();
-    std::vector<ListChecker::Finding> CheckLists() const;
-    // Shows a finding's entries selected on their list page.
-    void SelectFinding(const ListChecker::Finding& finding);
 
     // Devices (UMainHosts.cpp, UMainFleet.cpp)
     bool AddOrUpdateHost(THostInfo info);
@@ -148,8 +125,7 @@ public:
     void OnSelectHost(int row, bool selected);
     // Selects exactly the devices the last send marked as failed, so ">>>" retries only them.
     void mnuHostSelectFailedClick();
-    // Help > "Transfer log": the record of every send and receive.
-    void mnuTransferLogClick();
+    void mnuTransferLogClick();  // Help > "Transfer log"
 
     // Files (UMainFiles.cpp, UMainImport.cpp)
     void mnuFileOpenClick();
@@ -162,39 +138,8 @@ public:
     bool SendToDevice(const THostInfo& host);
     bool ReceiveFromDevice(const THostInfo& host);
 
-    // Before a send (UMainSafety.cpp): what a send would change on each device (previewSend does
-    // the work of "Preview send..." without its dialog), and sending a kept copy back.
-    void mnuPreviewSendClick();
-    std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices, bool keepChanges);
-    void mnuRestoreCameraClick();
-    // Sends a kept copy back to a device after the operator confirmed it; true when it was sent.
-    bool restoreCamera(const THostInfo& host, const QString& copy);
-    SendOptions sendSafetyOptions() const;
-    // The status bar's word on the space the cameras' kept copies take.
-    void showCameraCopyUsage();
-
-    // Transfer > "Compare with cameras…" (UMainAudit.cpp): the selected devices (all when none
-    // is), the table, and on request a send to those that differ.
-    void mnuCompareCamerasClick();
-    std::vector<CameraAuditResult> compareWithCameras(
-        const std::vector<THostInfo>& devices, const QDateTime& auditTime);
-    // The status bar tells of the last audit in the transfer log when a camera still differed.
-    void showLastAuditNotice();
-
-    // Connection settings (UMainSecurity.cpp)
-    void mnuCaFileClick();
-    // The authorities file trusted besides the system's; empty: the system's only.
-    void setCaFile(const QString& path);
-    // Options > "Keep device passwords in the system keyring": moves them there, or back.
-    void mnuPasswordKeyringClick(bool on);
-    // After a device failed because of its certificate: shows it and asks whether to trust it;
-    // true when the operator did (the next transfer accepts exactly that certificate).
-    bool offerTrust(const QString& host, const DeviceFailure& failure);
-
     // Undo and saving as it happens (UMainUndo.cpp); the steps are ListEdits'.
-    QUndoStack* undoStack() const;
-    // nullptr in a window that does not own the state folder.
-    AutoSaver* autoSaver() const { return FAutoSaver; }
+    AutoSaver* autoSaver() const { return FAutoSaver; }  // nullptr unless ownsState()
     void mnuUndoClick();
     void mnuRedoClick();
 
@@ -208,8 +153,13 @@ public:
     MainStatusBar* StatusBar1 = nullptr;
     MainActions* Actions = nullptr;
     MainMenus* Menus = nullptr;
+    CameraCommands* Cameras = nullptr;
+    ListCheckCommands* ListChecks = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
+
+    HttpClient& httpClient();                     // the one client and its cookies, made on first use
+    ListEdits& edits() const { return *FEdits; }  // every change of a list, as an undoable step
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -218,7 +168,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Construction (UMain.cpp, MainWindowLayout.cpp)
     void createLayout();
     void createFileDialogs();
     void connectHandlers();
@@ -234,35 +183,21 @@ private:
     void updateCommands();
     // Saving as it happens, from now on (UMainUndo.cpp); returns what the operator is told.
     QStringList startSaving();
-    // A window that could not take the lock (UMainStateLock.cpp) checks every few seconds whether
-    // its holder has ended, then offers mnuFileTakeOver, which takes the lock and saves all.
+    // Without the lock (UMainStateLock.cpp): offers mnuFileTakeOver once its holder has ended.
     void watchLockHolder();
     void mnuFileTakeOverClick();
-    // Keeps the window's current separator and quote and the workspace options in step.
+    // The separator and quote of list files from now on (saved with the settings).
     void setFileFormat(QChar delimiter, QChar quote);
-    // The device editor shows one device (never its password).
-    void showHostInEditor(int row);
     // The editors follow the row the operator moved to in a list (the current row).
     void OnCurrentRow(AccessListModel* sender);
-    void updateSendTarget();
-    // The device list's count and the status bar's count of shown entries.
     void showCounts();
-    // The one HTTP client with its cookie store, made on first use by the transfer commands.
-    HttpClient& httpClient();
-
     void createUndoAndSaving();
     void updateUndoActions();
     // After a large load, once the views are laid out: the memory it freed goes back.
     void releaseFreedMemorySoon();
 
-    // Private fields, in declared order
     std::shared_ptr<TVersionInfo> FVersInfo;
-    // Separator and quote of list text files, mirroring the workspace options saved at exit.
-    QChar FDelimiter = u';';
-    QChar FQuoteChar = u'"';
     AccessListModel* FActiveList = nullptr;
-
-    // Owned parts
     std::unique_ptr<Workspace> FWorkspace;
     std::unique_ptr<StateLock> FStateLock;
     bool FStateReadOnly = false;
@@ -281,6 +216,5 @@ private:
     bool FInUpdateUI = false;
     ListEdits* FEdits = nullptr;
     AutoSaver* FAutoSaver = nullptr;
-    // Messages of start-up steps, shown once the window is set up.
-    QStringList FStartErrors;
+    QStringList FStartErrors;  // shown once the window is set up
 };

@@ -49,7 +49,9 @@ CommandState TFormMain::commandState() const
 void TFormMain::updateCommands()
 {
     Actions->update(commandState());
-    updateSendTarget();
+    // The status bar tells how many devices ">>>" sends to.
+    const AccessListModel& hosts = FWorkspace->hosts();
+    StatusBar1->showSendTarget(hosts.selectedCount(), hosts.count());
 }
 
 void TFormMain::UpdateUI()
@@ -75,7 +77,7 @@ void TFormMain::UpdateUI()
     // The buttons do what the Transfer menu's first two items do.
     PanelCenter->btnSend->setEnabled(Actions->mnuSend->isEnabled());
     PanelCenter->btnReceive->setEnabled(Actions->mnuReceive->isEnabled());
-    updateSendTarget();
+    StatusBar1->showSendTarget(state.selectedHosts, state.hosts);
 
     FInUpdateUI = false;
 }

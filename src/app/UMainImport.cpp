@@ -7,6 +7,7 @@
 #include "import/UImport.h"
 #include "lists/AccessListModel.h"
 #include "storage/ListFiles.h"
+#include "storage/Workspace.h"
 
 void TFormMain::mnuFileImportClick()
 {
@@ -20,8 +21,8 @@ void TFormMain::mnuFileImportClick()
     // Every import starts at line 1; the line chosen last time is not kept.
     int firstLine = 1;
     FormImport->SetSecondColumnHeading(FActiveList != nullptr && FActiveList == GetListByPage(0));
-    QChar delimiter = FDelimiter;
-    QChar quote = FQuoteChar;
+    QChar delimiter = FWorkspace->options().delimiter;
+    QChar quote = FWorkspace->options().quoteChar;
     QString error;
     if (!ExecuteImport(*FormImport, path, firstLine, delimiter, quote, &error)) {
         if (!error.isEmpty())

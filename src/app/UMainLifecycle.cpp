@@ -28,8 +28,6 @@ void TFormMain::FormCreate()
     const QString version = FVersInfo ? FVersInfo->ProductVersion() : QString();
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" v") + version);
 
-    FDelimiter = u';';
-    FQuoteChar = u'"';
     FActiveList = nullptr;
 
     for (int page = 0; page < 4; ++page)
@@ -52,8 +50,6 @@ void TFormMain::FormCreate()
     if (const QString notice = FWorkspace->keyringNotice(); !notice.isEmpty())
         FStartErrors.append(notice);
     const TOptions& options = FWorkspace->options();
-    FDelimiter = options.delimiter;
-    FQuoteChar = options.quoteChar;
     PageControlEditPlate->chkUppercase->setChecked(options.uppercase);
     PageControlEditPlate->chkUppercase2->setChecked(options.uppercase2);
     PageControlEditPlate->chkAlways->setChecked(options.always);
@@ -67,7 +63,7 @@ void TFormMain::FormCreate()
     createUndoAndSaving();
     UpdateUI();
 
-    showLastAuditNotice();
+    Cameras->showLastAuditNotice();
 
     const QStringList errors = FStartErrors;
     FStartErrors.clear();
@@ -178,8 +174,6 @@ void TFormMain::showErrors(const QStringList& errors)
 
 void TFormMain::setFileFormat(QChar delimiter, QChar quote)
 {
-    FDelimiter = delimiter;
-    FQuoteChar = quote;
     const bool changed = FWorkspace->options().delimiter != delimiter || FWorkspace->options().quoteChar != quote;
     FWorkspace->options().delimiter = delimiter;
     FWorkspace->options().quoteChar = quote;

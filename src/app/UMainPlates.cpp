@@ -34,11 +34,6 @@ bool TFormMain::AddOrUpdatePlate(AccessListModel* list, const QString& plate, co
     return true;
 }
 
-void TFormMain::ClearList(AccessListModel* list)
-{
-    list->clearList();
-}
-
 void TFormMain::btnAddClick()
 {
     const PlateEditor& e = *PageControlEditPlate;
@@ -135,7 +130,7 @@ void TFormMain::OnCurrentRow(AccessListModel* sender)
     if (row < 0 || row >= sender->count())
         return;
     if (sender == &FWorkspace->hosts())
-        showHostInEditor(row);
+        PanelRight->showDevice(sender->cell(row, 0), sender->cell(row, 1));
     else
         OnSelectPlate(sender, row, sender->isSelected(row));
 }
@@ -225,11 +220,6 @@ void TFormMain::DoColumnClick(AccessListModel* sender, int column)
 {
     WaitCursor wait;
     FEdits->sort(sender, column);
-}
-
-int TFormMain::DoCompare(AccessListModel* sender, int row1, int row2) const
-{
-    return sender ? sender->compareRows(row1, row2) : 0;
 }
 
 void TFormMain::OnDrawItem(

@@ -55,7 +55,7 @@ void TFormMain::btnSendClick()
 
         const DeviceListSnapshot lists = listsSnapshot();
         HttpClient& http = httpClient();
-        const SendOptions safety = sendSafetyOptions();
+        const SendOptions safety = Cameras->sendSafetyOptions();
 
         TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
         QStringList names;
@@ -83,7 +83,7 @@ void TFormMain::btnSendClick()
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
         updateCommands();
-        showCameraCopyUsage();
+        Cameras->showCameraCopyUsage();
     }
 
     const SendSummary summary = ComposeSendSummary(result);
@@ -96,7 +96,7 @@ void TFormMain::btnSendClick()
     // A camera that showed a certificate nobody vouches for got nothing; now the operator may trust it.
     for (const DeviceOutcome& d : result.devices)
         if (d.state == DeviceOutcome::State::Failed)
-            offerTrust(d.host, d.report.failure);
+            Cameras->offerTrust(d.host, d.report.failure);
 }
 
 void TFormMain::btnReceiveClick()
@@ -117,7 +117,7 @@ bool TFormMain::SendToDevice(const THostInfo& host)
 {
     const DeviceListSnapshot lists = listsSnapshot();
     HttpClient& http = httpClient();
-    const SendOptions safety = sendSafetyOptions();
+    const SendOptions safety = Cameras->sendSafetyOptions();
 
     bool ok = false;
     TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
@@ -127,7 +127,7 @@ bool TFormMain::SendToDevice(const THostInfo& host)
             transfer.setSendOptions(safety);
             ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
         });
-    showCameraCopyUsage();
+    Cameras->showCameraCopyUsage();
     return ok;
 }
 
@@ -178,6 +178,6 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         removed.append(InvalidBytesMessage(invalid));
     if (!removed.isEmpty())
         prompts().information(this, removed.join(QStringLiteral("\r\r")));
-    offerTrust(host.hostname, result.report.failure);
+    Cameras->offerTrust(host.hostname, result.report.failure);
     return result.ok;
 }

@@ -67,8 +67,3 @@ void TFormMain::mnuRedoClick()
     if (FEdits->redo())
         UpdateUI();
 }
-
-QUndoStack* TFormMain::undoStack() const
-{
-    return FEdits->stack();
-}

@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, CheckListsShowsFindingsAndSelectsTheirEntries)
     list(3).append(QStringLiteral("OLD"), kEnded);
     w.PlateLists->edtFind->setText(QStringLiteral("OK"));  // hides the entries the findings name
     int lines = -1;
-    w.checkListsHook = [&](CheckListsDialog& dialog) {
+    w.ListChecks->checkListsHook = [&](CheckListsDialog& dialog) {
         lines = dialog.lstFindings->topLevelItemCount();
         EXPECT_EQ(dialog.lstFindings->topLevelItem(0)->text(0), QStringLiteral("On white and black list"));
         EXPECT_EQ(dialog.lstFindings->topLevelItem(0)->text(2), QStringLiteral("White list"));

@@ -96,7 +96,7 @@ TEST_F(SecurityWindowTest, APrivateAuthorityChosenInOptionsLetsItsCameraPass)
     TFormMain& w = open();
     addHost(cameraHost());
     const QString ca = s_certs->pem(QStringLiteral("ca"));
-    w.caFileHook = [&ca] { return ca; };
+    w.Cameras->caFileHook = [&ca] { return ca; };
     w.Actions->mnuCaFile->trigger();
     EXPECT_EQ(w.workspace().options().caFile, ca);
     w.btnSendClick();

@@ -1,5 +1,7 @@
 // Before a send: the preview of what it would change, keeping each camera's lists before they are
 // replaced, the check after the upload, and sending a kept copy back (restore).
+#include "app/CameraCommands.h"
+
 #include "app/UMain.h"
 
 #include "app/RestoreCameraDialog.h"
@@ -21,36 +23,44 @@ constexpr int kPreviewParallel = 8;
 
 }  // namespace
 
-SendOptions TFormMain::sendSafetyOptions() const
+CameraCommands::CameraCommands(TFormMain& window)
+    : QObject(&window)
+    , m_w(window)
+{
+    setObjectName(QStringLiteral("Cameras"));
+}
+
+SendOptions CameraCommands::sendSafetyOptions() const
 {
     SendOptions o;
-    o.checkAfterSend = FWorkspace->options().checkAfterSend;
-    if (FWorkspace->options().keepCameraLists)
-        o.keep = KeepCopiesWithin(FWorkspace->stateFolder(), CameraCopyLimitsOf(FWorkspace->options()));
+    o.checkAfterSend = m_w.workspace().options().checkAfterSend;
+    if (m_w.workspace().options().keepCameraLists)
+        o.keep = KeepCopiesWithin(m_w.workspace().stateFolder(), CameraCopyLimitsOf(m_w.workspace().options()));
     return o;
 }
 
-void TFormMain::showCameraCopyUsage()
+void CameraCommands::showCameraCopyUsage()
 {
-    if (!FWorkspace->options().keepCameraLists)
+    if (!m_w.workspace().options().keepCameraLists)
         return;
     QStringList hosts;
-    for (int row = 0; row < hostModel().count(); ++row)
-        hosts.append(HostAt(hostModel(), row).hostname);
-    StatusBar1->showMessage(QStringLiteral("Camera copies: %1")
-                                .arg(DescribeCameraCopyUsage(CameraCopiesUsage(FWorkspace->stateFolder(), hosts))));
+    for (int row = 0; row < m_w.hostModel().count(); ++row)
+        hosts.append(HostAt(m_w.hostModel(), row).hostname);
+    m_w.StatusBar1->showMessage(
+        QStringLiteral("Camera copies: %1")
+            .arg(DescribeCameraCopyUsage(CameraCopiesUsage(m_w.workspace().stateFolder(), hosts))));
 }
 
-std::vector<DevicePreview> TFormMain::previewSend(const std::vector<THostInfo>& devices, bool keepChanges)
+std::vector<DevicePreview> CameraCommands::previewSend(const std::vector<THostInfo>& devices, bool keepChanges)
 {
-    const DeviceListSnapshot lists = listsSnapshot();
+    const DeviceListSnapshot lists = m_w.listsSnapshot();
     const DeviceLines pc = SnapshotLines(lists);
 
     std::vector<DevicePreview> previews;
-    TransferDialog dialog(this, QStringLiteral("Preview send"));
+    TransferDialog dialog(&m_w, QStringLiteral("Preview send"));
     dialog.setDevices(devices);
     dialog.setContinueOptionVisible(false);
-    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+    dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             previews = PreviewSend(devices, pc, kPreviewParallel, keepChanges, events.cancel,
                 [&dialog](int index, const DevicePreview& p) {
@@ -64,25 +74,25 @@ std::vector<DevicePreview> TFormMain::previewSend(const std::vector<THostInfo>& 
     return previews;
 }
 
-void TFormMain::mnuPreviewSendClick()
+void CameraCommands::mnuPreviewSendClick()
 {
-    AccessListModel& hosts = hostModel();
+    AccessListModel& hosts = m_w.hostModel();
     std::vector<THostInfo> devices;
     QStringList names;
     for (const int row : hosts.selectedRows()) {
-        devices.push_back(FWorkspace->device(row));
+        devices.push_back(m_w.workspace().device(row));
         names.append(devices.back().hostname);
     }
     if (devices.empty())
         return;
-    SendPreviewDialog dialog(this, names, previewSend(devices, true));
+    SendPreviewDialog dialog(&m_w, names, previewSend(devices, true));
     dialog.exec();
 }
 
-bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
+bool CameraCommands::restoreCamera(const THostInfo& host, const QString& copy)
 {
-    const QString state = FWorkspace->stateFolder();
-    HttpClient& http = httpClient();
+    const QString state = m_w.workspace().stateFolder();
+    HttpClient& http = m_w.httpClient();
     // The copy is read and checked, and the camera's lists counted, on the worker thread: a copy's
     // file may be large or slow, and the window stays responsive.
     DeviceFiles files;
@@ -90,10 +100,10 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
     QString copyError;
     DeviceHeld now;
     {
-        TransferDialog reading(this, QStringLiteral("Restore camera"));
+        TransferDialog reading(&m_w, QStringLiteral("Restore camera"));
         reading.setDevices({host.hostname});
         reading.setContinueOptionVisible(false);
-        reading.run([this, &reading](const QString& message) { prompts().error(&reading, message); },
+        reading.run([this, &reading](const QString& message) { m_w.prompts().error(&reading, message); },
             [&](const TransferEvents& events) {
                 if (!ReadCameraCopy(state, host.hostname, copy, files, &copyError)
                     || !CheckCameraCopy(files, inCopy, &copyError))
@@ -102,13 +112,13 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
                 now = transfer.ReadDeviceLists(host);
             });
         if (!copyError.isEmpty()) {
-            prompts().error(this, copyError);
+            m_w.prompts().error(&m_w, copyError);
             return false;
         }
         if (!now.ok || reading.cancelRequested())
             return false;
     }
-    if (!prompts().confirm(this,
+    if (!m_w.prompts().confirm(&m_w,
             QStringLiteral("Send the lists kept at %1 back to %2?\r\r%3\r\rThey replace all four lists the device "
                            "holds now.")
                 .arg(RestoreCameraDialog::copyCaption(copy), host.hostname,
@@ -118,10 +128,10 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
     const SendOptions safety = sendSafetyOptions();
     bool ok = false;
     DeviceReport report;
-    TransferDialog dialog(this, QStringLiteral("Restore camera"));
+    TransferDialog dialog(&m_w, QStringLiteral("Restore camera"));
     dialog.setDevices({host.hostname});
     dialog.setContinueOptionVisible(false);
-    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+    dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
             transfer.setSendOptions(safety);
@@ -142,28 +152,28 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
     TransferLog(state).append(e);
     showCameraCopyUsage();
     if (ok)
-        prompts().information(this,
+        m_w.prompts().information(&m_w,
             QStringLiteral("%1 holds the lists kept at %2 again.")
                 .arg(host.hostname, RestoreCameraDialog::copyCaption(copy)));
     return ok;
 }
 
-void TFormMain::mnuRestoreCameraClick()
+void CameraCommands::mnuRestoreCameraClick()
 {
-    AccessListModel& hosts = hostModel();
+    AccessListModel& hosts = m_w.hostModel();
     if (hosts.count() == 0)
         return;
-    const QString state = FWorkspace->stateFolder();
+    const QString state = m_w.workspace().stateFolder();
     QStringList devices;
     for (int row = 0; row < hosts.count(); ++row)
         devices.append(HostAt(hosts, row).hostname);
     RestoreCameraDialog picker(
-        this, devices, hosts.firstSelected(), [&state](const QString& host) { return CameraCopies(state, host); });
+        &m_w, devices, hosts.firstSelected(), [&state](const QString& host) { return CameraCopies(state, host); });
     if (picker.exec() != QDialog::Accepted)
         return;
     const QString copy = picker.copy();
     const int row = picker.deviceRow();
     if (copy.isEmpty() || row < 0 || row >= hosts.count())
         return;
-    restoreCamera(FWorkspace->device(row), copy);
+    restoreCamera(m_w.workspace().device(row), copy);
 }
