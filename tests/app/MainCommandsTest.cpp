@@ -270,3 +270,75 @@ TEST_F(MainWindowTest, EnterOnAButtonPressesThatButton)
     QTest::keyClick(w.PanelRight->EditHost, Qt::Key_Return);
     EXPECT_EQ(list(0).count(), 1);
 }
+
+TEST_F(MainWindowTest, EachPopupItemIsTheMenuBarsOwnAction)
+{
+    TFormMain& w = open();
+    // One action per command: the popup shows the very action of the menu bar, so its text,
+    // shortcut and enabled state cannot differ from the menu item's.
+    const std::pair<QMenu*, QMenu*> pairs[]
+        = {{w.Menus->PopupMenu1, w.Menus->mnuPlate}, {w.Menus->PopupMenu2, w.Menus->mnuHost}};
+    for (const auto& [popup, menu] : pairs) {
+        int items = 0;
+        for (QAction* a : popup->actions()) {
+            if (a->isSeparator())
+                continue;
+            ++items;
+            EXPECT_TRUE(menu->actions().contains(a)) << a->objectName().toStdString();
+        }
+        EXPECT_GE(items, 5);
+    }
+    EXPECT_EQ(w.Menus->PopupMenu2->actions().at(2)->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
+}
+
+TEST(MainActionsTest, EachActionIsEnabledByItsRuleAlone)
+{
+    MainActions a(nullptr);
+    struct Case {
+        const char* what;
+        CommandState state;
+        std::vector<QAction*> enabled;
+        std::vector<QAction*> disabled;
+    };
+    CommandState none;
+    CommandState twoHosts;
+    twoHosts.hosts = 3;
+    twoHosts.selectedHosts = 2;
+    CommandState oneHost = twoHosts;
+    oneHost.selectedHosts = 1;
+    CommandState plates;
+    plates.plates = 4;
+    CommandState selectedPlate = plates;
+    selectedPlate.selectedPlates = 1;
+    CommandState failed = twoHosts;
+    failed.failedHosts = 1;
+    CommandState steps;
+    steps.canUndo = true;
+    steps.holderGone = true;
+    const Case cases[] = {
+        {"nothing", none, {a.mnuFileNew, a.mnuFileOpen, a.Selectall1, a.mnuPlateSelectAll, a.mnuAbout},
+            {a.mnuSend, a.mnuReceive, a.mnuPreviewSend, a.mnuCompareCameras, a.mnuRestoreCamera, a.mnuHostBrowse,
+                a.mnuHostClear, a.mnuHostSelectFailed, a.mnuPlateClearList, a.mnuPlateDeleteSelection, a.mnuUndo,
+                a.mnuRedo, a.mnuFileTakeOver}},
+        {"two of three devices selected", twoHosts,
+            {a.mnuSend, a.mnuPreviewSend, a.mnuCompareCameras, a.mnuRestoreCamera, a.mnuHostDeleteSelection,
+                a.mnuHostClear},
+            {a.mnuReceive, a.mnuHostBrowse, a.mnuHostSelectFailed}},
+        {"one device selected", oneHost, {a.mnuReceive, a.mnuHostBrowse, a.mnuSend}, {a.mnuHostSelectFailed}},
+        {"a failed device", failed, {a.mnuHostSelectFailed}, {a.mnuReceive}},
+        {"entries, none selected", plates,
+            {a.mnuPlateDeleteDuplicates, a.mnuPlateClearList, a.mnuPlateRemoveSpaces, a.mnuPlateInsertSpaces,
+                a.mnuPlateUppercase},
+            {a.mnuPlateDeleteSelection}},
+        {"an entry selected", selectedPlate, {a.mnuPlateDeleteSelection}, {}},
+        {"a step to undo, the holder gone", steps, {a.mnuUndo, a.mnuFileTakeOver}, {a.mnuRedo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.update(c.state);
+        for (QAction* action : c.enabled)
+            EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        for (QAction* action : c.disabled)
+            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    }
+}
