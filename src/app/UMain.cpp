@@ -1,12 +1,10 @@
-// Construction of the main window and the wiring of its events.
+// Construction of the main window and the wiring of its parts' events to its handlers.
 #include "app/UMain.h"
 
 #include "about/UVersionInfo.h"
-#include "app/CaptionLeftCheckBox.h"
-#include "app/ListRowDelegate.h"
+#include "app/ListEdits.h"
 #include "app/ListView.h"
 #include "app/ListViewBinder.h"
-#include "app/PageControl.h"
 #include "app/UserPrompts.h"
 #include "app/WindowPlacement.h"
 #include "lists/AccessListModel.h"
@@ -14,20 +12,16 @@
 #include "storage/UTools.h"
 #include "storage/Workspace.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QDateEdit>
-#include <QFileDialog>
+#include <QCheckBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QStatusBar>
-#include <QTimeEdit>
 #include <QUndoStack>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -78,10 +72,12 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     font.setPixelSize(11);
     setFont(font);
 
+    FEdits = new ListEdits(*FWorkspace, this);
     createLayout();
-    createMenus();
+    Cameras = new CameraCommands(*this);
+    ListChecks = new ListCheckCommands(*this);
     connectHandlers();
-    createFind();
+    connectLists();
 
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     fitToScreen();
@@ -96,8 +92,7 @@ TFormMain::~TFormMain()
 {
     // The undo stack is a child and goes after this part of the object: its last signals must
     // not reach handlers of a window that is no longer one.
-    if (FUndoStack)
-        FUndoStack->disconnect(this);
+    FEdits->disconnect(this);
 }
 
 void TFormMain::fitToScreen()
@@ -135,63 +130,97 @@ AccessListModel& TFormMain::hostModel() const
 
 QTreeView* TFormMain::viewOf(const AccessListModel* list) const
 {
-    for (ListViewBinder* binder : FBinders)
-        if (binder->model() == list)
-            return binder->view();
-    return nullptr;
+    if (list == &FWorkspace->hosts())
+        return PanelRight->HostList1;
+    const int page = PlateLists->pageOf(list);
+    return page < 0 ? nullptr : PlateLists->view(page);
+}
+
+ListFilterModel* TFormMain::filterOf(const AccessListModel* list) const
+{
+    const int page = PlateLists->pageOf(list);
+    return page < 0 ? nullptr : PlateLists->filter(page);
 }
 
 void TFormMain::connectHandlers()
 {
-    // Menus
-    connect(mnuFile, &QMenu::aboutToShow, this, &TFormMain::DoUpdateUI);
-    connect(FFileMenuShortcut, &QShortcut::activated, this, &TFormMain::DoUpdateUI);
-    connect(mnuFileNew, &QAction::triggered, this, &TFormMain::mnuPlateClearListClick);
-    connect(mnuFileOpen, &QAction::triggered, this, &TFormMain::mnuFileOpenClick);
-    connect(mnuFileSave, &QAction::triggered, this, &TFormMain::mnuFileSaveClick);
-    connect(mnuFileImport, &QAction::triggered, this, &TFormMain::mnuFileImportClick);
-    connect(mnuExit, &QAction::triggered, this, &TFormMain::mnuExitClick);
-    connect(mnuSend, &QAction::triggered, this, &TFormMain::btnSendClick);
-    connect(mnuReceive, &QAction::triggered, this, &TFormMain::btnReceiveClick);
-    for (QAction* a : {mnuPlateDeleteSelection, popPlateDeleteSelection})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateDeleteSelectionClick);
-    for (QAction* a : {mnuPlateDeleteDuplicates, popPlateDeleteDuplicates})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateDeleteDuplicatesClick);
-    for (QAction* a : {mnuPlateClearList, popPlateClearList})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateClearListClick);
-    for (QAction* a : {mnuPlateRemoveSpaces, popPlateRemoveSpaces})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuSpaceRemoveClick);
-    for (QAction* a : {mnuPlateInsertSpaces, popPlateInsertSpaces})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateInsertSpacesClick);
-    for (QAction* a : {mnuPlateUppercase, popPlateUppercase})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuPlateUpperCaseClick);
-    for (QAction* a : {mnuHostBrowse, popHostBrowse})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuHostBrowseClick);
-    for (QAction* a : {Selectall1, popHostSelectAll})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuHostSelectAllClick);
-    for (QAction* a : {mnuHostDeleteSelection, popHostDeleteSelection})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuHostDeleteSelectionClick);
-    for (QAction* a : {mnuHostClear, popHostClear})
-        connect(a, &QAction::triggered, this, &TFormMain::mnuHostClearClick);
-    connect(mnuAbout, &QAction::triggered, this, &TFormMain::mnuAboutClick);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, &TFormMain::DoUpdateUI);
-    connect(PopupMenu2, &QMenu::aboutToShow, this, &TFormMain::DoUpdateUI);
+    // Each action to its handler.
+    const MainActions& a = *Actions;
+    const std::pair<QAction*, void (TFormMain::*)()> handlers[]
+        = {{a.mnuFileNew, &TFormMain::mnuPlateClearListClick}, {a.mnuFileOpen, &TFormMain::mnuFileOpenClick},
+            {a.mnuFileSave, &TFormMain::mnuFileSaveClick}, {a.mnuFileImport, &TFormMain::mnuFileImportClick},
+            {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
+            {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
+            {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
+            {a.mnuPlateDeleteSelection, &TFormMain::mnuPlateDeleteSelectionClick},
+            {a.mnuPlateDeleteDuplicates, &TFormMain::mnuPlateDeleteDuplicatesClick},
+            {a.mnuPlateClearList, &TFormMain::mnuPlateClearListClick},
+            {a.mnuPlateRemoveSpaces, &TFormMain::mnuSpaceRemoveClick},
+            {a.mnuPlateInsertSpaces, &TFormMain::mnuPlateInsertSpacesClick},
+            {a.mnuPlateUppercase, &TFormMain::mnuPlateUpperCaseClick},
+            {a.mnuPlateSelectAll, &TFormMain::mnuPlateSelectAllClick},
+            {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
+            {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
+            {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
+            {a.mnuHostClear, &TFormMain::mnuHostClearClick}, {a.mnuTransferLog, &TFormMain::mnuTransferLogClick},
+            {a.mnuAbout, &TFormMain::mnuAboutClick}};
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this, handler);
+    const std::pair<QAction*, void (CameraCommands::*)()> cameraHandlers[] = {
+        {a.mnuPreviewSend, &CameraCommands::mnuPreviewSendClick},
+        {a.mnuCompareCameras, &CameraCommands::mnuCompareCamerasClick},
+        {a.mnuRestoreCamera, &CameraCommands::mnuRestoreCameraClick}, {a.mnuCaFile, &CameraCommands::mnuCaFileClick}};
+    for (const auto& [action, handler] : cameraHandlers)
+        connect(action, &QAction::triggered, Cameras, handler);
+    connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
+    connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
+    connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
+    connect(
+        a.mnuKeepCameraLists, &QAction::toggled, this, [this](bool on) { FWorkspace->options().keepCameraLists = on; });
+    connect(
+        a.mnuCheckAfterSend, &QAction::toggled, this, [this](bool on) { FWorkspace->options().checkAfterSend = on; });
 
-    // Buttons and editor
-    connect(btnSend, &QPushButton::clicked, this, &TFormMain::btnSendClick);
-    connect(btnReceive, &QPushButton::clicked, this, &TFormMain::btnReceiveClick);
-    connect(btnAdd, &QPushButton::clicked, this, &TFormMain::btnAddClick);
-    connect(btnAdd2, &QPushButton::clicked, this, &TFormMain::btnAdd2Click);
-    connect(btnHostAdd, &QPushButton::clicked, this, &TFormMain::btnHostAddClick);
+    // Opening a menu refreshes the command states first.
+    const MainMenus& m = *Menus;
+    for (QMenu* menu : {m.mnuFile, m.PopupMenu1, m.PopupMenu2})
+        connect(menu, &QMenu::aboutToShow, this, &TFormMain::DoUpdateUI);
+    connect(m.FileMenuShortcut, &QShortcut::activated, this, &TFormMain::DoUpdateUI);
+    // Marks change without a command-state refresh (a click on a device clears its own).
+    connect(m.mnuHost, &QMenu::aboutToShow, this, &TFormMain::updateCommands);
+    // The options' items show them as they are when the menu opens (settings may load later).
+    connect(m.mnuTransfer, &QMenu::aboutToShow, this, [this] {
+        Actions->mnuKeepCameraLists->setChecked(FWorkspace->options().keepCameraLists);
+        Actions->mnuCheckAfterSend->setChecked(FWorkspace->options().checkAfterSend);
+        updateCommands();
+    });
+
+    // Buttons and editors
+    connect(PanelCenter->btnSend, &QPushButton::clicked, this, &TFormMain::btnSendClick);
+    connect(PanelCenter->btnReceive, &QPushButton::clicked, this, &TFormMain::btnReceiveClick);
+    connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, this, &TFormMain::btnAddClick);
+    connect(PageControlEditPlate, &PlateEditor::plateAddRequested, this, &TFormMain::btnAdd2Click);
+    connect(PanelRight, &DevicePanel::addRequested, this, &TFormMain::btnHostAddClick);
     // Programmatic changes count as clicks too, so the period panel follows at once.
-    connect(chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);
+    connect(PageControlEditPlate->chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);
     connect(PageControlEditPlate, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
-    connect(PageControlPlateList, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
+    connect(PlateLists->PageControlPlateList, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
+    connect(PlateLists, &PlateListPages::findChanged, this, &TFormMain::edtFindChange);
+    connect(PlateLists, &PlateListPages::countsChanged, this, &TFormMain::showCounts);
 
-    // Lists
+    // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
+    qApp->installEventFilter(this);
+    // A program ended without closing its window (session end, quit()) still saves once.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormMain::FormDestroy);
+}
+
+void TFormMain::connectLists()
+{
     for (int page = 0; page < 4; ++page) {
         AccessListModel* model = FWorkspace->listByPage(page);
-        auto* view = static_cast<ListView*>(viewOf(model));
+        auto* view = static_cast<ListView*>(PlateLists->view(page));
+        // Clicks on plate rows fill the editor from the last row whose state changed.
+        connect(PlateLists->binder(page), &ListViewBinder::rangeSelectionChanged, this,
+            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
         connect(model, &AccessListModel::rowSelectionChanged, this,
             [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
         connect(view, &ListView::exited, this, [this, model] { OnListExit(model); });
@@ -199,33 +228,36 @@ void TFormMain::connectHandlers()
         connect(view, &ListView::currentRowChosen, this, [this, model] { OnCurrentRow(model); });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
-            [this, view](const QPoint& pos) { PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
+            [this, view](const QPoint& pos) { Menus->PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
         connect(view->header(), &QHeaderView::sectionClicked, this,
             [this, model](int column) { DoColumnClick(model, column); });
     }
     AccessListModel* hosts = &FWorkspace->hosts();
-    auto* hostView = static_cast<ListView*>(HostList1);
+    auto* hostView = static_cast<ListView*>(PanelRight->HostList1);
+    connect(PanelRight->binder(), &ListViewBinder::rangeSelectionChanged, this,
+        [this, hosts](int row, bool selected) { OnSelectPlate(hosts, row, selected); });
     connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::OnSelectHost);
     connect(hostView, &ListView::mouseReleased, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::mouseDoubleClicked, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { OnKeyUp(hosts, key); });
     connect(hostView, &ListView::currentRowChosen, this, [this, hosts] { OnCurrentRow(hosts); });
-    // The status bar tells how many devices a send goes to, whatever changed the selection.
-    connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::updateSendTarget);
-    connect(hosts, &AccessListModel::selectionReset, this, &TFormMain::updateSendTarget);
-    connect(hosts, &QAbstractItemModel::dataChanged, this, &TFormMain::updateSendTarget);
-    connect(hosts, &QAbstractItemModel::modelReset, this, &TFormMain::updateSendTarget);
-    connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::updateSendTarget);
-    connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::updateSendTarget);
-    updateSendTarget();
+    // The status bar tells how many devices a send goes to, and the device commands follow,
+    // whatever changed the devices or their selection.
+    connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::updateCommands);
+    connect(hosts, &AccessListModel::selectionReset, this, &TFormMain::updateCommands);
+    connect(hosts, &QAbstractItemModel::dataChanged, this, &TFormMain::updateCommands);
+    connect(hosts, &QAbstractItemModel::modelReset, this, &TFormMain::updateCommands);
+    connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::updateCommands);
+    connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::updateCommands);
+    // The device list's caption counts its devices.
+    connect(hosts, &QAbstractItemModel::modelReset, this, &TFormMain::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::UpdateListCaptions);
     hostView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hostView, &QWidget::customContextMenuRequested, this,
-        [this, hostView](const QPoint& pos) { PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
+        [this, hostView](const QPoint& pos) { Menus->PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
     connect(hostView->header(), &QHeaderView::sectionClicked, this,
         [this, hosts](int column) { DoColumnClick(hosts, column); });
-
-    // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
-    qApp->installEventFilter(this);
-    // A program ended without closing its window (session end, quit()) still saves once.
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormMain::FormDestroy);
+    updateCommands();
+    UpdateListCaptions();
 }

@@ -1,46 +1,20 @@
-// Menus and keys: the main and popup menus, the command state (the active list, the counters
-// and the enabled state of every command), leaving a list, the Delete key, Enter and Ctrl+A.
+// The command state (the active list, the counters and the enabled state of every command),
+// leaving a list, the Delete key, Enter and Ctrl+A.
 #include "app/UMain.h"
+
+#include "app/ListEdits.h"
 
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
 #include "storage/Workspace.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTreeView>
-
-namespace {
-
-QAction* makeItem(QMenu* menu, const char* name, const QString& caption)
-{
-    QAction* action = menu->addAction(caption);
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-QAction* makeSeparator(QMenu* menu, const char* name)
-{
-    QAction* action = menu->addSeparator();
-    action->setObjectName(QLatin1String(name));
-    return action;
-}
-
-template <typename T> T* named(T* object, const char* name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
-}  // namespace
+#include <QUndoStack>
 
 AccessListModel* TFormMain::GetListByPage(int page) const
 {
@@ -49,8 +23,35 @@ AccessListModel* TFormMain::GetListByPage(int page) const
 
 AccessListModel* TFormMain::GetActiveList() const
 {
-    const int page = PageControlPlateList->currentIndex();
+    const int page = PlateLists->PageControlPlateList->currentIndex();
     return page < 0 ? nullptr : GetListByPage(page);
+}
+
+CommandState TFormMain::commandState() const
+{
+    CommandState s;
+    const AccessListModel& hosts = FWorkspace->hosts();
+    s.hosts = hosts.count();
+    s.selectedHosts = hosts.selectedCount();
+    s.failedHosts = hosts.countMarked(1);
+    if (AccessListModel* list = GetActiveList()) {
+        s.plates = list->count();
+        // While the find filter is on, only the shown rows count as selected.
+        const ListFilterModel* filter = filterOf(list);
+        s.selectedPlates = filter ? filter->shownSelectedCount() : list->selectedCount();
+    }
+    s.canUndo = FEdits->stack()->canUndo();
+    s.canRedo = FEdits->stack()->canRedo();
+    s.holderGone = FHolderGone;
+    return s;
+}
+
+void TFormMain::updateCommands()
+{
+    Actions->update(commandState());
+    // The status bar tells how many devices ">>>" sends to.
+    const AccessListModel& hosts = FWorkspace->hosts();
+    StatusBar1->showSendTarget(hosts.selectedCount(), hosts.count());
 }
 
 void TFormMain::UpdateUI()
@@ -60,58 +61,23 @@ void TFormMain::UpdateUI()
     FInUpdateUI = true;
 
     FActiveList = GetActiveList();
-
-    AccessListModel& hosts = FWorkspace->hosts();
     // A device list with devices never stays without a selection. An empty one has nothing to
     // select, and the device editor keeps what is being typed for the first device.
+    AccessListModel& hosts = FWorkspace->hosts();
     if (hosts.selectedCount() == 0 && hosts.count() > 0)
         SelectAllHosts();
-    nrof_hosts = hosts.count();
-    nrof_selected_hosts = hosts.selectedCount();
 
-    nrof_plates = 0;
-    nrof_selected_plates = 0;
-    if (FActiveList) {
-        nrof_plates = FActiveList->count();
-        // While the find filter is on, only the shown rows count as selected.
-        const ListFilterModel* filter = filterOf(FActiveList);
-        nrof_selected_plates = filter ? filter->shownSelectedCount() : FActiveList->selectedCount();
-    }
+    const CommandState state = commandState();
 
-    // The editor page follows the list page; hiding the tab on display shows the other one.
-    const bool wiegand = PageControlPlateList->currentWidget() == tsWiegandList;
-    const int wiegTab = PageControlEditPlate->indexOf(tsEditPlateWieg);
-    const int listTab = PageControlEditPlate->indexOf(tsEditPlateList);
-    PageControlEditPlate->setTabVisible(wiegand ? wiegTab : listTab, true);
-    PageControlEditPlate->setCurrentIndex(wiegand ? wiegTab : listTab);
-    PageControlEditPlate->setTabVisible(wiegand ? listTab : wiegTab, false);
+    // The editor page follows the list page.
+    PageControlEditPlate->followListPage(
+        PlateLists->PageControlPlateList->currentWidget() == PlateLists->tsWiegandList);
 
-    PanelDateTime->setVisible(!chkAlways->isChecked());
-
-    const bool anyHost = nrof_selected_hosts > 0;
-    const bool oneHost = nrof_selected_hosts == 1;
-    btnSend->setEnabled(anyHost);
-    btnReceive->setEnabled(oneHost);
-    mnuSend->setEnabled(anyHost);
-    mnuReceive->setEnabled(oneHost);
-
-    const bool anySelectedPlate = nrof_selected_plates > 0;
-    const bool anyPlate = nrof_plates > 0;
-    mnuPlateDeleteSelection->setEnabled(anySelectedPlate);
-    popPlateDeleteSelection->setEnabled(anySelectedPlate);
-    for (QAction* a :
-        {mnuPlateDeleteDuplicates, mnuPlateClearList, mnuPlateRemoveSpaces, mnuPlateInsertSpaces, mnuPlateUppercase,
-            popPlateDeleteDuplicates, popPlateClearList, popPlateRemoveSpaces, popPlateInsertSpaces, popPlateUppercase})
-        a->setEnabled(anyPlate);
-
-    mnuHostBrowse->setEnabled(oneHost);
-    popHostBrowse->setEnabled(oneHost);
-    mnuHostDeleteSelection->setEnabled(anyHost);
-    popHostDeleteSelection->setEnabled(anyHost);
-    mnuHostClear->setEnabled(nrof_hosts > 0);
-    popHostClear->setEnabled(nrof_hosts > 0);
-    updateSendTarget();
-    updateFleetCommands();
+    Actions->update(state);
+    // The buttons do what the Transfer menu's first two items do.
+    PanelCenter->btnSend->setEnabled(Actions->mnuSend->isEnabled());
+    PanelCenter->btnReceive->setEnabled(Actions->mnuReceive->isEnabled());
+    StatusBar1->showSendTarget(state.selectedHosts, state.hosts);
 
     FInUpdateUI = false;
 }
@@ -134,89 +100,12 @@ void TFormMain::OnKeyUp(AccessListModel* sender, int key)
 {
     if (sender == &FWorkspace->hosts()) {
         if (key == Qt::Key_Delete)
-            deleteSelectedUndoable(sender);
+            FEdits->deleteSelected(sender);
         UpdateUI();
         return;
     }
     if (key == Qt::Key_Delete)
         mnuPlateDeleteSelectionClick();
-}
-
-void TFormMain::createMenus()
-{
-    MainMenu1 = named(menuBar(), "MainMenu1");
-
-    mnuFile = named(MainMenu1->addMenu(QStringLiteral("&File")), "mnuFile");
-    mnuFileNew = makeItem(mnuFile, "mnuFileNew", QStringLiteral("New"));
-    N1 = makeSeparator(mnuFile, "N1");
-    mnuFileOpen = makeItem(mnuFile, "mnuFileOpen", QStringLiteral("Open"));
-    mnuFileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    mnuFileSave = makeItem(mnuFile, "mnuFileSave", QStringLiteral("Save as ..."));
-    mnuFileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    N2 = makeSeparator(mnuFile, "N2");
-    mnuFileImport = makeItem(mnuFile, "mnuFileImport", QStringLiteral("Import"));
-    N3 = makeSeparator(mnuFile, "N3");
-    mnuExit = makeItem(mnuFile, "mnuExit", QStringLiteral("E&xit"));
-    // The File menu's own shortcut only refreshes the command states.
-    FFileMenuShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
-    FFileMenuShortcut->setObjectName(QStringLiteral("mnuFileShortcut"));
-    // F10 reaches the menu bar from the keyboard, as Alt does: the File menu opens, the arrow
-    // keys move on to the other menus.
-    auto* menuBarKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
-    menuBarKey->setObjectName(QStringLiteral("mnuBarShortcut"));
-    connect(menuBarKey, &QShortcut::activated, this, [this] { MainMenu1->setActiveAction(mnuFile->menuAction()); });
-
-    mnuTransfer = named(MainMenu1->addMenu(QStringLiteral("&Transfer")), "mnuTransfer");
-    mnuSend = makeItem(mnuTransfer, "mnuSend", QStringLiteral("Send all (from PC to device)"));
-    N4 = makeSeparator(mnuTransfer, "N4");
-    mnuReceive = makeItem(mnuTransfer, "mnuReceive", QStringLiteral("Receive all (from device to PC)"));
-
-    mnuPlate = named(MainMenu1->addMenu(QStringLiteral("&Plates")), "mnuPlate");
-    mnuPlateDeleteSelection = makeItem(mnuPlate, "mnuPlateDeleteSelection", QStringLiteral("Delete selected"));
-    mnuPlateDeleteDuplicates = makeItem(mnuPlate, "mnuPlateDeleteDuplicates", QStringLiteral("Delete duplicates"));
-    mnuPlateClearList = makeItem(mnuPlate, "mnuPlateClearList", QStringLiteral("Delete all"));
-    N7 = makeSeparator(mnuPlate, "N7");
-    mnuPlateRemoveSpaces = makeItem(mnuPlate, "mnuPlateRemoveSpaces", QStringLiteral("Remove spaces"));
-    mnuPlateInsertSpaces = makeItem(mnuPlate, "mnuPlateInsertSpaces", QStringLiteral("Insert spaces"));
-    N11 = makeSeparator(mnuPlate, "N11");
-    mnuPlateUppercase = makeItem(mnuPlate, "mnuPlateUppercase", QStringLiteral("To upper case"));
-
-    mnuHost = named(MainMenu1->addMenu(QStringLiteral("&Devices")), "mnuHost");
-    mnuHostBrowse = makeItem(mnuHost, "mnuHostBrowse", QStringLiteral("Open in browser"));
-    N9 = makeSeparator(mnuHost, "N9");
-    Selectall1 = makeItem(mnuHost, "Selectall1", QStringLiteral("Select all"));
-    Selectall1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    N13 = makeSeparator(mnuHost, "N13");
-    mnuHostDeleteSelection = makeItem(mnuHost, "mnuHostDeleteSelection", QStringLiteral("Delete selected"));
-    mnuHostClear = makeItem(mnuHost, "mnuHostClear", QStringLiteral("Delete all"));
-
-    mnuHelp = named(MainMenu1->addMenu(QStringLiteral("&Help")), "mnuHelp");
-    mnuAbout = makeItem(mnuHelp, "mnuAbout", QStringLiteral("About ..."));
-
-    PopupMenu1 = named(new QMenu(this), "PopupMenu1");
-    popPlateDeleteSelection = makeItem(PopupMenu1, "popPlateDeleteSelection", QStringLiteral("Delete selected"));
-    popPlateDeleteDuplicates = makeItem(PopupMenu1, "popPlateDeleteDuplicates", QStringLiteral("Delete duplicates"));
-    popPlateClearList = makeItem(PopupMenu1, "popPlateClearList", QStringLiteral("Delete all"));
-    N5 = makeSeparator(PopupMenu1, "N5");
-    popPlateRemoveSpaces = makeItem(PopupMenu1, "popPlateRemoveSpaces", QStringLiteral("Remove spaces"));
-    popPlateInsertSpaces = makeItem(PopupMenu1, "popPlateInsertSpaces", QStringLiteral("Insert spaces"));
-    N6 = makeSeparator(PopupMenu1, "N6");
-    popPlateUppercase = makeItem(PopupMenu1, "popPlateUppercase", QStringLiteral("To upper case"));
-
-    PopupMenu2 = named(new QMenu(this), "PopupMenu2");
-    popHostBrowse = makeItem(PopupMenu2, "popHostBrowse", QStringLiteral("Open in browser"));
-    N8 = makeSeparator(PopupMenu2, "N8");
-    popHostSelectAll = makeItem(PopupMenu2, "popHostSelectAll", QStringLiteral("Select all"));
-    // Shown in the menu; the window-wide Ctrl+A is the main menu item's, so the two never clash.
-    popHostSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    popHostSelectAll->setShortcutContext(Qt::WidgetShortcut);
-    N12 = makeSeparator(PopupMenu2, "N12");
-    popHostClear = makeItem(PopupMenu2, "popHostClear", QStringLiteral("Delete all"));
-    popHostDeleteSelection = makeItem(PopupMenu2, "popHostDeleteSelection", QStringLiteral("Delete selected"));
-    createFleetMenus();
-    createSafetyMenus();
-    createSecurityMenus();
-    createAuditMenu();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
@@ -245,9 +134,9 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 
 bool TFormMain::pressDefaultButton(QObject* receiver)
 {
-    if (qobject_cast<QAbstractButton*>(receiver) || receiver == static_cast<QObject*>(edtFind))
+    if (qobject_cast<QAbstractButton*>(receiver) || receiver == static_cast<QObject*>(PlateLists->edtFind))
         return false;
-    QPushButton* button = PageControlEditPlate->currentWidget() == tsEditPlateWieg ? btnAdd : btnAdd2;
+    QPushButton* button = PageControlEditPlate->defaultButton();
     if (!button->isEnabled())
         return false;
     button->click();

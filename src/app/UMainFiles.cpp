@@ -1,6 +1,8 @@
 // Open and Save as ... of the active list.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
 #include "storage/ListFiles.h"
@@ -34,9 +36,8 @@ void TFormMain::mnuFileOpenClick()
         return;
     if (FActiveList) {
         const TOptions& options = FWorkspace->options();
-        const FileResult r = loadListUndoable(FActiveList, path, 1, options.delimiter, options.quoteChar,
-            QStringLiteral("Open into %1").arg(ListTitle(FActiveList)));
-        copySortState();
+        const FileResult r = FEdits->loadList(FActiveList, path, 1, options.delimiter, options.quoteChar,
+            QStringLiteral("Open into %1").arg(FEdits->title(FActiveList)));
         if (!r.ok)
             prompts().error(this, r.error);
         else if (r.entriesCleaned > 0)

@@ -1,10 +1,13 @@
 // The Import command of the main window.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "app/UserPrompts.h"
 #include "import/UImport.h"
 #include "lists/AccessListModel.h"
 #include "storage/ListFiles.h"
+#include "storage/Workspace.h"
 
 void TFormMain::mnuFileImportClick()
 {
@@ -18,8 +21,8 @@ void TFormMain::mnuFileImportClick()
     // Every import starts at line 1; the line chosen last time is not kept.
     int firstLine = 1;
     FormImport->SetSecondColumnHeading(FActiveList != nullptr && FActiveList == GetListByPage(0));
-    QChar delimiter = FDelimiter;
-    QChar quote = FQuoteChar;
+    QChar delimiter = FWorkspace->options().delimiter;
+    QChar quote = FWorkspace->options().quoteChar;
     QString error;
     if (!ExecuteImport(*FormImport, path, firstLine, delimiter, quote, &error)) {
         if (!error.isEmpty())
@@ -29,9 +32,8 @@ void TFormMain::mnuFileImportClick()
     // The accepted choices serve Open, Save as ... and the state files from now on.
     setFileFormat(delimiter, quote);
     if (FActiveList) {
-        const FileResult r = loadListUndoable(FActiveList, path, firstLine, delimiter, quote,
-            QStringLiteral("Import into %1").arg(ListTitle(FActiveList)), FormImport->BlanksSeparateFields());
-        copySortState();
+        const FileResult r = FEdits->loadList(FActiveList, path, firstLine, delimiter, quote,
+            QStringLiteral("Import into %1").arg(FEdits->title(FActiveList)), FormImport->BlanksSeparateFields());
         if (!r.ok)
             prompts().error(this, r.error);
         else if (r.entriesCleaned > 0)

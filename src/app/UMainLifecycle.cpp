@@ -22,62 +22,48 @@
 #include <QTimer>
 #include <QTreeView>
 
-namespace {
-constexpr int kCenterWidth = 50;
-}
-
 void TFormMain::FormCreate()
 {
     // The version information was read when the window was made (it names the state folder).
     const QString version = FVersInfo ? FVersInfo->ProductVersion() : QString();
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" v") + version);
 
-    FDelimiter = u';';
-    FQuoteChar = u'"';
     FActiveList = nullptr;
-    nrof_plates = nrof_selected_plates = nrof_hosts = nrof_selected_hosts = 0;
 
     for (int page = 0; page < 4; ++page)
         FWorkspace->listByPage(page)->setSortState(0, true);
     FWorkspace->hosts().setSortState(-1, true);
-    copySortState();
 
     // Only host names are visible in the device list.
-    HostList1->header()->resizeSection(1, 0);
-    HostList1->header()->resizeSection(2, 0);
+    PanelRight->HostList1->header()->resizeSection(1, 0);
+    PanelRight->HostList1->header()->resizeSection(2, 0);
 
     const QDateTime now = QDateTime::currentDateTime();
-    EditDate1->setDate(now.date());
-    EditDate2->setDate(now.addDays(1).date());
-    EditTime1->setTime(QTime(0, 0, 0));
-    EditTime2->setTime(QTime(23, 59, 59));
-
-    FIniFileName = FWorkspace->iniFileName();
-    FLstFileNameWieg = FWorkspace->lstFileNameWieg();
-    FLstFileNameWhite = FWorkspace->lstFileNameWhite();
-    FLstFileNameBlack = FWorkspace->lstFileNameBlack();
-    FLstFileNameIgnore = FWorkspace->lstFileNameIgnore();
+    const PeriodPanel& period = *PageControlEditPlate->PanelDateTime;
+    period.EditDate1->setDate(now.date());
+    period.EditDate2->setDate(now.addDays(1).date());
+    period.EditTime1->setTime(QTime(0, 0, 0));
+    period.EditTime2->setTime(QTime(23, 59, 59));
 
     // Settings, then the four lists; a step that fails does not keep the others from running.
     FStartErrors.append(FWorkspace->load());
     if (const QString notice = FWorkspace->keyringNotice(); !notice.isEmpty())
         FStartErrors.append(notice);
     const TOptions& options = FWorkspace->options();
-    FDelimiter = options.delimiter;
-    FQuoteChar = options.quoteChar;
-    chkUppercase->setChecked(options.uppercase);
-    chkUppercase2->setChecked(options.uppercase2);
-    chkAlways->setChecked(options.always);
-    mnuPasswordKeyring->setChecked(options.passwordKeyring);
-    copySortState();
+    PageControlEditPlate->chkUppercase->setChecked(options.uppercase);
+    PageControlEditPlate->chkUppercase2->setChecked(options.uppercase2);
+    PageControlEditPlate->chkAlways->setChecked(options.always);
+    Actions->mnuPasswordKeyring->setChecked(options.passwordKeyring);
+    Actions->mnuKeepCameraLists->setChecked(options.keepCameraLists);
+    Actions->mnuCheckAfterSend->setChecked(options.checkAfterSend);
 
-    PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
+    PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
     SelectAllHosts();
     createUndoAndSaving();
     UpdateUI();
 
-    showLastAuditNotice();
+    Cameras->showLastAuditNotice();
 
     const QStringList errors = FStartErrors;
     FStartErrors.clear();
@@ -103,7 +89,7 @@ void TFormMain::FormResize()
     const QWidget* client = centralWidget();
     if (!client || !PanelLeft)
         return;
-    const int w = client->width() - kCenterWidth;
+    const int w = client->width() - CenterPanel::kWidth;
     if (w >= 100) {
         FLeftWidth = w / 2;
         FRightWidth = w / 2;
@@ -112,7 +98,7 @@ void TFormMain::FormResize()
     if (w >= 100) {
         // The host name column spans the device list, whose size follows the panel.
         PanelRight->layout()->activate();
-        HostList1->header()->resizeSection(0, HostList1->width() - 4);
+        PanelRight->HostList1->header()->resizeSection(0, PanelRight->HostList1->width() - 4);
     }
 }
 
@@ -125,9 +111,9 @@ void TFormMain::FormDestroy()
         return;
     // The separator and quote are in the options already (setFileFormat).
     TOptions& options = FWorkspace->options();
-    options.uppercase = chkUppercase->isChecked();
-    options.uppercase2 = chkUppercase2->isChecked();
-    options.always = chkAlways->isChecked();
+    options.uppercase = PageControlEditPlate->chkUppercase->isChecked();
+    options.uppercase2 = PageControlEditPlate->chkUppercase2->isChecked();
+    options.always = PageControlEditPlate->chkAlways->isChecked();
     // Every save is attempted; each failure is shown. Saving as it happens writes the five files
     // it may write (files kept identical are not touched), after waiting for a running save.
     if (FAutoSaver) {
@@ -186,29 +172,8 @@ void TFormMain::showErrors(const QStringList& errors)
         prompts().error(this, e);
 }
 
-void TFormMain::copySortState()
-{
-    const AccessListModel& w = FWorkspace->wiegandList();
-    const AccessListModel& wh = FWorkspace->whiteList();
-    const AccessListModel& b = FWorkspace->blackList();
-    const AccessListModel& i = FWorkspace->ignoreList();
-    const AccessListModel& h = FWorkspace->hosts();
-    FPlateSortCol = w.sortColumn();
-    FPlateSortAsc = w.sortAscending();
-    FWhiteSortCol = wh.sortColumn();
-    FWhiteSortAsc = wh.sortAscending();
-    FBlackSortCol = b.sortColumn();
-    FBlackSortAsc = b.sortAscending();
-    FIgnoreSortCol = i.sortColumn();
-    FIgnoreSortAsc = i.sortAscending();
-    FHostSortCol = h.sortColumn();
-    FHostSortAsc = h.sortAscending();
-}
-
 void TFormMain::setFileFormat(QChar delimiter, QChar quote)
 {
-    FDelimiter = delimiter;
-    FQuoteChar = quote;
     const bool changed = FWorkspace->options().delimiter != delimiter || FWorkspace->options().quoteChar != quote;
     FWorkspace->options().delimiter = delimiter;
     FWorkspace->options().quoteChar = quote;

@@ -1,6 +1,8 @@
 // The plate editor, the bulk commands on the active list, sorting and row drawing.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
 #include "lists/AccessListModel.h"
@@ -22,47 +24,42 @@
 
 bool TFormMain::AddOrUpdateWiegand(const QString& plate, const QString& number, bool update)
 {
-    addOrUpdateUndoable(&FWorkspace->wiegandList(), plate, number, update);
+    FEdits->addOrUpdate(&FWorkspace->wiegandList(), plate, number, update);
     return true;
 }
 
 bool TFormMain::AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update)
 {
-    addOrUpdateUndoable(list, plate, validity, update);
+    FEdits->addOrUpdate(list, plate, validity, update);
     return true;
-}
-
-void TFormMain::ClearList(AccessListModel* list)
-{
-    list->clearList();
-    copySortState();
 }
 
 void TFormMain::btnAddClick()
 {
+    const PlateEditor& e = *PageControlEditPlate;
     // A pasted control character would not survive the list file.
-    QString plate = EntryRules::RemoveControlCharacters(EditPlate->text());
-    if (chkUppercase->isChecked())
+    QString plate = EntryRules::RemoveControlCharacters(e.EditPlate->text());
+    if (e.chkUppercase->isChecked())
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {
-        EditPlate->setFocus();
+        e.EditPlate->setFocus();
         StatusBar1->showMessage(EntryRules::PlateRuleText());
         return;
     }
-    const QString number = EntryRules::RemoveControlCharacters(EditNumber->text());
+    const QString number = EntryRules::RemoveControlCharacters(e.EditNumber->text());
     if (!EntryRules::IsValidWiegandNumber(number)) {
         // Nothing is added; the focus shows which value was refused.
-        EditNumber->setFocus();
+        e.EditNumber->setFocus();
         StatusBar1->showMessage(EntryRules::WiegandRuleText());
         return;
     }
     StatusBar1->clearMessage();
     if (AddOrUpdateWiegand(plate, number, true)) {
-        EditPlate->clear();
-        EditNumber->clear();
+        e.EditPlate->clear();
+        e.EditNumber->clear();
         ReportHiddenAdd(&FWorkspace->wiegandList(), plate);
     }
-    EditPlate->setFocus();
+    e.EditPlate->setFocus();
     UpdateUI();
 }
 
@@ -70,73 +67,57 @@ void TFormMain::btnAdd2Click()
 {
     if (!FActiveList)
         return;
-    QString plate = EntryRules::RemoveControlCharacters(EditPlate2->text());
-    if (chkUppercase2->isChecked())
+    const PlateEditor& e = *PageControlEditPlate;
+    const PeriodPanel& d = *e.PanelDateTime;
+    QString plate = EntryRules::RemoveControlCharacters(e.EditPlate2->text());
+    if (e.chkUppercase2->isChecked())
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {
-        EditPlate2->setFocus();
+        e.EditPlate2->setFocus();
         StatusBar1->showMessage(EntryRules::PlateRuleText());
         return;
     }
     StatusBar1->clearMessage();
     // Start and end are not compared: a period that ends before it starts is kept as given.
-    const QString validity = chkAlways->isChecked() ? QString()
-                                                    : EntryRules::BuildValidity(EditDate1->date(), EditDate2->date(),
-                                                        EditTime1->time(), EditTime2->time(), weekdaysFromBoxes());
+    const QString validity = e.chkAlways->isChecked()
+        ? QString()
+        : EntryRules::BuildValidity(
+            d.EditDate1->date(), d.EditDate2->date(), d.EditTime1->time(), d.EditTime2->time(), d.weekdays());
     if (AddOrUpdatePlate(FActiveList, plate, validity, true)) {
-        EditPlate2->clear();
+        e.EditPlate2->clear();
         ReportHiddenAdd(FActiveList, plate);
     }
-    EditPlate2->setFocus();
+    e.EditPlate2->setFocus();
     UpdateUI();
 }
 
 void TFormMain::OnSelectPlate(AccessListModel* sender, int row, bool selected)
 {
     Q_UNUSED(selected);
+    const PlateEditor& e = *PageControlEditPlate;
     if (sender == &FWorkspace->wiegandList()) {
-        EditPlate->setText(sender->cell(row, 1));
-        EditNumber->setText(sender->cell(row, 2));
+        e.EditPlate->setText(sender->cell(row, 1));
+        e.EditNumber->setText(sender->cell(row, 2));
         return;
     }
-    EditPlate2->setText(sender->cell(row, 1));
+    PeriodPanel& d = *e.PanelDateTime;
+    e.EditPlate2->setText(sender->cell(row, 1));
     const QString validity = sender->cell(row, 2);
-    chkAlways->setChecked(validity.isEmpty());
+    e.chkAlways->setChecked(validity.isEmpty());
     const EntryRules::ValidityParts parts = EntryRules::ParseValidity(validity);
     if (parts.startDate)
-        EditDate1->setDate(*parts.startDate);
+        d.EditDate1->setDate(*parts.startDate);
     if (parts.endDate)
-        EditDate2->setDate(*parts.endDate);
+        d.EditDate2->setDate(*parts.endDate);
     if (parts.startTime)
-        EditTime1->setTime(*parts.startTime);
+        d.EditTime1->setTime(*parts.startTime);
     if (parts.endTime)
-        EditTime2->setTime(*parts.endTime);
+        d.EditTime2->setTime(*parts.endTime);
     // Saving the entry again keeps its days; an entry valid always holds on every day.
     if (validity.isEmpty())
-        setWeekdayBoxes(EntryRules::kEveryDay);
+        d.setWeekdays(EntryRules::kEveryDay);
     else if (parts.weekdays)
-        setWeekdayBoxes(*parts.weekdays);
-}
-
-std::array<QCheckBox*, 7> TFormMain::weekdayBoxes() const
-{
-    return {chkMon, chkTue, chkWed, chkThu, chkFri, chkSat, chkSun};
-}
-
-std::array<bool, 7> TFormMain::weekdaysFromBoxes() const
-{
-    std::array<bool, 7> days{};
-    const auto boxes = weekdayBoxes();
-    for (size_t d = 0; d < boxes.size(); ++d)
-        days[d] = boxes[d]->isChecked();
-    return days;
-}
-
-void TFormMain::setWeekdayBoxes(const std::array<bool, 7>& days)
-{
-    const auto boxes = weekdayBoxes();
-    for (size_t d = 0; d < boxes.size(); ++d)
-        boxes[d]->setChecked(days[d]);
+        d.setWeekdays(*parts.weekdays);
 }
 
 void TFormMain::OnCurrentRow(AccessListModel* sender)
@@ -149,7 +130,7 @@ void TFormMain::OnCurrentRow(AccessListModel* sender)
     if (row < 0 || row >= sender->count())
         return;
     if (sender == &FWorkspace->hosts())
-        showHostInEditor(row);
+        PanelRight->showDevice(sender->cell(row, 0), sender->cell(row, 1));
     else
         OnSelectPlate(sender, row, sender->isSelected(row));
 }
@@ -160,9 +141,9 @@ void TFormMain::mnuPlateDeleteSelectionClick()
         // While the find filter is on, selected rows it hides stay.
         const ListFilterModel* filter = filterOf(FActiveList);
         if (filter && filter->isFiltering())
-            deleteRowsUndoable(FActiveList, filter->shownSelectedRows());
+            FEdits->deleteRows(FActiveList, filter->shownSelectedRows());
         else
-            deleteSelectedUndoable(FActiveList);
+            FEdits->deleteSelected(FActiveList);
     }
     UpdateUI();
 }
@@ -182,7 +163,7 @@ void TFormMain::mnuPlateClearListClick()
     const bool yes = hidden ? ConfirmHiddenEntries(FActiveList, QStringLiteral("Delete all"))
                             : prompts().confirm(this, QStringLiteral("Clear list ?"));
     if (yes && FActiveList)
-        clearListUndoable(FActiveList);
+        FEdits->clearList(FActiveList);
     UpdateUI();
 }
 
@@ -205,7 +186,7 @@ void TFormMain::mnuPlateUpperCaseClick()
     if (!ConfirmHiddenEntries(FActiveList, QStringLiteral("To upper case")))
         return;
     if (FActiveList)
-        upperCaseUndoable(FActiveList);
+        FEdits->upperCase(FActiveList);
 }
 
 void TFormMain::DeleteDuplicates(AccessListModel* list)
@@ -215,7 +196,7 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
     int removed = 0;
     {
         WaitCursor wait;
-        removed = deleteDuplicatesUndoable(list);
+        removed = FEdits->deleteDuplicates(list);
     }
     if (removed > 0)
         prompts().information(this, QStringLiteral("Deleted %1 plates").arg(removed));
@@ -226,25 +207,19 @@ void TFormMain::DeleteDuplicates(AccessListModel* list)
 void TFormMain::RemoveSpaces(AccessListModel* list)
 {
     if (list)
-        spacesUndoable(list, false);
+        FEdits->spaces(list, false);
 }
 
 void TFormMain::InsertSpaces(AccessListModel* list)
 {
     if (list)
-        spacesUndoable(list, true);
+        FEdits->spaces(list, true);
 }
 
 void TFormMain::DoColumnClick(AccessListModel* sender, int column)
 {
     WaitCursor wait;
-    sortUndoable(sender, column);
-    copySortState();
-}
-
-int TFormMain::DoCompare(AccessListModel* sender, int row1, int row2) const
-{
-    return sender ? sender->compareRows(row1, row2) : 0;
+    FEdits->sort(sender, column);
 }
 
 void TFormMain::OnDrawItem(
@@ -255,7 +230,7 @@ void TFormMain::OnDrawItem(
     // to can always be seen. A selected device whose last send failed stays red all the same:
     // after a send the focus is on the button, and the marks tell which cameras to look at.
     bool inactiveSelection = false;
-    if (sender == HostList1) {
+    if (sender == PanelRight->HostList1) {
         inactiveSelection = !sender->hasFocus() && !(QApplication::activePopupWidget() && focusWidget() == sender)
             && hostModel().mark(index.row()) != 1;
     }

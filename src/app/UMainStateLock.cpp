@@ -6,9 +6,7 @@
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
 
-#include <QAction>
 #include <QLabel>
-#include <QMenu>
 #include <QTimer>
 
 namespace {
@@ -20,22 +18,20 @@ constexpr int kLockWatchMs = 3000;
 void TFormMain::watchLockHolder()
 {
     // A refused folder is never written, whoever holds the lock.
-    if (FWorkspace->refused() || !mnuFile)
+    if (FWorkspace->refused())
         return;
-    mnuFileTakeOver = mnuFile->addAction(QStringLiteral("Take over the state folder"));
-    mnuFileTakeOver->setObjectName(QStringLiteral("mnuFileTakeOver"));
-    mnuFileTakeOver->setEnabled(false);
-    connect(mnuFileTakeOver, &QAction::triggered, this, &TFormMain::mnuFileTakeOverClick);
     FLockWatch = new QTimer(this);
     FLockWatch->setObjectName(QStringLiteral("FLockWatch"));
     FLockWatch->setInterval(kLockWatchMs);
     connect(FLockWatch, &QTimer::timeout, this, [this] {
         const bool gone = FStateLock->holderGone();
-        mnuFileTakeOver->setEnabled(gone);
-        lblSaveState->setText(gone ? QStringLiteral("The other copy has ended: File > Take over the state folder "
-                                                    "saves the lists and devices of this window")
-                                   : QStringLiteral("Another copy owns the state folder: changes here are not "
-                                                    "saved (checking every few seconds)"));
+        FHolderGone = gone;
+        updateCommands();
+        StatusBar1->lblSaveState->setText(gone
+                ? QStringLiteral("The other copy has ended: File > Take over the state folder "
+                                 "saves the lists and devices of this window")
+                : QStringLiteral("Another copy owns the state folder: changes here are not "
+                                 "saved (checking every few seconds)"));
     });
     FLockWatch->start();
 }
@@ -53,7 +49,8 @@ void TFormMain::mnuFileTakeOverClick()
         return;
     }
     FLockWatch->stop();
-    mnuFileTakeOver->setEnabled(false);
+    FHolderGone = false;
+    updateCommands();
     FStateReadOnly = false;
     showErrors(startSaving());
     // What this window holds is the state from now on: every file is written.

@@ -2,6 +2,8 @@
 // run on a worker thread behind a modal progress box; the boxes they raise are shown here.
 #include "app/UMain.h"
 
+#include "app/ListEdits.h"
+
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
@@ -53,7 +55,7 @@ void TFormMain::btnSendClick()
 
         const DeviceListSnapshot lists = listsSnapshot();
         HttpClient& http = httpClient();
-        const SendOptions safety = sendSafetyOptions();
+        const SendOptions safety = Cameras->sendSafetyOptions();
 
         TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
         QStringList names;
@@ -80,8 +82,8 @@ void TFormMain::btnSendClick()
         FWorkspace->options().continuePastErrors = dialog.continuePastErrors();
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
-        updateFleetCommands();
-        showCameraCopyUsage();
+        updateCommands();
+        Cameras->showCameraCopyUsage();
     }
 
     const SendSummary summary = ComposeSendSummary(result);
@@ -94,7 +96,7 @@ void TFormMain::btnSendClick()
     // A camera that showed a certificate nobody vouches for got nothing; now the operator may trust it.
     for (const DeviceOutcome& d : result.devices)
         if (d.state == DeviceOutcome::State::Failed)
-            offerTrust(d.host, d.report.failure);
+            Cameras->offerTrust(d.host, d.report.failure);
 }
 
 void TFormMain::btnReceiveClick()
@@ -115,7 +117,7 @@ bool TFormMain::SendToDevice(const THostInfo& host)
 {
     const DeviceListSnapshot lists = listsSnapshot();
     HttpClient& http = httpClient();
-    const SendOptions safety = sendSafetyOptions();
+    const SendOptions safety = Cameras->sendSafetyOptions();
 
     bool ok = false;
     TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
@@ -125,7 +127,7 @@ bool TFormMain::SendToDevice(const THostInfo& host)
             transfer.setSendOptions(safety);
             ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
         });
-    showCameraCopyUsage();
+    Cameras->showCameraCopyUsage();
     return ok;
 }
 
@@ -162,10 +164,10 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         cleaned += result.cleaned[static_cast<size_t>(page)];
         invalid += result.invalid[static_cast<size_t>(page)];
         AccessListModel* list = GetListByPage(page);
-        UndoSteps::ReplaceRows(ListTitle(list), *list, std::move(*arrived), step);
+        UndoSteps::ReplaceRows(FEdits->title(list), *list, std::move(*arrived), step);
     }
     if (step->childCount() > 0)
-        PushUndoStep(step);
+        FEdits->push(step);
     else
         delete step;
     releaseFreedMemorySoon();
@@ -176,6 +178,6 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
         removed.append(InvalidBytesMessage(invalid));
     if (!removed.isEmpty())
         prompts().information(this, removed.join(QStringLiteral("\r\r")));
-    offerTrust(host.hostname, result.report.failure);
+    Cameras->offerTrust(host.hostname, result.report.failure);
     return result.ok;
 }

@@ -64,7 +64,7 @@ TEST_F(AuditWindowTest, CompareShowsEachCameraAndSendsToExactlyThoseThatDiffer)
 
     QStringList states;
     QStringList whites;
-    form->auditHook = [&](AuditDialog& dialog) {
+    form->Cameras->auditHook = [&](AuditDialog& dialog) {
         for (int row = 0; row < dialog.AuditList1->topLevelItemCount(); ++row) {
             states.append(dialog.AuditList1->topLevelItem(row)->text(1));
             whites.append(dialog.AuditList1->topLevelItem(row)->text(3));

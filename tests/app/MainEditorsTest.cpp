@@ -25,7 +25,10 @@ void selectOnly(QTreeView* view, const QModelIndex& index)
 QString boxesText(const TFormMain& w)
 {
     QString out;
-    for (const QCheckBox* box : {w.chkMon, w.chkTue, w.chkWed, w.chkThu, w.chkFri, w.chkSat, w.chkSun})
+    for (const QCheckBox* box : {w.PageControlEditPlate->PanelDateTime->chkMon,
+             w.PageControlEditPlate->PanelDateTime->chkTue, w.PageControlEditPlate->PanelDateTime->chkWed,
+             w.PageControlEditPlate->PanelDateTime->chkThu, w.PageControlEditPlate->PanelDateTime->chkFri,
+             w.PageControlEditPlate->PanelDateTime->chkSat, w.PageControlEditPlate->PanelDateTime->chkSun})
         out += box->isChecked() ? u'1' : u'0';
     return out;
 }
@@ -45,13 +48,13 @@ TEST_F(MainWindowTest, WeekdayBoxesKeepAnEntrysDaysWhenItIsSavedAgain)
     }
     EXPECT_EQ(boxesText(w), "1111111") << "a new entry holds on every day";
 
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     AccessListModel& white = list(1);
     white.append(QStringLiteral("WORK1"), QStringLiteral("20240101-20241231;08:00-17:00(1111100)"));
     white.append(QStringLiteral("ALWAYS1"), QString());
     white.append(QStringLiteral("WEEKEND"), QStringLiteral("20240101-20241231;00:00-23:59(0000011)"));
 
-    selectOnly(w.WhiteList1, white.index(0, 0));
+    selectOnly(w.PlateLists->WhiteList1, white.index(0, 0));
     EXPECT_EQ(boxesText(w), "1111100");
     w.btnAdd2Click();
     ASSERT_EQ(white.count(), 3);
@@ -59,27 +62,30 @@ TEST_F(MainWindowTest, WeekdayBoxesKeepAnEntrysDaysWhenItIsSavedAgain)
 
     // A box the operator changes changes the mask, and only that day.
     white.deselectAll();
-    selectOnly(w.WhiteList1, white.index(0, 0));
-    w.chkWed->setChecked(false);
+    selectOnly(w.PlateLists->WhiteList1, white.index(0, 0));
+    w.PageControlEditPlate->PanelDateTime->chkWed->setChecked(false);
     w.btnAdd2Click();
     EXPECT_EQ(white.cell(0, 2), QStringLiteral("20240101-20241231;08:00-17:00(1101100)"));
 
-    selectOnly(w.WhiteList1, white.index(2, 0));
+    selectOnly(w.PlateLists->WhiteList1, white.index(2, 0));
     EXPECT_EQ(boxesText(w), "0000011");
-    selectOnly(w.WhiteList1, white.index(1, 0));
+    selectOnly(w.PlateLists->WhiteList1, white.index(1, 0));
     EXPECT_EQ(boxesText(w), "1111111") << "an entry valid always holds on every day";
 
     // The boxes are part of the period: shown with it, and tabbed through before the button.
-    w.chkAlways->setChecked(false);
-    EXPECT_TRUE(w.chkMon->isVisibleTo(w.tsEditPlateList));
-    const QList<QWidget*> order{
-        w.EditTime2, w.chkMon, w.chkTue, w.chkWed, w.chkThu, w.chkFri, w.chkSat, w.chkSun, w.btnAdd2};
-    QWidget* at = w.EditTime2;
+    w.PageControlEditPlate->chkAlways->setChecked(false);
+    EXPECT_TRUE(w.PageControlEditPlate->PanelDateTime->chkMon->isVisibleTo(w.PageControlEditPlate->tsEditPlateList));
+    const QList<QWidget*> order{w.PageControlEditPlate->PanelDateTime->EditTime2,
+        w.PageControlEditPlate->PanelDateTime->chkMon, w.PageControlEditPlate->PanelDateTime->chkTue,
+        w.PageControlEditPlate->PanelDateTime->chkWed, w.PageControlEditPlate->PanelDateTime->chkThu,
+        w.PageControlEditPlate->PanelDateTime->chkFri, w.PageControlEditPlate->PanelDateTime->chkSat,
+        w.PageControlEditPlate->PanelDateTime->chkSun, w.PageControlEditPlate->btnAdd2};
+    QWidget* at = w.PageControlEditPlate->PanelDateTime->EditTime2;
     for (int i = 1; i < order.size(); ++i) {
         // The pickers' own edit sits between them and the next control.
         do
             at = at->nextInFocusChain();
-        while (at != order[i] && !order.contains(at) && at != w.EditPlate2);
+        while (at != order[i] && !order.contains(at) && at != w.PageControlEditPlate->EditPlate2);
         EXPECT_EQ(at, order[i]) << i;
     }
 }
@@ -102,20 +108,20 @@ TEST_F(MainWindowTest, DeviceEditsTakeLongHostNamesAndCredentials)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host.toStdString());
-        w.EditHost->setText(c.host);
-        w.EditUsername->setText(c.user);
-        w.EditPassword->setText(c.password);
-        EXPECT_EQ(w.EditHost->text(), c.host);
-        EXPECT_EQ(w.EditUsername->text(), c.user);
-        EXPECT_EQ(w.EditPassword->text().size(), c.password.size());
+        w.PanelRight->EditHost->setText(c.host);
+        w.PanelRight->EditUsername->setText(c.user);
+        w.PanelRight->EditPassword->setText(c.password);
+        EXPECT_EQ(w.PanelRight->EditHost->text(), c.host);
+        EXPECT_EQ(w.PanelRight->EditUsername->text(), c.user);
+        EXPECT_EQ(w.PanelRight->EditPassword->text().size(), c.password.size());
         w.btnHostAddClick();
         const int row = hosts().findItem(c.host, 0);
         ASSERT_GE(row, 0);
         EXPECT_EQ(hosts().cell(row, 1), c.user);
         EXPECT_TRUE(hosts().cell(row, 2) == c.password);
     }
-    EXPECT_EQ(w.EditUsername->maxLength(), 128);
-    EXPECT_EQ(w.EditPassword->maxLength(), 128);
+    EXPECT_EQ(w.PanelRight->EditUsername->maxLength(), 128);
+    EXPECT_EQ(w.PanelRight->EditPassword->maxLength(), 128);
 }
 
 TEST_F(MainWindowTest, AMissingDeviceFieldKeepsWhatWasTypedAndGetsTheFocus)
@@ -138,15 +144,15 @@ TEST_F(MainWindowTest, AMissingDeviceFieldKeepsWhatWasTypedAndGetsTheFocus)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.focus);
         ASSERT_EQ(hosts().count(), 0);
-        w.EditHost->setText(QString::fromLatin1(c.host));
-        w.EditUsername->setText(QString::fromLatin1(c.user));
-        w.EditPassword->setText(QString::fromLatin1(c.password));
-        w.btnSend->setFocus();
-        w.btnHostAdd->click();
+        w.PanelRight->EditHost->setText(QString::fromLatin1(c.host));
+        w.PanelRight->EditUsername->setText(QString::fromLatin1(c.user));
+        w.PanelRight->EditPassword->setText(QString::fromLatin1(c.password));
+        w.PanelCenter->btnSend->setFocus();
+        w.PanelRight->btnHostAdd->click();
         EXPECT_EQ(hosts().count(), 0);
-        EXPECT_EQ(w.EditHost->text(), QString::fromLatin1(c.host));
-        EXPECT_EQ(w.EditUsername->text(), QString::fromLatin1(c.user));
-        EXPECT_EQ(w.EditPassword->text(), QString::fromLatin1(c.password));
+        EXPECT_EQ(w.PanelRight->EditHost->text(), QString::fromLatin1(c.host));
+        EXPECT_EQ(w.PanelRight->EditUsername->text(), QString::fromLatin1(c.user));
+        EXPECT_EQ(w.PanelRight->EditPassword->text(), QString::fromLatin1(c.password));
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focus));
     }
@@ -165,38 +171,38 @@ TEST_F(MainWindowTest, TheDeviceEditorShowsTheClickedDevice)
     ASSERT_EQ(hosts().selectedCount(), 3);
 
     // Every device selected, the middle one clicked: the others are deselected after it.
-    QTest::mouseClick(
-        w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier, w.HostList1->visualRect(hosts().index(1, 0)).center());
+    QTest::mouseClick(w.PanelRight->HostList1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        w.PanelRight->HostList1->visualRect(hosts().index(1, 0)).center());
     EXPECT_EQ(hosts().selectedRows(), std::vector<int>{1});
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("127.0.0.1:18492"));
-    EXPECT_EQ(w.EditUsername->text(), QStringLiteral("u2"));
+    EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("127.0.0.1:18492"));
+    EXPECT_EQ(w.PanelRight->EditUsername->text(), QStringLiteral("u2"));
 
     // A Ctrl+click adds the first; the editor follows the click.
-    QTest::mouseClick(w.HostList1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-        w.HostList1->visualRect(hosts().index(0, 0)).center());
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("127.0.0.1:18491"));
+    QTest::mouseClick(w.PanelRight->HostList1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+        w.PanelRight->HostList1->visualRect(hosts().index(0, 0)).center());
+    EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("127.0.0.1:18491"));
 
     // The keyboard moves the current row; the editor follows it.
-    w.HostList1->setFocus();
-    QTest::keyClick(w.HostList1, Qt::Key_Down);
-    EXPECT_EQ(w.HostList1->currentIndex().row(), 1);
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("127.0.0.1:18492"));
+    w.PanelRight->HostList1->setFocus();
+    QTest::keyClick(w.PanelRight->HostList1, Qt::Key_Down);
+    EXPECT_EQ(w.PanelRight->HostList1->currentIndex().row(), 1);
+    EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("127.0.0.1:18492"));
 }
 
 TEST_F(MainWindowTest, ThePlateEditorShowsTheClickedRow)
 {
     TFormMain& w = open();
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     AccessListModel& white = list(1);
     for (const char* p : {"AA11", "BB22", "CC33"})
         white.append(QString::fromLatin1(p), QString());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     white.selectAll();
-    QTest::mouseClick(w.WhiteList1->viewport(), Qt::LeftButton, Qt::NoModifier,
-        w.WhiteList1->visualRect(w.WhiteList1->model()->index(1, 0)).center());
+    QTest::mouseClick(w.PlateLists->WhiteList1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        w.PlateLists->WhiteList1->visualRect(w.PlateLists->WhiteList1->model()->index(1, 0)).center());
     EXPECT_EQ(white.selectedRows(), std::vector<int>{1});
-    EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("BB22"));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate2->text(), QStringLiteral("BB22"));
 }
 
 TEST_F(MainWindowTest, ARefusedValueSaysWhatIsAllowed)
@@ -219,25 +225,25 @@ TEST_F(MainWindowTest, ARefusedValueSaysWhatIsAllowed)
     TFormMain& w = open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plate);
-        w.PageControlPlateList->setCurrentIndex(c.page);
+        w.PlateLists->PageControlPlateList->setCurrentIndex(c.page);
         w.UpdateUI();
         w.StatusBar1->clearMessage();
         if (c.page == 0) {
-            w.EditPlate->setText(QString::fromLatin1(c.plate));
-            w.EditNumber->setText(QString::fromLatin1(c.number));
+            w.PageControlEditPlate->EditPlate->setText(QString::fromLatin1(c.plate));
+            w.PageControlEditPlate->EditNumber->setText(QString::fromLatin1(c.number));
             w.btnAddClick();
         } else {
-            w.EditPlate2->setText(QString::fromLatin1(c.plate));
+            w.PageControlEditPlate->EditPlate2->setText(QString::fromLatin1(c.plate));
             w.btnAdd2Click();
         }
         EXPECT_EQ(list(c.page).count(), 0);
         EXPECT_EQ(w.StatusBar1->currentMessage(), c.message);
     }
     // An accepted entry takes the old complaint away.
-    w.PageControlPlateList->setCurrentIndex(0);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(0);
     w.UpdateUI();
-    w.EditPlate->setText(QStringLiteral("AB12"));
-    w.EditNumber->setText(QStringLiteral("$1F"));
+    w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
+    w.PageControlEditPlate->EditNumber->setText(QStringLiteral("$1F"));
     w.btnAddClick();
     EXPECT_EQ(list(0).count(), 1);
     EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());

@@ -37,33 +37,33 @@ TEST_F(MainWindowTest, TabCaptionsCarryTheCountsAndWhatTheFilterShows)
     list(0).append(QStringLiteral("AB-123"), QStringLiteral("5"));
     list(2).append(QStringLiteral("ab 123"), QString());
     list(2).append(QStringLiteral("ZZ1"), QString());
-    EXPECT_EQ(tabCaptions(w.PageControlPlateList),
+    EXPECT_EQ(tabCaptions(w.PlateLists->PageControlPlateList),
         (QStringList{"Wiegand match list (1)", "White list (250,000)", "Black list (2)", "Ignore list (0)"}));
-    EXPECT_EQ(w.PageControlHostList->tabText(0), QStringLiteral("ANPR KOVA device list (2)"));
-    EXPECT_FALSE(w.lblFilterCount->isVisibleTo(&w));
+    EXPECT_EQ(w.PanelRight->PageControlHostList->tabText(0), QStringLiteral("ANPR KOVA device list (2)"));
+    EXPECT_FALSE(w.StatusBar1->lblFilterCount->isVisibleTo(&w));
 
-    w.PageControlPlateList->setCurrentIndex(1);
-    w.edtFind->setText(QStringLiteral("p12345"));  // P12345 and P123450..P123459 on the white list
-    EXPECT_EQ(tabCaptions(w.PageControlPlateList),
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->edtFind->setText(QStringLiteral("p12345"));  // P12345 and P123450..P123459 on the white list
+    EXPECT_EQ(tabCaptions(w.PlateLists->PageControlPlateList),
         (QStringList{"Wiegand match list (0)", "White list (11)", "Black list (0)", "Ignore list (0)"}));
-    EXPECT_EQ(w.lblFilterCount->text(), QStringLiteral("11 of 250,000 entries shown"));
-    EXPECT_TRUE(w.lblFilterCount->isVisibleTo(&w));
+    EXPECT_EQ(w.StatusBar1->lblFilterCount->text(), QStringLiteral("11 of 250,000 entries shown"));
+    EXPECT_TRUE(w.StatusBar1->lblFilterCount->isVisibleTo(&w));
     EXPECT_EQ(w.viewOf(&list(1))->model()->rowCount(), 11);
 
-    w.edtFind->setText(QStringLiteral("AB123"));
-    EXPECT_EQ(tabCaptions(w.PageControlPlateList),
+    w.PlateLists->edtFind->setText(QStringLiteral("AB123"));
+    EXPECT_EQ(tabCaptions(w.PlateLists->PageControlPlateList),
         (QStringList{"Wiegand match list (1)", "White list (0)", "Black list (1)", "Ignore list (0)"}));
     // Esc clears the filter and gives the focus back to the list.
     w.show();
     w.activateWindow();
-    w.edtFind->setFocus();
+    w.PlateLists->edtFind->setFocus();
     QApplication::processEvents();
-    QTest::keyClick(w.edtFind, Qt::Key_Escape);
-    EXPECT_TRUE(w.edtFind->text().isEmpty());
-    EXPECT_TRUE(w.WhiteList1->hasFocus());
-    EXPECT_EQ(tabCaptions(w.PageControlPlateList),
+    QTest::keyClick(w.PlateLists->edtFind, Qt::Key_Escape);
+    EXPECT_TRUE(w.PlateLists->edtFind->text().isEmpty());
+    EXPECT_TRUE(w.PlateLists->WhiteList1->hasFocus());
+    EXPECT_EQ(tabCaptions(w.PlateLists->PageControlPlateList),
         (QStringList{"Wiegand match list (1)", "White list (250,000)", "Black list (2)", "Ignore list (0)"}));
-    EXPECT_FALSE(w.lblFilterCount->isVisibleTo(&w));
+    EXPECT_FALSE(w.StatusBar1->lblFilterCount->isVisibleTo(&w));
 }
 
 TEST_F(MainWindowTest, CtrlFFocusesTheFindBox)
@@ -71,11 +71,11 @@ TEST_F(MainWindowTest, CtrlFFocusesTheFindBox)
     TFormMain& w = open();
     w.show();
     w.activateWindow();
-    w.EditPlate->setFocus();
+    w.PageControlEditPlate->EditPlate->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(w.EditPlate->hasFocus());
-    QTest::keyClick(w.EditPlate, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_TRUE(w.edtFind->hasFocus());
+    ASSERT_TRUE(w.PageControlEditPlate->EditPlate->hasFocus());
+    QTest::keyClick(w.PageControlEditPlate->EditPlate, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(w.PlateLists->edtFind->hasFocus());
 }
 
 TEST_F(MainWindowTest, SelectAllAndDeleteSelectedActOnlyOnShownRows)
@@ -84,19 +84,19 @@ TEST_F(MainWindowTest, SelectAllAndDeleteSelectedActOnlyOnShownRows)
     AccessListModel& white = list(1);
     for (const char* p : {"AB1", "CD1", "AB2", "CD2"})
         white.append(QString::fromLatin1(p), QString());
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     white.setSelected(1, true);  // CD1, hidden by the filter below
-    w.edtFind->setText(QStringLiteral("ab"));
+    w.PlateLists->edtFind->setText(QStringLiteral("ab"));
     w.UpdateUI();
-    EXPECT_FALSE(w.mnuPlateDeleteSelection->isEnabled());  // the selected row is not shown
+    EXPECT_FALSE(w.Actions->mnuPlateDeleteSelection->isEnabled());  // the selected row is not shown
 
-    w.mnuPlateSelectAll->trigger();
+    w.Actions->mnuPlateSelectAll->trigger();
     EXPECT_EQ(white.selectedRows(), (std::vector<int>{0, 2}));
     // The view shows the selection too.
-    EXPECT_EQ(w.WhiteList1->selectionModel()->selectedRows().size(), 2);
+    EXPECT_EQ(w.PlateLists->WhiteList1->selectionModel()->selectedRows().size(), 2);
 
     white.setSelected(3, true);  // hidden, and selected behind the filter's back
-    w.mnuPlateDeleteSelection->trigger();
+    w.Actions->mnuPlateDeleteSelection->trigger();
     QStringList left;
     for (int r = 0; r < white.count(); ++r)
         left << white.cell(r, 1);
@@ -108,7 +108,7 @@ TEST_F(MainWindowTest, WholeListCommandsAskBeforeTouchingHiddenEntries)
 {
     TFormMain& w = open();
     AccessListModel& white = list(1);
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     const auto reset = [&] {
         white.clearList();
         for (const char* p : {"ab 1x", "cd 1", "ab 1x"})
@@ -119,16 +119,16 @@ TEST_F(MainWindowTest, WholeListCommandsAskBeforeTouchingHiddenEntries)
         const char* name;
     };
     const Case cases[] = {
-        {w.mnuPlateDeleteDuplicates, "Delete duplicates"},
-        {w.mnuPlateClearList, "Delete all"},
-        {w.mnuPlateRemoveSpaces, "Remove spaces"},
-        {w.mnuPlateInsertSpaces, "Insert spaces"},
-        {w.mnuPlateUppercase, "To upper case"},
-        {w.mnuPlateDeleteEnded, "Delete ended periods"},
+        {w.Actions->mnuPlateDeleteDuplicates, "Delete duplicates"},
+        {w.Actions->mnuPlateClearList, "Delete all"},
+        {w.Actions->mnuPlateRemoveSpaces, "Remove spaces"},
+        {w.Actions->mnuPlateInsertSpaces, "Insert spaces"},
+        {w.Actions->mnuPlateUppercase, "To upper case"},
+        {w.Actions->mnuPlateDeleteEnded, "Delete ended periods"},
     };
     for (const Case& c : cases) {
         reset();
-        w.edtFind->setText(QStringLiteral("ab"));
+        w.PlateLists->edtFind->setText(QStringLiteral("ab"));
         w.UpdateUI();
         prompts.shown.clear();
         prompts.answer = false;
@@ -156,11 +156,11 @@ TEST_F(MainWindowTest, WholeListCommandsAskBeforeTouchingHiddenEntries)
     }
 
     // Without a filter nothing extra is asked.
-    w.edtFind->clear();
+    w.PlateLists->edtFind->clear();
     reset();
     w.UpdateUI();
     prompts.shown.clear();
-    w.mnuPlateRemoveSpaces->trigger();
+    w.Actions->mnuPlateRemoveSpaces->trigger();
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(white.cell(1, 1), QStringLiteral("cd1"));
 }
@@ -168,27 +168,27 @@ TEST_F(MainWindowTest, WholeListCommandsAskBeforeTouchingHiddenEntries)
 TEST_F(MainWindowTest, AddingAnEntryTheFilterHidesSaysSo)
 {
     TFormMain& w = open();
-    w.edtFind->setText(QStringLiteral("XY"));
-    w.EditPlate->setText(QStringLiteral("AB12"));
-    w.EditNumber->setText(QStringLiteral("77"));
-    w.btnAdd->click();
+    w.PlateLists->edtFind->setText(QStringLiteral("XY"));
+    w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
+    w.PageControlEditPlate->EditNumber->setText(QStringLiteral("77"));
+    w.PageControlEditPlate->btnAdd->click();
     EXPECT_EQ(list(0).count(), 1);
     EXPECT_EQ(
         w.StatusBar1->currentMessage(), QStringLiteral("AB12 is in the list, but the find filter \"XY\" hides it"));
-    EXPECT_EQ(w.PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (0)"));
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (0)"));
 
     w.StatusBar1->clearMessage();
-    w.EditPlate->setText(QStringLiteral("XY12"));
-    w.EditNumber->setText(QStringLiteral("78"));
-    w.btnAdd->click();
+    w.PageControlEditPlate->EditPlate->setText(QStringLiteral("XY12"));
+    w.PageControlEditPlate->EditNumber->setText(QStringLiteral("78"));
+    w.PageControlEditPlate->btnAdd->click();
     EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
-    EXPECT_EQ(w.PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (1)"));
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (1)"));
 }
 
 TEST_F(MainWindowTest, CheckListsShowsFindingsAndSelectsTheirEntries)
 {
     TFormMain& w = open();
-    w.mnuPlateCheckLists->trigger();
+    w.Actions->mnuPlateCheckLists->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Check lists found nothing to report."));
 
@@ -196,26 +196,26 @@ TEST_F(MainWindowTest, CheckListsShowsFindingsAndSelectsTheirEntries)
     list(1).append(QStringLiteral("AB-1"), QString());
     list(2).append(QStringLiteral("AB1"), QString());
     list(3).append(QStringLiteral("OLD"), kEnded);
-    w.edtFind->setText(QStringLiteral("OK"));  // hides the entries the findings name
+    w.PlateLists->edtFind->setText(QStringLiteral("OK"));  // hides the entries the findings name
     int lines = -1;
-    w.checkListsHook = [&](CheckListsDialog& dialog) {
+    w.ListChecks->checkListsHook = [&](CheckListsDialog& dialog) {
         lines = dialog.lstFindings->topLevelItemCount();
         EXPECT_EQ(dialog.lstFindings->topLevelItem(0)->text(0), QStringLiteral("On white and black list"));
         EXPECT_EQ(dialog.lstFindings->topLevelItem(0)->text(2), QStringLiteral("White list"));
         EXPECT_EQ(dialog.lstFindings->topLevelItem(0)->text(3), QStringLiteral("2"));
         dialog.activateLine(0);
     };
-    w.mnuPlateCheckLists->trigger();
+    w.Actions->mnuPlateCheckLists->trigger();
     EXPECT_EQ(lines, 3);
-    EXPECT_EQ(w.PageControlPlateList->currentIndex(), 1);
-    EXPECT_TRUE(w.edtFind->text().isEmpty());
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->currentIndex(), 1);
+    EXPECT_TRUE(w.PlateLists->edtFind->text().isEmpty());
     EXPECT_EQ(list(1).selectedRows(), (std::vector<int>{1}));
-    EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("AB-1"));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate2->text(), QStringLiteral("AB-1"));
 
     // Delete ended periods on the ignore list.
-    w.PageControlPlateList->setCurrentIndex(3);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(3);
     prompts.shown.clear();
-    w.mnuPlateDeleteEnded->trigger();
+    w.Actions->mnuPlateDeleteEnded->trigger();
     EXPECT_EQ(list(3).count(), 0);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Deleted 1 entries whose period has ended"));
@@ -224,17 +224,17 @@ TEST_F(MainWindowTest, CheckListsShowsFindingsAndSelectsTheirEntries)
 TEST_F(MainWindowTest, AClickOnAFilteredRowShowsThatEntryInTheEditor)
 {
     TFormMain& w = open();
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     AccessListModel& white = list(1);
     for (const char* p : {"AA11", "BB22", "AB33", "CC44"})
         white.append(QString::fromLatin1(p), QString());
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    w.edtFind->setText(QStringLiteral("a"));  // shows AA11 and AB33
-    ASSERT_EQ(w.WhiteList1->model()->rowCount(), 2);
-    QTest::mouseClick(w.WhiteList1->viewport(), Qt::LeftButton, Qt::NoModifier,
-        w.WhiteList1->visualRect(w.WhiteList1->model()->index(1, 0)).center());
+    w.PlateLists->edtFind->setText(QStringLiteral("a"));  // shows AA11 and AB33
+    ASSERT_EQ(w.PlateLists->WhiteList1->model()->rowCount(), 2);
+    QTest::mouseClick(w.PlateLists->WhiteList1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        w.PlateLists->WhiteList1->visualRect(w.PlateLists->WhiteList1->model()->index(1, 0)).center());
     // The second shown row is the list's third entry.
     EXPECT_EQ(white.selectedRows(), std::vector<int>{2});
-    EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("AB33"));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate2->text(), QStringLiteral("AB33"));
 }

@@ -113,13 +113,13 @@ TEST_F(FleetWindowTest, SelectFailedDevicesSelectsExactlyTheRedOnesSoASecondSend
 {
     open();
     addFleet();
-    EXPECT_FALSE(form->mnuHostSelectFailed->isEnabled());
+    EXPECT_FALSE(form->Actions->mnuHostSelectFailed->isEnabled());
     form->workspace().options().continuePastErrors = true;
     form->btnSendClick();
-    ASSERT_TRUE(form->mnuHostSelectFailed->isEnabled());
-    ASSERT_TRUE(form->popHostSelectFailed->isEnabled());
+    ASSERT_TRUE(form->Actions->mnuHostSelectFailed->isEnabled());
+    ASSERT_TRUE(form->Actions->mnuHostSelectFailed->isEnabled());
 
-    form->mnuHostSelectFailed->trigger();
+    form->Actions->mnuHostSelectFailed->trigger();
     EXPECT_EQ(hosts().selectedRows(), (std::vector<int>{0, 1, 2}));
     // Selected failed devices keep their mark: they are the ones drawn red.
     EXPECT_EQ(hosts().mark(0), 1);
@@ -139,7 +139,7 @@ TEST_F(FleetWindowTest, SelectFailedDevicesSelectsExactlyTheRedOnesSoASecondSend
 
     // The popup's item does the same.
     hosts().selectAll();
-    form->popHostSelectFailed->trigger();
+    form->Actions->mnuHostSelectFailed->trigger();
     EXPECT_EQ(hosts().selectedRows(), (std::vector<int>{0, 2}));
 }
 
@@ -274,9 +274,9 @@ TEST_F(FleetWindowTest, HelpTransferLogShowsTheLoggedTransfersNewestFirst)
     e.text = QStringLiteral("failed to login admin: nothing answers at that address (connection refused)");
     ASSERT_TRUE(TransferLog(stateFolder()).append(e));
 
-    ASSERT_NE(form->mnuTransferLog, nullptr);
-    EXPECT_EQ(form->mnuTransferLog->text(), "Transfer log");
-    EXPECT_TRUE(form->mnuHelp->actions().contains(form->mnuTransferLog));
+    ASSERT_NE(form->Actions->mnuTransferLog, nullptr);
+    EXPECT_EQ(form->Actions->mnuTransferLog->text(), "Transfer log");
+    EXPECT_TRUE(form->Menus->mnuHelp->actions().contains(form->Actions->mnuTransferLog));
     QStringList rows;
     QTimer::singleShot(0, form.get(), [&] {
         auto* dialog = qobject_cast<TransferLogDialog*>(QApplication::activeModalWidget());
@@ -287,7 +287,7 @@ TEST_F(FleetWindowTest, HelpTransferLogShowsTheLoggedTransfersNewestFirst)
         }
         dialog->btnClose->click();
     });
-    form->mnuTransferLog->trigger();
+    form->Actions->mnuTransferLog->trigger();
     EXPECT_EQ(rows,
         (QStringList{
             "cam-2 failed failed to login admin: nothing answers at that address (connection refused)", "cam-1 ok "}));

@@ -12,17 +12,17 @@ TEST_F(MainWindowTest, AddingCam1UpdatesCam1)
 {
     TFormMain& w = open();
     addHost(QStringLiteral("cam1"), QStringLiteral("olduser"), QStringLiteral("oldpw"));
-    w.EditHost->setText(QStringLiteral("CAM1"));
-    w.EditUsername->setText(QStringLiteral("newuser"));
-    w.EditPassword->setText(QStringLiteral("newpw"));
-    w.btnHostAdd->click();
+    w.PanelRight->EditHost->setText(QStringLiteral("CAM1"));
+    w.PanelRight->EditUsername->setText(QStringLiteral("newuser"));
+    w.PanelRight->EditPassword->setText(QStringLiteral("newpw"));
+    w.PanelRight->btnHostAdd->click();
     ASSERT_EQ(hosts().count(), 1);
     EXPECT_EQ(hosts().cell(0, 0), QStringLiteral("cam1"));
     EXPECT_EQ(hosts().cell(0, 1), QStringLiteral("newuser"));
     EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
-    EXPECT_TRUE(w.EditHost->text().isEmpty());
-    EXPECT_TRUE(w.EditUsername->text().isEmpty());
-    EXPECT_TRUE(w.EditPassword->text().isEmpty());
+    EXPECT_TRUE(w.PanelRight->EditHost->text().isEmpty());
+    EXPECT_TRUE(w.PanelRight->EditUsername->text().isEmpty());
+    EXPECT_TRUE(w.PanelRight->EditPassword->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, AddingANewDeviceKeepsTheOthersSelected)
@@ -30,13 +30,13 @@ TEST_F(MainWindowTest, AddingANewDeviceKeepsTheOthersSelected)
     TFormMain& w = open();
     addHost(QStringLiteral("cam1"));
     addHost(QStringLiteral("cam2"));
-    w.EditHost->setText(QStringLiteral("cam3"));
-    w.EditUsername->setText(QStringLiteral("admin"));
-    w.EditPassword->setText(QStringLiteral("secret"));
+    w.PanelRight->EditHost->setText(QStringLiteral("cam3"));
+    w.PanelRight->EditUsername->setText(QStringLiteral("admin"));
+    w.PanelRight->EditPassword->setText(QStringLiteral("secret"));
     w.btnHostAddClick();
     EXPECT_EQ(hosts().count(), 3);
     EXPECT_EQ(hosts().selectedCount(), 3);
-    EXPECT_EQ(w.HostList1->selectionModel()->selectedRows().size(), 3);
+    EXPECT_EQ(w.PanelRight->HostList1->selectionModel()->selectedRows().size(), 3);
 }
 
 TEST_F(MainWindowTest, AddingWithAnEmptyPasswordOnlyClearsTheMarks)
@@ -46,12 +46,12 @@ TEST_F(MainWindowTest, AddingWithAnEmptyPasswordOnlyClearsTheMarks)
     addHost(QStringLiteral("cam2"));
     hosts().setMark(0, 1);
     hosts().setMark(1, 1);
-    w.EditHost->setText(QStringLiteral("cam3"));
-    w.EditUsername->setText(QStringLiteral("admin"));
+    w.PanelRight->EditHost->setText(QStringLiteral("cam3"));
+    w.PanelRight->EditUsername->setText(QStringLiteral("admin"));
     w.btnHostAddClick();
     EXPECT_EQ(hosts().count(), 2);
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam3"));
-    EXPECT_EQ(w.EditUsername->text(), QStringLiteral("admin"));
+    EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("cam3"));
+    EXPECT_EQ(w.PanelRight->EditUsername->text(), QStringLiteral("admin"));
     EXPECT_EQ(hosts().mark(0), 0);
     EXPECT_EQ(hosts().mark(1), 0);
     EXPECT_TRUE(prompts.shown.empty());
@@ -72,20 +72,20 @@ TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
     EXPECT_EQ(hosts().mark(1), 1);
 
     // A click on cam2 deselects cam1 and keeps cam2: both rows changed... cam1 only.
-    w.HostList1->selectionModel()->select(
+    w.PanelRight->HostList1->selectionModel()->select(
         hosts().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_EQ(hosts().mark(0), 0);
     EXPECT_EQ(hosts().mark(1), 1);
     EXPECT_EQ(hosts().selectedCount(), 1);
     // The edits show the row that changed, never its password.
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam1"));
-    EXPECT_EQ(w.EditUsername->text(), QStringLiteral("u1"));
-    EXPECT_TRUE(w.EditPassword->text().isEmpty());
+    EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("cam1"));
+    EXPECT_EQ(w.PanelRight->EditUsername->text(), QStringLiteral("u1"));
+    EXPECT_TRUE(w.PanelRight->EditPassword->text().isEmpty());
 
-    w.HostList1->selectionModel()->select(
+    w.PanelRight->HostList1->selectionModel()->select(
         hosts().index(1, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
     EXPECT_EQ(hosts().mark(1), 0);
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam2"));
+    EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("cam2"));
 }
 
 TEST_F(MainWindowTest, DeleteAllDevicesAsksFirst)
@@ -94,14 +94,14 @@ TEST_F(MainWindowTest, DeleteAllDevicesAsksFirst)
     addHost(QStringLiteral("cam1"));
     w.UpdateUI();
     prompts.answer = false;
-    w.mnuHostClear->trigger();
+    w.Actions->mnuHostClear->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Clear ANPR KOVA device list ?"));
     EXPECT_EQ(hosts().count(), 1);
     prompts.answer = true;
-    w.popHostClear->trigger();
+    w.Actions->mnuHostClear->trigger();
     EXPECT_EQ(hosts().count(), 0);
-    EXPECT_FALSE(w.mnuHostClear->isEnabled());
+    EXPECT_FALSE(w.Actions->mnuHostClear->isEnabled());
 }
 
 TEST_F(MainWindowTest, OpenInBrowserUsesTheStoredHostText)
@@ -109,10 +109,10 @@ TEST_F(MainWindowTest, OpenInBrowserUsesTheStoredHostText)
     TFormMain& w = open();
     addHost(QStringLiteral("192.168.1.20:8080"));
     w.UpdateUI();
-    ASSERT_TRUE(w.mnuHostBrowse->isEnabled());
+    ASSERT_TRUE(w.Actions->mnuHostBrowse->isEnabled());
     QUrl opened;
     w.openUrlHook = [&](const QUrl& url) { opened = url; };
-    w.mnuHostBrowse->trigger();
+    w.Actions->mnuHostBrowse->trigger();
     EXPECT_EQ(opened.toString(), QStringLiteral("http://192.168.1.20:8080"));
 }
 
@@ -129,21 +129,21 @@ TEST_F(MainWindowTest, ASelectedFailedDeviceIsDrawnRedOnlyWhileSelected)
     hosts().setMark(1, 1);
     w.show();
     w.activateWindow();
-    w.HostList1->setFocus();
+    w.PanelRight->HostList1->setFocus();
     QApplication::processEvents();
-    ASSERT_TRUE(w.HostList1->hasFocus());
+    ASSERT_TRUE(w.PanelRight->HostList1->hasFocus());
 
-    const QImage image = w.HostList1->viewport()->grab().toImage();
-    const QRect first = w.HostList1->visualRect(hosts().index(0, 0));
-    const QRect second = w.HostList1->visualRect(hosts().index(1, 0));
+    const QImage image = w.PanelRight->HostList1->viewport()->grab().toImage();
+    const QRect first = w.PanelRight->HostList1->visualRect(hosts().index(0, 0));
+    const QRect second = w.PanelRight->HostList1->visualRect(hosts().index(1, 0));
     // Right of the host name text, inside the host name column.
     const int x = first.right() - 4;
     ASSERT_GT(x, 100);
     EXPECT_EQ(QColor(image.pixel(x, first.center().y())), QColor(255, 100, 100));
-    EXPECT_EQ(QColor(image.pixel(x, second.center().y())), w.HostList1->palette().color(QPalette::Base));
+    EXPECT_EQ(QColor(image.pixel(x, second.center().y())), w.PanelRight->HostList1->palette().color(QPalette::Base));
 
     hosts().setMark(0, 0);
-    const QImage green = w.HostList1->viewport()->grab().toImage();
+    const QImage green = w.PanelRight->HostList1->viewport()->grab().toImage();
     EXPECT_EQ(QColor(green.pixel(x, first.center().y())), QColor(100, 255, 100));
 }
 
@@ -158,17 +158,17 @@ TEST_F(MainWindowTest, FailedDevicesStayRedWhenTheDeviceListLosesTheFocus)
     hosts().setMark(1, 0);
     w.show();
     w.activateWindow();
-    w.EditPlate->setFocus();
+    w.PageControlEditPlate->EditPlate->setFocus();
     QApplication::processEvents();
-    ASSERT_FALSE(w.HostList1->hasFocus());
+    ASSERT_FALSE(w.PanelRight->HostList1->hasFocus());
 
-    const QImage image = w.HostList1->viewport()->grab().toImage();
-    const QRect first = w.HostList1->visualRect(hosts().index(0, 0));
-    const QRect second = w.HostList1->visualRect(hosts().index(1, 0));
+    const QImage image = w.PanelRight->HostList1->viewport()->grab().toImage();
+    const QRect first = w.PanelRight->HostList1->visualRect(hosts().index(0, 0));
+    const QRect second = w.PanelRight->HostList1->visualRect(hosts().index(1, 0));
     const int x = first.right() - 4;
     EXPECT_EQ(QColor(image.pixel(x, first.center().y())), QColor(255, 100, 100));
     EXPECT_EQ(QColor(image.pixel(x, second.center().y())),
-        w.HostList1->palette().color(QPalette::Inactive, QPalette::Highlight))
+        w.PanelRight->HostList1->palette().color(QPalette::Inactive, QPalette::Highlight))
         << "an ordinary selection shows in the inactive-selection colour without the focus";
 }
 
@@ -178,19 +178,19 @@ TEST_F(MainWindowTest, UndoOfAnUpdatedDevicePutsUserNameAndPasswordBackInTheirOw
     addHost(QStringLiteral("cam1"), QStringLiteral("olduser"), QStringLiteral("oldpw"));
     addHost(QStringLiteral("CAM1"), QStringLiteral("newuser"), QStringLiteral("newpw"));
     ASSERT_EQ(hosts().count(), 1);
-    ASSERT_EQ(w.mnuUndo->text(), QStringLiteral("Undo Add or update device"));
+    ASSERT_EQ(w.Actions->mnuUndo->text(), QStringLiteral("Undo Add or update device"));
 
     // Compared without printing: were the two swapped, the user-name column would hold a password.
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("olduser"));
     EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("oldpw"));
-    w.mnuRedo->trigger();
+    w.Actions->mnuRedo->trigger();
     EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("newuser"));
     EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
 
     // Only the password changed: undo leaves the user name as it is.
     addHost(QStringLiteral("cam1"), QStringLiteral("newuser"), QStringLiteral("thirdpw"));
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     EXPECT_TRUE(hosts().cell(0, 1) == QStringLiteral("newuser"));
     EXPECT_TRUE(hosts().cell(0, 2) == QStringLiteral("newpw"));
 }
@@ -204,8 +204,8 @@ TEST_F(MainWindowTest, ThePasswordIsNeverShown)
     EXPECT_EQ(hosts().data(hosts().index(0, 2)).toString(), QStringLiteral("************"));
     hosts().deselectAll();
     hosts().setSelected(0, true);
-    EXPECT_TRUE(w.EditPassword->text().isEmpty());
-    EXPECT_EQ(w.EditPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(w.PanelRight->EditPassword->text().isEmpty());
+    EXPECT_EQ(w.PanelRight->EditPassword->echoMode(), QLineEdit::Password);
 }
 
 TEST_F(MainWindowTest, AClickIntoEmptySpaceOfTheDeviceListSelectsAllAgain)
@@ -218,18 +218,18 @@ TEST_F(MainWindowTest, AClickIntoEmptySpaceOfTheDeviceListSelectsAllAgain)
     hosts().setMark(1, 1);
     w.show();
     QApplication::processEvents();
-    const QPoint empty(20, w.HostList1->viewport()->height() - 10);
-    ASSERT_FALSE(w.HostList1->indexAt(empty).isValid());
-    QTest::mouseClick(w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    const QPoint empty(20, w.PanelRight->HostList1->viewport()->height() - 10);
+    ASSERT_FALSE(w.PanelRight->HostList1->indexAt(empty).isValid());
+    QTest::mouseClick(w.PanelRight->HostList1->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
     EXPECT_EQ(hosts().selectedCount(), 2);
-    EXPECT_TRUE(w.EditHost->text().isEmpty());
+    EXPECT_TRUE(w.PanelRight->EditHost->text().isEmpty());
     EXPECT_EQ(hosts().mark(1), 1);  // cam2's own selection never changed
 
     // A click on a selected row keeps only that row; the edits show the row that was clicked,
     // not the one that was deselected.
-    QTest::mouseClick(
-        w.HostList1->viewport(), Qt::LeftButton, Qt::NoModifier, w.HostList1->visualRect(hosts().index(1, 0)).center());
+    QTest::mouseClick(w.PanelRight->HostList1->viewport(), Qt::LeftButton, Qt::NoModifier,
+        w.PanelRight->HostList1->visualRect(hosts().index(1, 0)).center());
     EXPECT_EQ(hosts().selectedRows(), std::vector<int>{1});
-    EXPECT_EQ(w.EditHost->text(), QStringLiteral("cam2"));
-    EXPECT_TRUE(w.btnReceive->isEnabled());
+    EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("cam2"));
+    EXPECT_TRUE(w.PanelCenter->btnReceive->isEnabled());
 }

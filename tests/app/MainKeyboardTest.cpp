@@ -27,12 +27,12 @@ void closePopups()
 TEST_F(MainWindowTest, MenuTitlesCarryMnemonics)
 {
     TFormMain& w = open();
-    EXPECT_EQ(w.mnuFile->title(), QStringLiteral("&File"));
-    EXPECT_EQ(w.mnuTransfer->title(), QStringLiteral("&Transfer"));
-    EXPECT_EQ(w.mnuPlate->title(), QStringLiteral("&Plates"));
-    EXPECT_EQ(w.mnuHost->title(), QStringLiteral("&Devices"));
-    EXPECT_EQ(w.mnuEdit->title(), QStringLiteral("&Edit"));
-    EXPECT_EQ(w.mnuHelp->title(), QStringLiteral("&Help"));
+    EXPECT_EQ(w.Menus->mnuFile->title(), QStringLiteral("&File"));
+    EXPECT_EQ(w.Menus->mnuTransfer->title(), QStringLiteral("&Transfer"));
+    EXPECT_EQ(w.Menus->mnuPlate->title(), QStringLiteral("&Plates"));
+    EXPECT_EQ(w.Menus->mnuHost->title(), QStringLiteral("&Devices"));
+    EXPECT_EQ(w.Menus->mnuEdit->title(), QStringLiteral("&Edit"));
+    EXPECT_EQ(w.Menus->mnuHelp->title(), QStringLiteral("&Help"));
 }
 
 TEST_F(MainWindowTest, ReachingTheMenusFromTheKeyboardKeepsTheListSelection)
@@ -59,27 +59,27 @@ TEST_F(MainWindowTest, ReachingTheMenusFromTheKeyboardKeepsTheListSelection)
         // The test platform leaves a closed menu as the active window.
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-        w.PlateList1->setFocus();
+        w.PlateLists->PlateList1->setFocus();
         QApplication::processEvents();
-        ASSERT_TRUE(w.PlateList1->hasFocus());
+        ASSERT_TRUE(w.PlateLists->PlateList1->hasFocus());
         plates.selectAll();
         w.UpdateUI();
 
-        QTest::keyClick(w.PlateList1, Qt::Key(c.key), c.modifiers);
+        QTest::keyClick(w.PlateLists->PlateList1, Qt::Key(c.key), c.modifiers);
         QMenu* menu = waitForPopup();
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(menu, c.key == Qt::Key_P ? w.mnuPlate : w.mnuFile);
+        EXPECT_EQ(menu, c.key == Qt::Key_P ? w.Menus->mnuPlate : w.Menus->mnuFile);
         EXPECT_EQ(plates.selectedCount(), 2);
-        EXPECT_TRUE(w.mnuPlateDeleteSelection->isEnabled());
+        EXPECT_TRUE(w.Actions->mnuPlateDeleteSelection->isEnabled());
         // Escape goes back to the menu bar, a second one back to the list.
         QTest::keyClick(menu, Qt::Key_Escape);
         QApplication::processEvents();
         EXPECT_EQ(plates.selectedCount(), 2);
         closePopups();
-        QTest::keyClick(w.MainMenu1, Qt::Key_Escape);
+        QTest::keyClick(w.Menus->MainMenu1, Qt::Key_Escape);
         QApplication::processEvents();
         EXPECT_EQ(plates.selectedCount(), 2);
-        EXPECT_EQ(w.PlateList1->selectionModel()->selectedRows().size(), 2);
+        EXPECT_EQ(w.PlateLists->PlateList1->selectionModel()->selectedRows().size(), 2);
     }
 }
 
@@ -90,6 +90,6 @@ TEST_F(MainWindowTest, TheMenuBarTakingTheFocusIsNotLeavingTheList)
     list(0).append(QStringLiteral("AA11"), QStringLiteral("1"));
     list(0).setSelected(0, true);
     QFocusEvent out(QEvent::FocusOut, Qt::MenuBarFocusReason);
-    QCoreApplication::sendEvent(w.PlateList1, &out);
+    QCoreApplication::sendEvent(w.PlateLists->PlateList1, &out);
     EXPECT_EQ(list(0).selectedCount(), 1);
 }

@@ -25,9 +25,10 @@ TEST_F(MainWindowTest, TheWindowOpensInsideTheScreenWithEveryTabCaptionWhole)
     EXPECT_TRUE(available.contains(w.frameGeometry()))
         << "screen " << available.width() << "x" << available.height() << ", window at " << w.frameGeometry().x() << ","
         << w.frameGeometry().y() << " size " << w.frameGeometry().width() << "x" << w.frameGeometry().height();
-    EXPECT_TRUE(available.contains(w.MainMenu1->mapToGlobal(QPoint(0, 0))));
+    EXPECT_TRUE(available.contains(w.Menus->MainMenu1->mapToGlobal(QPoint(0, 0))));
 
-    for (QTabWidget* pages : {w.PageControlPlateList, w.PageControlEditPlate, w.PageControlHostList}) {
+    for (QTabWidget* pages : std::initializer_list<QTabWidget*>{
+             w.PlateLists->PageControlPlateList, w.PageControlEditPlate, w.PanelRight->PageControlHostList}) {
         const QTabBar* bar = pages->tabBar();
         for (int i = 0; i < bar->count(); ++i) {
             if (!bar->isTabVisible(i))
@@ -42,9 +43,9 @@ TEST_F(MainWindowTest, TheWindowOpensInsideTheScreenWithEveryTabCaptionWhole)
         }
     }
     // The plate editor's button stays on its page with the weekday boxes above it.
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     w.UpdateUI();
-    EXPECT_TRUE(w.tsEditPlateList->rect().contains(w.btnAdd2->geometry()));
+    EXPECT_TRUE(w.PageControlEditPlate->tsEditPlateList->rect().contains(w.PageControlEditPlate->btnAdd2->geometry()));
 }
 
 TEST_F(MainWindowTest, TheRowNumberColumnGrowsWithTheLargestNumber)
@@ -52,28 +53,29 @@ TEST_F(MainWindowTest, TheRowNumberColumnGrowsWithTheLargestNumber)
     TFormMain& w = open();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    const int start = w.PlateList1->header()->sectionSize(0);
+    const int start = w.PlateLists->PlateList1->header()->sectionSize(0);
     ListRows rows(1);
     rows[0].first = QStringLiteral("AB12");
     rows[0].second = QStringLiteral("5");
     rows[0].rowNumber = 100000;
     list(0).replaceAll(std::move(rows));
-    const QFontMetrics metrics(w.PlateList1->font());
+    const QFontMetrics metrics(w.PlateLists->PlateList1->font());
     // The painter draws 4 pixels in from the column's left edge.
-    EXPECT_GE(w.PlateList1->header()->sectionSize(0), 4 + metrics.horizontalAdvance(QStringLiteral("100000")));
-    EXPECT_GE(w.PlateList1->header()->sectionSize(0), start);
+    EXPECT_GE(
+        w.PlateLists->PlateList1->header()->sectionSize(0), 4 + metrics.horizontalAdvance(QStringLiteral("100000")));
+    EXPECT_GE(w.PlateLists->PlateList1->header()->sectionSize(0), start);
 
     // Rows added one by one count too.
     for (int i = 0; i < 3; ++i)
         list(1).append(QStringLiteral("P"), QString());
-    EXPECT_GE(w.WhiteList1->header()->sectionSize(0), 4 + metrics.horizontalAdvance(QStringLiteral("3")));
+    EXPECT_GE(w.PlateLists->WhiteList1->header()->sectionSize(0), 4 + metrics.horizontalAdvance(QStringLiteral("3")));
 }
 
 TEST_F(MainWindowTest, TheDeviceSelectionShowsWithoutTheFocusAndTheStatusBarCountsIt)
 {
     TFormMain& w = open();
     auto* label = w.StatusBar1->findChild<QLabel*>(QStringLiteral("lblSendTarget"));
-    ASSERT_EQ(label, w.lblSendTarget);
+    ASSERT_EQ(label, w.StatusBar1->lblSendTarget);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("No devices"));
     addHost(QStringLiteral("cam1"));
@@ -88,25 +90,25 @@ TEST_F(MainWindowTest, TheDeviceSelectionShowsWithoutTheFocusAndTheStatusBarCoun
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.btnSend->setFocus();
+    w.PanelCenter->btnSend->setFocus();
     QApplication::processEvents();
-    ASSERT_FALSE(w.HostList1->hasFocus());
-    const QImage image = w.HostList1->viewport()->grab().toImage();
+    ASSERT_FALSE(w.PanelRight->HostList1->hasFocus());
+    const QImage image = w.PanelRight->HostList1->viewport()->grab().toImage();
     const auto colourOf = [&](int row) {
-        const QRect r = w.HostList1->visualRect(hosts().index(row, 0));
+        const QRect r = w.PanelRight->HostList1->visualRect(hosts().index(row, 0));
         return QColor(image.pixel(r.right() - 4, r.center().y()));
     };
-    const QColor inactive = w.HostList1->palette().color(QPalette::Inactive, QPalette::Highlight);
-    ASSERT_NE(inactive, w.HostList1->palette().color(QPalette::Base));
-    EXPECT_EQ(colourOf(0), w.HostList1->palette().color(QPalette::Base));
+    const QColor inactive = w.PanelRight->HostList1->palette().color(QPalette::Inactive, QPalette::Highlight);
+    ASSERT_NE(inactive, w.PanelRight->HostList1->palette().color(QPalette::Base));
+    EXPECT_EQ(colourOf(0), w.PanelRight->HostList1->palette().color(QPalette::Base));
     EXPECT_EQ(colourOf(1), QColor(255, 100, 100)) << "a failure mark stays red";
     EXPECT_EQ(colourOf(2), inactive);
 
     // With the focus, the list's own selection colour.
-    w.HostList1->setFocus();
+    w.PanelRight->HostList1->setFocus();
     QApplication::processEvents();
-    const QImage focused = w.HostList1->viewport()->grab().toImage();
-    const QRect third = w.HostList1->visualRect(hosts().index(2, 0));
+    const QImage focused = w.PanelRight->HostList1->viewport()->grab().toImage();
+    const QRect third = w.PanelRight->HostList1->visualRect(hosts().index(2, 0));
     EXPECT_EQ(QColor(focused.pixel(third.right() - 4, third.center().y())), QColor(100, 255, 100));
 }
 

@@ -32,10 +32,10 @@ TEST_F(MainWindowTest, PlatesAreUpperCasedWhenAskedAndKeptUntrimmed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         list(0).clearList();
-        w.chkUppercase->setChecked(c.uppercase);
-        w.EditPlate->setText(QString::fromUtf8(c.typed));
-        w.EditNumber->setText(QStringLiteral("5"));
-        w.btnAdd->click();
+        w.PageControlEditPlate->chkUppercase->setChecked(c.uppercase);
+        w.PageControlEditPlate->EditPlate->setText(QString::fromUtf8(c.typed));
+        w.PageControlEditPlate->EditNumber->setText(QStringLiteral("5"));
+        w.PageControlEditPlate->btnAdd->click();
         ASSERT_EQ(list(0).count(), 1);
         EXPECT_EQ(list(0).cell(0, 1), QString::fromUtf8(c.stored));
     }
@@ -46,8 +46,8 @@ TEST_F(MainWindowTest, WiegandEditorAddsThenUpdatesTheSamePlate)
     TFormMain& w = open();
     AccessListModel& plates = list(0);
     auto add = [&](const char* plate, const char* number) {
-        w.EditPlate->setText(QString::fromLatin1(plate));
-        w.EditNumber->setText(QString::fromLatin1(number));
+        w.PageControlEditPlate->EditPlate->setText(QString::fromLatin1(plate));
+        w.PageControlEditPlate->EditNumber->setText(QString::fromLatin1(number));
         w.btnAddClick();
     };
     add("XY99", "1");
@@ -60,56 +60,56 @@ TEST_F(MainWindowTest, WiegandEditorAddsThenUpdatesTheSamePlate)
     EXPECT_EQ(plates.cell(1, 2), QStringLiteral("7"));
     EXPECT_EQ(plates.cell(1, 0), QStringLiteral("2"));
     EXPECT_TRUE(plates.isSelected(1));
-    EXPECT_TRUE(w.EditPlate->text().isEmpty());
-    EXPECT_TRUE(w.EditNumber->text().isEmpty());
+    EXPECT_TRUE(w.PageControlEditPlate->EditPlate->text().isEmpty());
+    EXPECT_TRUE(w.PageControlEditPlate->EditNumber->text().isEmpty());
 }
 
 TEST_F(MainWindowTest, RejectedEntriesAddNothingAndKeepTheText)
 {
     TFormMain& w = open();
-    w.EditPlate->setText(QStringLiteral("AB12"));
-    w.EditNumber->setText(QStringLiteral("12a"));
+    w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
+    w.PageControlEditPlate->EditNumber->setText(QStringLiteral("12a"));
     w.btnAddClick();
     EXPECT_EQ(list(0).count(), 0);
-    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("AB12"));
-    EXPECT_EQ(w.EditNumber->text(), QStringLiteral("12a"));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate->text(), QStringLiteral("AB12"));
+    EXPECT_EQ(w.PageControlEditPlate->EditNumber->text(), QStringLiteral("12a"));
 
-    w.EditPlate->setText(QStringLiteral("--"));
-    w.EditNumber->setText(QStringLiteral("5"));
+    w.PageControlEditPlate->EditPlate->setText(QStringLiteral("--"));
+    w.PageControlEditPlate->EditNumber->setText(QStringLiteral("5"));
     w.btnAddClick();
     EXPECT_EQ(list(0).count(), 0);
-    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("--"));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate->text(), QStringLiteral("--"));
 }
 
 TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
 {
     TFormMain& w = open();
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     AccessListModel& white = list(1);
 
-    w.chkAlways->setChecked(true);
-    w.EditPlate2->setText(QStringLiteral("AB12"));
+    w.PageControlEditPlate->chkAlways->setChecked(true);
+    w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("AB12"));
     w.btnAdd2Click();
     ASSERT_EQ(white.count(), 1);
     EXPECT_TRUE(white.cell(0, 2).isEmpty());
     EXPECT_EQ(white.data(white.index(0, 2)).toString(), QStringLiteral("always"));
-    EXPECT_TRUE(w.EditPlate2->text().isEmpty());
+    EXPECT_TRUE(w.PageControlEditPlate->EditPlate2->text().isEmpty());
 
-    w.chkAlways->setChecked(false);
-    w.EditDate1->setDate(QDate(2023, 12, 20));
-    w.EditDate2->setDate(QDate(2023, 12, 21));
-    w.EditTime1->setTime(QTime(0, 0));
-    w.EditTime2->setTime(QTime(23, 59, 59));
-    w.EditPlate2->setText(QStringLiteral("AB12"));
+    w.PageControlEditPlate->chkAlways->setChecked(false);
+    w.PageControlEditPlate->PanelDateTime->EditDate1->setDate(QDate(2023, 12, 20));
+    w.PageControlEditPlate->PanelDateTime->EditDate2->setDate(QDate(2023, 12, 21));
+    w.PageControlEditPlate->PanelDateTime->EditTime1->setTime(QTime(0, 0));
+    w.PageControlEditPlate->PanelDateTime->EditTime2->setTime(QTime(23, 59, 59));
+    w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("AB12"));
     w.btnAdd2Click();
     ASSERT_EQ(white.count(), 1);
     EXPECT_EQ(white.cell(0, 2), kPeriod);
     EXPECT_EQ(white.data(white.index(0, 2)).toString(), QStringLiteral("User defined"));
     // Selecting the updated row put its values into the editor; the plate edit is emptied after.
-    EXPECT_TRUE(w.EditPlate2->text().isEmpty());
+    EXPECT_TRUE(w.PageControlEditPlate->EditPlate2->text().isEmpty());
 
-    w.chkAlways->setChecked(false);
-    w.EditPlate2->setText(QStringLiteral("CD34"));
+    w.PageControlEditPlate->chkAlways->setChecked(false);
+    w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("CD34"));
     w.btnAdd2Click();
     EXPECT_EQ(white.count(), 2);
     EXPECT_EQ(list(2).count(), 0);
@@ -118,13 +118,13 @@ TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
 TEST_F(MainWindowTest, APeriodEndingBeforeItStartsIsStoredAsGiven)
 {
     TFormMain& w = open();
-    w.PageControlPlateList->setCurrentIndex(2);
-    w.chkAlways->setChecked(false);
-    w.EditDate1->setDate(QDate(2024, 3, 10));
-    w.EditDate2->setDate(QDate(2024, 3, 1));
-    w.EditTime1->setTime(QTime(18, 30));
-    w.EditTime2->setTime(QTime(6, 5));
-    w.EditPlate2->setText(QStringLiteral("AB12"));
+    w.PlateLists->PageControlPlateList->setCurrentIndex(2);
+    w.PageControlEditPlate->chkAlways->setChecked(false);
+    w.PageControlEditPlate->PanelDateTime->EditDate1->setDate(QDate(2024, 3, 10));
+    w.PageControlEditPlate->PanelDateTime->EditDate2->setDate(QDate(2024, 3, 1));
+    w.PageControlEditPlate->PanelDateTime->EditTime1->setTime(QTime(18, 30));
+    w.PageControlEditPlate->PanelDateTime->EditTime2->setTime(QTime(6, 5));
+    w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("AB12"));
     w.btnAdd2Click();
     ASSERT_EQ(list(2).count(), 1);
     EXPECT_EQ(list(2).cell(0, 2), QStringLiteral("20240310-20240301;18:30-06:05(1111111)"));
@@ -135,37 +135,37 @@ TEST_F(MainWindowTest, SelectingARowReadsItBackIntoTheEditor)
 {
     TFormMain& w = open();
     w.show();
-    w.PageControlPlateList->setCurrentIndex(1);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     AccessListModel& white = list(1);
     white.append(QStringLiteral("AB12"), kPeriod);
     white.append(QStringLiteral("CD34"), QString());
     white.append(QStringLiteral("EF56"), QStringLiteral("garbage"));
-    w.chkAlways->setChecked(true);
+    w.PageControlEditPlate->chkAlways->setChecked(true);
 
-    w.WhiteList1->selectionModel()->select(
+    w.PlateLists->WhiteList1->selectionModel()->select(
         white.index(0, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("AB12"));
-    EXPECT_FALSE(w.chkAlways->isChecked());
-    EXPECT_TRUE(w.PanelDateTime->isVisible());
-    EXPECT_EQ(w.EditDate1->date(), QDate(2023, 12, 20));
-    EXPECT_EQ(w.EditDate2->date(), QDate(2023, 12, 21));
-    EXPECT_EQ(w.EditTime1->time(), QTime(0, 0));
-    EXPECT_EQ(w.EditTime2->time(), QTime(23, 59));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate2->text(), QStringLiteral("AB12"));
+    EXPECT_FALSE(w.PageControlEditPlate->chkAlways->isChecked());
+    EXPECT_TRUE(w.PageControlEditPlate->PanelDateTime->isVisible());
+    EXPECT_EQ(w.PageControlEditPlate->PanelDateTime->EditDate1->date(), QDate(2023, 12, 20));
+    EXPECT_EQ(w.PageControlEditPlate->PanelDateTime->EditDate2->date(), QDate(2023, 12, 21));
+    EXPECT_EQ(w.PageControlEditPlate->PanelDateTime->EditTime1->time(), QTime(0, 0));
+    EXPECT_EQ(w.PageControlEditPlate->PanelDateTime->EditTime2->time(), QTime(23, 59));
 
     // An empty validity checks "always enabled", hides the period and leaves the pickers.
-    w.WhiteList1->selectionModel()->select(
+    w.PlateLists->WhiteList1->selectionModel()->select(
         white.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_EQ(w.EditPlate2->text(), QStringLiteral("CD34"));
-    EXPECT_TRUE(w.chkAlways->isChecked());
-    EXPECT_FALSE(w.PanelDateTime->isVisible());
-    EXPECT_EQ(w.EditDate1->date(), QDate(2023, 12, 20));
-    EXPECT_EQ(w.EditTime2->time(), QTime(23, 59));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate2->text(), QStringLiteral("CD34"));
+    EXPECT_TRUE(w.PageControlEditPlate->chkAlways->isChecked());
+    EXPECT_FALSE(w.PageControlEditPlate->PanelDateTime->isVisible());
+    EXPECT_EQ(w.PageControlEditPlate->PanelDateTime->EditDate1->date(), QDate(2023, 12, 20));
+    EXPECT_EQ(w.PageControlEditPlate->PanelDateTime->EditTime2->time(), QTime(23, 59));
 
     // Text that is no period leaves the pickers as they were.
-    w.WhiteList1->selectionModel()->select(
+    w.PlateLists->WhiteList1->selectionModel()->select(
         white.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_FALSE(w.chkAlways->isChecked());
-    EXPECT_EQ(w.EditDate2->date(), QDate(2023, 12, 21));
+    EXPECT_FALSE(w.PageControlEditPlate->chkAlways->isChecked());
+    EXPECT_EQ(w.PageControlEditPlate->PanelDateTime->EditDate2->date(), QDate(2023, 12, 21));
     EXPECT_EQ(white.selectedCount(), 1);
 }
 
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, DeleteDuplicatesKeepsTheFirstOfEachPlate)
     for (const char* p : {"AB12", "CD34", "AB12", "ab12"})
         plates.append(QString::fromLatin1(p), QStringLiteral("1"));
     w.UpdateUI();
-    w.mnuPlateDeleteDuplicates->trigger();
+    w.Actions->mnuPlateDeleteDuplicates->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, QStringLiteral("information"));
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Deleted 1 plates"));
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, DeleteDuplicatesKeepsTheFirstOfEachPlate)
     EXPECT_EQ(plates.cell(2, 0), QStringLiteral("4"));
     EXPECT_EQ(plates.cell(2, 1), QStringLiteral("ab12"));
 
-    w.popPlateDeleteDuplicates->trigger();
+    w.Actions->mnuPlateDeleteDuplicates->trigger();
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[1].text, QStringLiteral("No duplicates found"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -197,15 +197,15 @@ TEST_F(MainWindowTest, BulkCommandsChangeOnlyTheActiveList)
     TFormMain& w = open();
     list(0).append(QStringLiteral("ab12cd"), QStringLiteral("1"));
     list(1).append(QStringLiteral("ab 12"), QString());
-    w.PageControlPlateList->setCurrentIndex(1);
-    w.mnuPlateInsertSpaces->trigger();
-    w.mnuPlateUppercase->trigger();
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
+    w.Actions->mnuPlateInsertSpaces->trigger();
+    w.Actions->mnuPlateUppercase->trigger();
     EXPECT_EQ(list(1).cell(0, 1), QStringLiteral("AB 12"));
-    w.mnuPlateRemoveSpaces->trigger();
+    w.Actions->mnuPlateRemoveSpaces->trigger();
     EXPECT_EQ(list(1).cell(0, 1), QStringLiteral("AB12"));
     EXPECT_EQ(list(0).cell(0, 1), QStringLiteral("ab12cd"));
-    w.PageControlPlateList->setCurrentIndex(0);
-    w.popPlateInsertSpaces->trigger();
+    w.PlateLists->PageControlPlateList->setCurrentIndex(0);
+    w.Actions->mnuPlateInsertSpaces->trigger();
     EXPECT_EQ(list(0).cell(0, 1), QStringLiteral("ab 12 cd"));
 }
 
@@ -215,13 +215,13 @@ TEST_F(MainWindowTest, FirstClickOnTheRowNumberColumnSortsDescending)
     AccessListModel& plates = list(0);
     for (const char* p : {"BB", "aa", "CC"})
         plates.append(QString::fromLatin1(p), QStringLiteral("1"));
-    emit w.PlateList1->header()->sectionClicked(0);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(0);
     EXPECT_EQ(plates.cell(0, 0), QStringLiteral("3"));
     EXPECT_EQ(plates.cell(2, 0), QStringLiteral("1"));
-    emit w.PlateList1->header()->sectionClicked(0);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(0);
     EXPECT_EQ(plates.cell(0, 0), QStringLiteral("1"));
     // A new column sorts ascending; letter case of a to z does not count.
-    emit w.PlateList1->header()->sectionClicked(1);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(1);
     EXPECT_EQ(plates.cell(0, 1), QStringLiteral("aa"));
     EXPECT_EQ(plates.cell(2, 1), QStringLiteral("CC"));
 }
@@ -240,38 +240,38 @@ TEST_F(MainWindowTest, AnotherColumnAfterADescendingSortSortsAscendingAndUndoes)
             out << plates.cell(r, 1);
         return out;
     };
-    emit w.PlateList1->header()->sectionClicked(1);
-    emit w.PlateList1->header()->sectionClicked(1);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(1);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(1);
     ASSERT_FALSE(plates.sortAscending());
     ASSERT_EQ(plateColumn(), (QStringList{"C", "B", "A"}));
 
-    emit w.PlateList1->header()->sectionClicked(2);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(2);
     EXPECT_EQ(plates.sortColumn(), 2);
     EXPECT_TRUE(plates.sortAscending());
     EXPECT_EQ(plateColumn(), (QStringList{"B", "A", "C"}));  // 2, 3, 10
-    EXPECT_EQ(w.mnuUndo->text(), QStringLiteral("Undo Sort Wiegand match list"));
+    EXPECT_EQ(w.Actions->mnuUndo->text(), QStringLiteral("Undo Sort Wiegand match list"));
 
     // From descending row numbers to the plates.
-    emit w.PlateList1->header()->sectionClicked(0);
-    emit w.PlateList1->header()->sectionClicked(0);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(0);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(0);
     ASSERT_EQ(plates.sortColumn(), 0);
     ASSERT_FALSE(plates.sortAscending());
     ASSERT_EQ(plateColumn(), (QStringList{"A", "C", "B"}));
-    emit w.PlateList1->header()->sectionClicked(1);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(1);
     EXPECT_TRUE(plates.sortAscending());
     EXPECT_EQ(plateColumn(), (QStringList{"A", "B", "C"}));
 
     // Undo takes each sort back with the order and the sort state it replaced.
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     EXPECT_EQ(plates.sortColumn(), 0);
     EXPECT_FALSE(plates.sortAscending());
     EXPECT_EQ(plateColumn(), (QStringList{"A", "C", "B"}));
-    w.mnuUndo->trigger();
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     EXPECT_EQ(plates.sortColumn(), 2);
     EXPECT_TRUE(plates.sortAscending());
     EXPECT_EQ(plateColumn(), (QStringList{"B", "A", "C"}));
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     EXPECT_EQ(plates.sortColumn(), 1);
     EXPECT_FALSE(plates.sortAscending());
     EXPECT_EQ(plateColumn(), (QStringList{"C", "B", "A"}));
@@ -284,10 +284,10 @@ TEST_F(MainWindowTest, SortingKeepsTheSelectionOnItsRows)
     for (const char* p : {"BB", "AA", "CC"})
         plates.append(QString::fromLatin1(p), QStringLiteral("1"));
     plates.setSelected(0, true);  // BB
-    emit w.PlateList1->header()->sectionClicked(1);
+    emit w.PlateLists->PlateList1->header()->sectionClicked(1);
     ASSERT_EQ(plates.cell(1, 1), QStringLiteral("BB"));
     EXPECT_TRUE(plates.isSelected(1));
-    const QModelIndexList rows = w.PlateList1->selectionModel()->selectedRows();
+    const QModelIndexList rows = w.PlateLists->PlateList1->selectionModel()->selectedRows();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].row(), 1);
 }
@@ -295,18 +295,18 @@ TEST_F(MainWindowTest, SortingKeepsTheSelectionOnItsRows)
 TEST_F(MainWindowTest, EnterInAnEditPressesTheShownAddButton)
 {
     TFormMain& w = open();
-    w.EditPlate->setText(QStringLiteral("AB12"));
-    w.EditNumber->setText(QStringLiteral("5"));
+    w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
+    w.PageControlEditPlate->EditNumber->setText(QStringLiteral("5"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(w.EditNumber, &enter);
+    QCoreApplication::sendEvent(w.PageControlEditPlate->EditNumber, &enter);
     ASSERT_EQ(list(0).count(), 1);
 
     // Enter in the device editor presses the plate editor's button too.
-    w.PageControlPlateList->setCurrentIndex(3);
-    w.chkAlways->setChecked(true);
-    w.EditPlate2->setText(QStringLiteral("CD34"));
+    w.PlateLists->PageControlPlateList->setCurrentIndex(3);
+    w.PageControlEditPlate->chkAlways->setChecked(true);
+    w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("CD34"));
     QKeyEvent enter2(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
-    QCoreApplication::sendEvent(w.EditHost, &enter2);
+    QCoreApplication::sendEvent(w.PanelRight->EditHost, &enter2);
     EXPECT_EQ(list(3).count(), 1);
     EXPECT_EQ(hosts().count(), 0);
 }
@@ -319,21 +319,21 @@ TEST_F(MainWindowTest, SaveAsAndOpenUseTheChosenFile)
     w.UpdateUI();
     const QString path = home.path() + QStringLiteral("/out.txt");
     w.saveFileHook = [&] { return path; };
-    w.mnuFileSave->trigger();
+    w.Actions->mnuFileSave->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, QStringLiteral("information"));
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("File saved ") + path);
 
-    w.PageControlPlateList->setCurrentIndex(2);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(2);
     w.openFileHook = [&] { return path; };
-    w.mnuFileOpen->trigger();
+    w.Actions->mnuFileOpen->trigger();
     ASSERT_EQ(list(2).count(), 2);
     EXPECT_EQ(list(2).cell(1, 1), QStringLiteral("CD34"));
-    EXPECT_TRUE(w.mnuPlateClearList->isEnabled());
+    EXPECT_TRUE(w.Actions->mnuPlateClearList->isEnabled());
 
     // Cancelled dialogs do nothing.
     w.openFileHook = [] { return QString(); };
-    w.mnuFileOpen->trigger();
+    w.Actions->mnuFileOpen->trigger();
     EXPECT_EQ(list(2).count(), 2);
     EXPECT_EQ(prompts.shown.size(), 1u);
 }
@@ -345,18 +345,18 @@ TEST_F(MainWindowTest, ClickingAnotherRowLeavesTheEditorWithTheNewRow)
     for (int i = 0; i < 5; ++i)
         plates.append(QStringLiteral("P%1").arg(i), QStringLiteral("%1").arg(i + 1));
     auto click = [&](int row) {
-        w.PlateList1->selectionModel()->select(
+        w.PlateLists->PlateList1->selectionModel()->select(
             plates.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     click(3);
     click(1);
     EXPECT_EQ(plates.selectedRows(), std::vector<int>{1});
-    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("P1"));
-    EXPECT_EQ(w.EditNumber->text(), QStringLiteral("2"));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate->text(), QStringLiteral("P1"));
+    EXPECT_EQ(w.PageControlEditPlate->EditNumber->text(), QStringLiteral("2"));
 
     // A range (Shift+click) selects every row in it; the editor shows its last row.
-    w.PlateList1->selectionModel()->select(QItemSelection(plates.index(1, 0), plates.index(4, 2)),
+    w.PlateLists->PlateList1->selectionModel()->select(QItemSelection(plates.index(1, 0), plates.index(4, 2)),
         QItemSelectionModel::Select | QItemSelectionModel::Rows);
     EXPECT_EQ(plates.selectedCount(), 4);
-    EXPECT_EQ(w.EditPlate->text(), QStringLiteral("P4"));
+    EXPECT_EQ(w.PageControlEditPlate->EditPlate->text(), QStringLiteral("P4"));
 }

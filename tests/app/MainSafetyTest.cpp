@@ -62,9 +62,9 @@ TEST_F(SafetyWindowTest, TransferMenuHoldsThePreviewRestoreAndTheTwoOptionsOnByD
     action("mnuKeepCameraLists")->trigger();
     EXPECT_FALSE(form->workspace().options().keepCameraLists);
     EXPECT_TRUE(form->workspace().options().checkAfterSend);
-    EXPECT_FALSE(form->sendSafetyOptions().keep);
+    EXPECT_FALSE(form->Cameras->sendSafetyOptions().keep);
     action("mnuCheckAfterSend")->trigger();
-    EXPECT_FALSE(form->sendSafetyOptions().checkAfterSend);
+    EXPECT_FALSE(form->Cameras->sendSafetyOptions().checkAfterSend);
 }
 
 TEST_F(SafetyWindowTest, SendKeepsTheCamerasListsAndRestoreSendsThemBack)
@@ -83,12 +83,12 @@ TEST_F(SafetyWindowTest, SendKeepsTheCamerasListsAndRestoreSendsThemBack)
     ASSERT_EQ(copies.size(), 1);
 
     prompts.answer = false;
-    EXPECT_FALSE(form->restoreCamera(device(cam), copies.front()));
+    EXPECT_FALSE(form->Cameras->restoreCamera(device(cam), copies.front()));
     EXPECT_EQ(cam.list("white.txt"), "NEW1\r\n");
     ASSERT_EQ(prompts.shown.back().kind, "confirm");
 
     prompts.answer = true;
-    EXPECT_TRUE(form->restoreCamera(device(cam), copies.front()));
+    EXPECT_TRUE(form->Cameras->restoreCamera(device(cam), copies.front()));
     EXPECT_EQ(cam.list("white.txt"), "OLD1\r\nOLD2;01.01.2024-31.12.2024;00:00-23:59\r\n");
     EXPECT_EQ(cam.list("wiegandlist.txt"), "W1$5\r\n");
     EXPECT_EQ(prompts.shown.back().kind, "information");
@@ -109,7 +109,7 @@ TEST_F(SafetyWindowTest, TheRestoreConfirmationCountsEachListInTheCopyAndOnTheCa
     ASSERT_EQ(copies.size(), 1);
 
     prompts.answer = false;
-    EXPECT_FALSE(form->restoreCamera(device(cam), copies.front()));
+    EXPECT_FALSE(form->Cameras->restoreCamera(device(cam), copies.front()));
     ASSERT_EQ(prompts.shown.back().kind, "confirm");
     const QString& text = prompts.shown.back().text;
     EXPECT_TRUE(text.contains(QStringLiteral("white.txt: 2 entries in the copy, 1 on the camera now")))
@@ -134,7 +134,7 @@ TEST_F(SafetyWindowTest, ACopyThatIsNotRegularFilesIsRefusedWithoutWaitingOnIt)
     ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     cam.clearRequests();
     prompts.answer = true;
-    EXPECT_FALSE(form->restoreCamera(device(cam), copies.front()));
+    EXPECT_FALSE(form->Cameras->restoreCamera(device(cam), copies.front()));
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().kind, "error");
     EXPECT_TRUE(prompts.shown.back().text.contains(QStringLiteral("not a regular file")))
@@ -157,7 +157,7 @@ TEST_F(SafetyWindowTest, PreviewCountsPerCameraAndListAndShowsTheEntries)
     form->AddOrUpdatePlate(
         form->GetListByPage(2), QStringLiteral("B1"), QStringLiteral("01.01.2024-31.12.2024;00:00-23:59"), false);
 
-    const std::vector<DevicePreview> p = form->previewSend({device(differing), device(same)}, true);
+    const std::vector<DevicePreview> p = form->Cameras->previewSend({device(differing), device(same)}, true);
     ASSERT_EQ(p.size(), 2u);
     ASSERT_TRUE(p[0].ok);
     EXPECT_EQ(p[0].difference[1].added, 1);

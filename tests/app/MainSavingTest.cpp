@@ -47,7 +47,7 @@ protected:
         return w;
     }
     bool idle() const { return !form->autoSaver()->isSaving() && !form->autoSaver()->hasPending(); }
-    QString status() const { return form->lblSaveState->text(); }
+    QString status() const { return form->StatusBar1->lblSaveState->text(); }
 
     int saves = 0;
 };

@@ -96,8 +96,8 @@ TEST_F(SecurityWindowTest, APrivateAuthorityChosenInOptionsLetsItsCameraPass)
     TFormMain& w = open();
     addHost(cameraHost());
     const QString ca = s_certs->pem(QStringLiteral("ca"));
-    w.caFileHook = [&ca] { return ca; };
-    w.mnuCaFile->trigger();
+    w.Cameras->caFileHook = [&ca] { return ca; };
+    w.Actions->mnuCaFile->trigger();
     EXPECT_EQ(w.workspace().options().caFile, ca);
     w.btnSendClick();
     ASSERT_FALSE(prompts.shown.empty());
@@ -138,9 +138,9 @@ TEST(KeyringOptionWindowTest, AKeyringThatDoesNotAnswerLeavesThePasswordsInTheSe
         TFormMain w(&prompts);
         ASSERT_TRUE(w.AddOrUpdateHost(
             THostInfo{QStringLiteral("192.0.2.1"), QStringLiteral("admin"), QStringLiteral("Kept-pw-3")}));
-        EXPECT_FALSE(w.mnuPasswordKeyring->isChecked());
-        w.mnuPasswordKeyring->trigger();
-        EXPECT_FALSE(w.mnuPasswordKeyring->isChecked());
+        EXPECT_FALSE(w.Actions->mnuPasswordKeyring->isChecked());
+        w.Actions->mnuPasswordKeyring->trigger();
+        EXPECT_FALSE(w.Actions->mnuPasswordKeyring->isChecked());
         ASSERT_FALSE(prompts.shown.empty());
         EXPECT_EQ(prompts.shown.back().kind, QStringLiteral("error"));
         EXPECT_TRUE(prompts.shown.back().text.contains(QStringLiteral("keyring")))

@@ -19,14 +19,14 @@ TEST_F(MainWindowTest, FirstStartMakesTheFolderAndShowsTheWiegandPage)
     TFormMain& w = open();
     EXPECT_TRUE(QFileInfo(stateFolder()).isDir());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("KOVA List v1.4"));
-    EXPECT_EQ(w.PageControlPlateList->currentWidget(), w.tsWiegandList);
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->currentWidget(), w.PlateLists->tsWiegandList);
     for (int page = 0; page < 4; ++page)
         EXPECT_EQ(list(page).count(), 0);
     EXPECT_EQ(hosts().count(), 0);
     EXPECT_TRUE(prompts.shown.empty());
     // Only host names are visible in the device list.
-    EXPECT_EQ(w.HostList1->header()->sectionSize(1), 0);
-    EXPECT_EQ(w.HostList1->header()->sectionSize(2), 0);
+    EXPECT_EQ(w.PanelRight->HostList1->header()->sectionSize(1), 0);
+    EXPECT_EQ(w.PanelRight->HostList1->header()->sectionSize(2), 0);
 }
 
 struct PageChoiceCase {
@@ -51,9 +51,10 @@ TEST_F(MainWindowTest, FirstPageFollowsNeighbourComparisons)
         TFormMain& w = open();
         EXPECT_EQ(list(0).count(), c.wiegand);
         EXPECT_EQ(list(3).count(), c.ignore);
-        EXPECT_EQ(w.PageControlPlateList->currentIndex(), c.expectedPage);
+        EXPECT_EQ(w.PlateLists->PageControlPlateList->currentIndex(), c.expectedPage);
         // The editor page follows the list page chosen.
-        EXPECT_EQ(w.PageControlEditPlate->currentWidget(), c.expectedPage == 0 ? w.tsEditPlateWieg : w.tsEditPlateList);
+        EXPECT_EQ(w.PageControlEditPlate->currentWidget(),
+            c.expectedPage == 0 ? w.PageControlEditPlate->tsEditPlateWieg : w.PageControlEditPlate->tsEditPlateList);
         form.reset();
     }
 }
@@ -112,7 +113,7 @@ TEST_F(MainWindowTest, AListThatCannotBeReadIsReportedAndTheOthersStillLoad)
     EXPECT_EQ(prompts.shown[0].kind, QStringLiteral("error"));
     EXPECT_EQ(list(2).count(), 3);
     // Steps after the failing one ran: page choice and refresh.
-    EXPECT_EQ(w.PageControlPlateList->currentWidget(), w.tsBlackList);
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->currentWidget(), w.PlateLists->tsBlackList);
 }
 
 TEST_F(MainWindowTest, ASecondCopySaysSoAndNeverWritesTheState)
@@ -157,19 +158,19 @@ TEST_F(MainWindowTest, ASecondCopyOffersToTakeOverOnceTheFirstHasEnded)
     RecordingPrompts secondPrompts;
     auto second = std::make_unique<TFormMain>(&secondPrompts);
     ASSERT_FALSE(second->ownsState());
-    ASSERT_NE(second->mnuFileTakeOver, nullptr);
-    EXPECT_FALSE(second->mnuFileTakeOver->isEnabled());
+    ASSERT_NE(second->Actions->mnuFileTakeOver, nullptr);
+    EXPECT_FALSE(second->Actions->mnuFileTakeOver->isEnabled());
     second->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
 
     form->close();
     form.reset();
     // The window looks every few seconds and says so once the holder has gone.
-    ASSERT_TRUE(eventually([&] { return second->mnuFileTakeOver->isEnabled(); }));
-    EXPECT_TRUE(second->lblSaveState->text().contains(QStringLiteral("Take over")))
-        << second->lblSaveState->text().toStdString();
+    ASSERT_TRUE(eventually([&] { return second->Actions->mnuFileTakeOver->isEnabled(); }));
+    EXPECT_TRUE(second->StatusBar1->lblSaveState->text().contains(QStringLiteral("Take over")))
+        << second->StatusBar1->lblSaveState->text().toStdString();
 
     secondPrompts.shown.clear();
-    second->mnuFileTakeOver->trigger();
+    second->Actions->mnuFileTakeOver->trigger();
     ASSERT_EQ(secondPrompts.shown.size(), 1u);
     EXPECT_EQ(secondPrompts.shown[0].kind, QStringLiteral("confirm"));
     EXPECT_TRUE(second->ownsState());
@@ -223,7 +224,7 @@ TEST_F(MainWindowTest, AWholeStartAndExitWritesBackWhatItRead)
         "1\t20240101-20241231;00:00-23:59(1111111)\r");
     open();
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_FALSE(form->chkAlways->isChecked());
+    EXPECT_FALSE(form->PageControlEditPlate->chkAlways->isChecked());
     ASSERT_TRUE(form->close());
     form.reset();
 

@@ -13,45 +13,45 @@ namespace {
 TEST_F(MainWindowTest, UndoAndRedoNameTheStepAndRestoreTheRows)
 {
     TFormMain& w = open();
-    ASSERT_NE(w.mnuUndo, nullptr);
-    EXPECT_FALSE(w.mnuUndo->isEnabled());
-    EXPECT_EQ(w.mnuUndo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-    EXPECT_TRUE(w.mnuRedo->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
-    EXPECT_TRUE(w.mnuRedo->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    ASSERT_NE(w.Actions->mnuUndo, nullptr);
+    EXPECT_FALSE(w.Actions->mnuUndo->isEnabled());
+    EXPECT_EQ(w.Actions->mnuUndo->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    EXPECT_TRUE(w.Actions->mnuRedo->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
+    EXPECT_TRUE(w.Actions->mnuRedo->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
 
     w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), true);
     w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("8"), true);
-    EXPECT_EQ(w.mnuUndo->text(), QStringLiteral("Undo Add or update in Wiegand match list"));
-    w.PageControlPlateList->setCurrentIndex(0);
+    EXPECT_EQ(w.Actions->mnuUndo->text(), QStringLiteral("Undo Add or update in Wiegand match list"));
+    w.PlateLists->PageControlPlateList->setCurrentIndex(0);
     w.UpdateUI();
     w.mnuPlateClearListClick();
     EXPECT_EQ(list(0).count(), 0);
-    EXPECT_EQ(w.mnuUndo->text(), QStringLiteral("Undo Delete all in Wiegand match list"));
+    EXPECT_EQ(w.Actions->mnuUndo->text(), QStringLiteral("Undo Delete all in Wiegand match list"));
 
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     ASSERT_EQ(list(0).count(), 1);
     EXPECT_EQ(list(0).cell(0, 2), QStringLiteral("8"));
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     EXPECT_EQ(list(0).cell(0, 2), QStringLiteral("7"));
-    w.mnuUndo->trigger();
+    w.Actions->mnuUndo->trigger();
     EXPECT_EQ(list(0).count(), 0);
-    w.mnuRedo->trigger();
-    w.mnuRedo->trigger();
+    w.Actions->mnuRedo->trigger();
+    w.Actions->mnuRedo->trigger();
     EXPECT_EQ(list(0).cell(0, 2), QStringLiteral("8"));
-    EXPECT_EQ(w.mnuRedo->text(), QStringLiteral("Redo Delete all in Wiegand match list"));
+    EXPECT_EQ(w.Actions->mnuRedo->text(), QStringLiteral("Redo Delete all in Wiegand match list"));
 }
 
 TEST_F(MainWindowTest, ChangesAreSavedSoonAndTheStatusBarSaysSo)
 {
     TFormMain& w = open();
     ASSERT_NE(w.autoSaver(), nullptr);
-    ASSERT_NE(w.lblSaveState, nullptr);
+    ASSERT_NE(w.StatusBar1->lblSaveState, nullptr);
     w.autoSaver()->setDelay(10);
     QSignalSpy finished(w.autoSaver(), &AutoSaver::saveFinished);
     w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     ASSERT_TRUE(finished.wait(5000));
-    EXPECT_TRUE(w.lblSaveState->text().startsWith(QStringLiteral("All changes saved at ")))
-        << w.lblSaveState->text().toStdString();
+    EXPECT_TRUE(w.StatusBar1->lblSaveState->text().startsWith(QStringLiteral("All changes saved at ")))
+        << w.StatusBar1->lblSaveState->text().toStdString();
     QFile f(stateFolder() + QStringLiteral("KOVA_List.lst"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("AB12;7\r\n"));

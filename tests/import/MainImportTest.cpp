@@ -10,7 +10,7 @@ namespace {
 
 void showPage(TFormMain& w, int page)
 {
-    w.PageControlPlateList->setCurrentIndex(page);
+    w.PlateLists->PageControlPlateList->setCurrentIndex(page);
     w.UpdateUI();
 }
 
@@ -33,7 +33,7 @@ TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
         EXPECT_EQ(f.Cell(1, 3), "EF,3");
         return int(QDialog::Accepted);
     };
-    w.mnuFileImport->trigger();
+    w.Actions->mnuFileImport->trigger();
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(list(1).count(), 3);
     EXPECT_EQ(list(1).entry(0).first, "AB1");
@@ -212,7 +212,7 @@ TEST_F(MainImport, BlanksInsideFieldsAreKeptWhenTheBoxIsUnchecked)
         EXPECT_EQ(f.Cell(2, 2), "42");
         return int(QDialog::Accepted);
     };
-    w.mnuFileImport->trigger();
+    w.Actions->mnuFileImport->trigger();
     ASSERT_EQ(list(0).count(), 2);
     EXPECT_EQ(list(0).entry(0).first, "LMN 456");
     EXPECT_EQ(list(0).entry(0).second, "0099887");

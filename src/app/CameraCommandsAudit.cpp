@@ -1,5 +1,7 @@
 // Transfer > "Compare with cameras…": the audit of the cameras behind the progress box, its table,
 // and the send to those that differ; at start the status bar tells of a last audit that differed.
+#include "app/CameraCommands.h"
+
 #include "app/UMain.h"
 
 #include "app/AuditDialog.h"
@@ -10,10 +12,7 @@
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QSet>
-#include <QStatusBar>
 
 namespace {
 
@@ -22,40 +21,28 @@ constexpr int kAuditParallel = 8;
 
 }  // namespace
 
-void TFormMain::createAuditMenu()
+void CameraCommands::showLastAuditNotice()
 {
-    mnuCompareCameras = new QAction(QStringLiteral("Compare with cameras…"), this);
-    mnuCompareCameras->setObjectName(QStringLiteral("mnuCompareCameras"));
-    // Beside "Preview send...", its one-camera-at-a-time sibling.
-    const QList<QAction*> actions = mnuTransfer->actions();
-    const qsizetype at = actions.indexOf(mnuPreviewSend);
-    mnuTransfer->insertAction(at >= 0 && at + 1 < actions.size() ? actions[at + 1] : nullptr, mnuCompareCameras);
-    connect(mnuCompareCameras, &QAction::triggered, this, &TFormMain::mnuCompareCamerasClick);
-    connect(mnuTransfer, &QMenu::aboutToShow, this, [this] { mnuCompareCameras->setEnabled(hostModel().count() > 0); });
-}
-
-void TFormMain::showLastAuditNotice()
-{
-    const std::optional<LastAudit> audit = FindLastAudit(TransferLog(FWorkspace->stateFolder()).entries());
+    const std::optional<LastAudit> audit = FindLastAudit(TransferLog(m_w.workspace().stateFolder()).entries());
     if (!audit)
         return;
     if (const QString notice = LastAuditNotice(*audit); !notice.isEmpty())
-        StatusBar1->showMessage(notice);
+        m_w.StatusBar1->showMessage(notice);
     else
-        StatusBar1->clearMessage();
+        m_w.StatusBar1->clearMessage();
 }
 
-std::vector<CameraAuditResult> TFormMain::compareWithCameras(
+std::vector<CameraAuditResult> CameraCommands::compareWithCameras(
     const std::vector<THostInfo>& devices, const QDateTime& auditTime)
 {
-    const DeviceListSnapshot lists = listsSnapshot();
-    const TransferLog log(FWorkspace->stateFolder());
+    const DeviceListSnapshot lists = m_w.listsSnapshot();
+    const TransferLog log(m_w.workspace().stateFolder());
 
     std::vector<CameraAuditResult> results;
-    TransferDialog dialog(this, QStringLiteral("Compare with cameras"));
+    TransferDialog dialog(&m_w, QStringLiteral("Compare with cameras"));
     dialog.setDevices(devices);
     dialog.setContinueOptionVisible(false);
-    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+    dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             AuditOptions options;
             options.parallel = kAuditParallel;
@@ -80,9 +67,9 @@ std::vector<CameraAuditResult> TFormMain::compareWithCameras(
     return results;
 }
 
-void TFormMain::mnuCompareCamerasClick()
+void CameraCommands::mnuCompareCamerasClick()
 {
-    AccessListModel& hosts = hostModel();
+    AccessListModel& hosts = m_w.hostModel();
     std::vector<int> rows = hosts.selectedRows();
     // None selected: the whole fleet, as the timer's audit does.
     if (rows.empty())
@@ -93,13 +80,13 @@ void TFormMain::mnuCompareCamerasClick()
     std::vector<THostInfo> devices;
     QStringList names;
     for (const int row : rows) {
-        devices.push_back(FWorkspace->device(row));
+        devices.push_back(m_w.workspace().device(row));
         names.append(devices.back().hostname);
     }
     const QDateTime auditTime = QDateTime::currentDateTime();
     const std::vector<CameraAuditResult> results = compareWithCameras(devices, auditTime);
 
-    AuditDialog dialog(this, names, results);
+    AuditDialog dialog(&m_w, names, results);
     if (auditHook)
         auditHook(dialog);
     else
@@ -112,12 +99,12 @@ void TFormMain::mnuCompareCamerasClick()
     for (const int i : dialog.differing())
         differing.push_back(rows[static_cast<size_t>(i)]);
     hosts.setSelection(differing);
-    UpdateUI();
-    btnSendClick();
+    m_w.UpdateUI();
+    m_w.btnSendClick();
 
     // The audit's record follows: a camera the send reached (its send line after the audit says
     // so) is in step now; one that failed or was not tried still differs.
-    const TransferLog log(FWorkspace->stateFolder());
+    const TransferLog log(m_w.workspace().stateFolder());
     QSet<QString> sent;
     for (const TransferLogEntry& e : log.entries())
         if (e.direction == QLatin1String("send") && e.time >= auditTime) {

@@ -1,0 +1,120 @@
+#include "app/DevicePanel.h"
+
+#include "app/ListViewBinder.h"
+#include "app/PageControl.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using part::kPageBorder;
+using part::named;
+using part::place;
+
+namespace {
+
+constexpr int kMaxHostLength = 253 + 6;  // name, ":" and a port of up to five digits
+constexpr int kMaxCredentialLength = 128;
+
+}  // namespace
+
+DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::DelegateFactory& delegateFor)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelRight"));
+    auto* edit = new PageControl(QSize(100, 25), this);
+    PageControlEditHost = named(edit, "PageControlEditHost");
+    edit->setFixedHeight(160);
+    tsEditHost = edit->addPage(QStringLiteral("tsEditHost"), QStringLiteral("ANPR KOVA"), kPageBorder);
+    QWidget* p = tsEditHost;
+    LabelHost = part::label(p, "LabelHost", QStringLiteral("hostname / ip-address"));
+    place(LabelHost, 3, 6);
+    LabelUsername = part::label(p, "LabelUsername", QStringLiteral("username"));
+    place(LabelUsername, 3, 33);
+    LabelPassword = part::label(p, "LabelPassword", QStringLiteral("password"));
+    place(LabelPassword, 3, 60);
+    EditHost = named(new QLineEdit(p), "EditHost");
+    // A DNS name (up to 253 characters) with a port after a colon.
+    EditHost->setMaxLength(kMaxHostLength);
+    place(EditHost, 140, 3, 150, 21);
+    EditUsername = named(new QLineEdit(p), "EditUsername");
+    EditUsername->setMaxLength(kMaxCredentialLength);
+    place(EditUsername, 140, 30, 150, 21);
+    EditPassword = named(new QLineEdit(p), "EditPassword");
+    EditPassword->setMaxLength(kMaxCredentialLength);
+    EditPassword->setEchoMode(QLineEdit::Password);
+    place(EditPassword, 140, 57, 150, 21);
+    btnHostAdd = named(new QPushButton(QStringLiteral("Add / update"), p), "btnHostAdd");
+    btnHostAdd->setAutoDefault(true);
+    place(btnHostAdd, 140, 89, 150, 23);
+    setTabOrder(EditHost, EditUsername);
+    setTabOrder(EditUsername, EditPassword);
+    setTabOrder(EditPassword, btnHostAdd);
+
+    PanelSeparatorR1 = named(new QWidget(this), "PanelSeparatorR1");
+    PanelSeparatorR1->setFixedHeight(5);
+
+    auto* lists = new PageControl(QSize(150, 25), this);
+    PageControlHostList = named(lists, "PageControlHostList");
+    lists->setFocusPolicy(Qt::NoFocus);
+    lists->tabBar()->setFocusPolicy(Qt::NoFocus);
+    tsHosts = lists->addPage(QStringLiteral("tsHosts"), QStringLiteral("ANPR KOVA device list"), kPageBorder);
+    m_binder = part::addListView(tsHosts, hosts, QStringLiteral("HostList1"), delegateFor);
+    HostList1 = m_binder->view();
+    HostList1->header()->resizeSection(0, 250);
+    HostList1->header()->resizeSection(1, 100);
+    HostList1->header()->resizeSection(2, 100);
+
+    auto* right = new QVBoxLayout(this);
+    right->setContentsMargins(5, 5, 5, 5);
+    right->setSpacing(0);
+    right->addWidget(PageControlEditHost);
+    right->addWidget(PanelSeparatorR1);
+    right->addWidget(PageControlHostList, 1);
+
+    connect(btnHostAdd, &QPushButton::clicked, this, &DevicePanel::addRequested);
+}
+
+void DevicePanel::showDevice(const QString& host, const QString& username)
+{
+    EditHost->setText(host);
+    EditUsername->setText(username);
+    // The stored password never goes back into the edit.
+    EditPassword->clear();
+}
+
+void DevicePanel::clearEditor()
+{
+    EditHost->clear();
+    EditUsername->clear();
+    EditPassword->clear();
+}
+
+void DevicePanel::setDeviceCount(int count)
+{
+    PageControlHostList->setTabText(0,
+        QStringLiteral("ANPR KOVA device list (%1)")
+            .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(count)));
+}
+
+CenterPanel::CenterPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelCenter"));
+    PanelCenterTop = named(new QWidget(this), "PanelCenterTop");
+    PanelCenterTop->setGeometry(0, 0, kWidth, 200);
+    // Aligned to the top below the spacer, with a margin of 3 on every side.
+    btnSend = named(new QPushButton(QStringLiteral(">>>"), this), "btnSend");
+    btnSend->setToolTip(QStringLiteral("Send all lists to selected device(s)"));
+    btnSend->setGeometry(3, 203, 44, 75);
+    btnSend->setAutoDefault(true);
+    btnReceive = named(new QPushButton(QStringLiteral("<"), this), "btnReceive");
+    btnReceive->setToolTip(QStringLiteral("Receive all lists from selected device"));
+    btnReceive->setGeometry(3, 284, 44, 75);
+    btnReceive->setAutoDefault(true);
+}

@@ -1,0 +1,113 @@
+// Plates > "Check lists": the findings of the four lists and the device list in a dialog, each
+// shown selected on its page on request; and Plates > "Delete ended periods".
+#include "app/ListCheckCommands.h"
+
+#include "app/CheckListsDialog.h"
+#include "app/ListEdits.h"
+#include "app/UMain.h"
+#include "app/UserPrompts.h"
+#include "app/WaitCursor.h"
+#include "lists/AccessListModel.h"
+#include "lists/ListFilterModel.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeView>
+
+ListCheckCommands::ListCheckCommands(TFormMain& window)
+    : QObject(&window)
+    , m_w(window)
+{
+    setObjectName(QStringLiteral("ListChecks"));
+}
+
+std::vector<ListChecker::Finding> ListCheckCommands::CheckLists() const
+{
+    std::vector<ListChecker::Finding> findings = ListChecker::CheckLists(
+        {m_w.GetListByPage(0), m_w.GetListByPage(1), m_w.GetListByPage(2), m_w.GetListByPage(3)}, QDate::currentDate());
+    std::vector<ListChecker::Finding> devices = ListChecker::CheckDevices(m_w.hostModel());
+    findings.insert(findings.end(), devices.begin(), devices.end());
+    return findings;
+}
+
+void ListCheckCommands::mnuPlateCheckListsClick()
+{
+    std::vector<ListChecker::Finding> findings;
+    {
+        WaitCursor wait;
+        findings = CheckLists();
+    }
+    if (findings.empty()) {
+        m_w.prompts().information(&m_w, QStringLiteral("Check lists found nothing to report."));
+        return;
+    }
+    std::vector<QStringList> numbers;
+    numbers.reserve(findings.size());
+    for (const ListChecker::Finding& f : findings) {
+        const AccessListModel* list
+            = f.list == ListChecker::kDeviceListFindings ? &m_w.hostModel() : m_w.GetListByPage(f.list);
+        QStringList n;
+        for (int row : f.rows)
+            n.append(list->cell(row, 0));
+        numbers.push_back(n);
+    }
+    CheckListsDialog dialog(&m_w, std::move(findings), numbers);
+    connect(&dialog, &CheckListsDialog::findingActivated, this, &ListCheckCommands::SelectFinding);
+    if (checkListsHook)
+        checkListsHook(dialog);
+    else
+        dialog.exec();
+}
+
+void ListCheckCommands::SelectFinding(const ListChecker::Finding& finding)
+{
+    if (finding.list == ListChecker::kDeviceListFindings) {
+        AccessListModel& hosts = m_w.hostModel();
+        if (finding.rows.empty() || finding.rows.front() >= hosts.count())
+            return;
+        hosts.setSelection(finding.rows);
+        m_w.PanelRight->showDevice(hosts.cell(finding.rows.front(), 0), hosts.cell(finding.rows.front(), 1));
+        emit hosts.scrollToRowRequested(finding.rows.front());
+        return;
+    }
+    AccessListModel* list = m_w.GetListByPage(finding.list);
+    if (!list || finding.rows.empty())
+        return;
+    m_w.PlateLists->PageControlPlateList->setCurrentIndex(finding.list);
+    const ListFilterModel* filter = m_w.filterOf(list);
+    for (int row : finding.rows) {
+        if (filter && !filter->isShown(row)) {
+            // The entries must be seen to be selected.
+            m_w.PlateLists->edtFind->clear();
+            break;
+        }
+    }
+    list->setSelection(finding.rows);
+    m_w.OnSelectPlate(list, finding.rows.back(), true);
+    if (QTreeView* view = m_w.viewOf(list))
+        view->scrollTo(view->model()->index(filter ? filter->shownRow(finding.rows.front()) : finding.rows.front(), 0),
+            QAbstractItemView::PositionAtCenter);
+    m_w.UpdateUI();
+}
+
+void ListCheckCommands::mnuPlateDeleteEndedClick()
+{
+    AccessListModel* list = m_w.GetActiveList();
+    if (!list)
+        return;
+    if (list->kind() != AccessListModel::Kind::Plate) {
+        m_w.prompts().information(&m_w, QStringLiteral("The Wiegand match list has no validity periods."));
+        return;
+    }
+    if (!m_w.ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
+        return;
+    std::vector<int> ended = list->endedPeriodRows(QDate::currentDate());
+    const int removed = static_cast<int>(ended.size());
+    m_w.edits().deleteRows(
+        list, std::move(ended), QStringLiteral("Delete ended periods in %1").arg(m_w.edits().title(list)));
+    m_w.UpdateUI();
+    if (removed > 0)
+        m_w.prompts().information(&m_w, QStringLiteral("Deleted %1 entries whose period has ended").arg(removed));
+    else
+        m_w.prompts().information(&m_w, QStringLiteral("No ended periods found"));
+}

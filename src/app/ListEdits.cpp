@@ -1,0 +1,237 @@
+// Every change the window makes to a list, as a step on the undo stack: each command changes
+// the list through a model method that keeps what it replaced, and pushes a step holding just that.
+#include "app/ListEdits.h"
+
+#include "app/WaitCursor.h"
+#include "lists/AccessListModel.h"
+#include "lists/HeapSetup.h"
+#include "lists/UndoSteps.h"
+#include "storage/Workspace.h"
+
+#include <QFileInfo>
+#include <QTimer>
+#include <QUndoStack>
+
+namespace {
+
+constexpr int kUndoLimit = 100;
+
+// Marks that the window itself changes a list, so the change is not taken for a foreign one.
+class StepScope
+{
+public:
+    explicit StepScope(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~StepScope() { --m_depth; }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
+}  // namespace
+
+ListEdits::ListEdits(Workspace& workspace, QObject* parent)
+    : QObject(parent)
+    , m_workspace(workspace)
+    , m_stack(new QUndoStack(this))
+{
+    m_stack->setUndoLimit(kUndoLimit);
+    connect(m_stack, &QUndoStack::indexChanged, this, &ListEdits::stepsChanged);
+    connect(m_stack, &QUndoStack::cleanChanged, this, &ListEdits::stepsChanged);
+}
+
+void ListEdits::watchForeignChanges()
+{
+    // A content change outside a step would make the kept steps wrong: they are dropped then.
+    auto dropSteps = [this] {
+        if (m_inStep == 0)
+            m_stack->clear();
+    };
+    for (int page = 0; page < 4; ++page)
+        connect(m_workspace.listByPage(page), &AccessListModel::contentChanged, this, dropSteps);
+    connect(&m_workspace.hosts(), &AccessListModel::contentChanged, this, dropSteps);
+}
+
+bool ListEdits::undo()
+{
+    if (!m_stack->canUndo())
+        return false;
+    StepScope scope(m_inStep);
+    WaitCursor wait;
+    m_stack->undo();
+    return true;
+}
+
+bool ListEdits::redo()
+{
+    if (!m_stack->canRedo())
+        return false;
+    StepScope scope(m_inStep);
+    WaitCursor wait;
+    m_stack->redo();
+    return true;
+}
+
+void ListEdits::push(QUndoCommand* step)
+{
+    StepScope scope(m_inStep);
+    m_stack->push(step);
+}
+
+QString ListEdits::title(const AccessListModel* list) const
+{
+    static const char* const titles[4] = {"Wiegand match list", "White list", "Black list", "Ignore list"};
+    for (int page = 0; page < 4; ++page)
+        if (m_workspace.listByPage(page) == list)
+            return QString::fromLatin1(titles[page]);
+    return QStringLiteral("Device list");
+}
+
+void ListEdits::replaceRows(AccessListModel* list, const QString& text, ListRows&& rows, bool keepSort)
+{
+    if (!list)
+        return;
+    StepScope scope(m_inStep);
+    push(UndoSteps::ReplaceRows(text, *list, std::move(rows), nullptr, keepSort));
+}
+
+void ListEdits::addOrUpdate(AccessListModel* list, const QString& first, const QString& second, bool update)
+{
+    StepScope scope(m_inStep);
+    const QString text = QStringLiteral("Add or update in %1").arg(title(list));
+    const int before = list->count();
+    const int existing = update ? list->findItem(first, 1) : -1;
+    const QString old = existing >= 0 ? list->cell(existing, 2) : QString();
+    const int row = list->addOrUpdate(first, second, update);
+    if (list->count() > before) {
+        push(new UndoSteps::Rows(text, *list, row));
+    } else if (existing >= 0 && old != second) {
+        AccessListModel::CellEdits edits;
+        edits.column = 2;
+        edits.rows = {existing};
+        edits.texts = {old};
+        push(new UndoSteps::Cells(text, *list, std::move(edits)));
+    }
+}
+
+void ListEdits::deleteSelected(AccessListModel* list)
+{
+    if (!list || list->selectedCount() == 0)
+        return;
+    StepScope scope(m_inStep);
+    WaitCursor wait;
+    AccessListModel::RemovedRows removed = list->takeSelected();
+    push(new UndoSteps::Rows(QStringLiteral("Delete selection in %1").arg(title(list)), *list, std::move(removed)));
+}
+
+void ListEdits::deleteRows(AccessListModel* list, std::vector<int> rows, const QString& text)
+{
+    if (!list || rows.empty())
+        return;
+    StepScope scope(m_inStep);
+    WaitCursor wait;
+    AccessListModel::RemovedRows removed = list->takeRows(std::move(rows));
+    push(new UndoSteps::Rows(
+        text.isEmpty() ? QStringLiteral("Delete selection in %1").arg(title(list)) : text, *list, std::move(removed)));
+}
+
+int ListEdits::deleteDuplicates(AccessListModel* list)
+{
+    StepScope scope(m_inStep);
+    AccessListModel::RemovedRows removed = list->takeDuplicates();
+    const int n = static_cast<int>(removed.rows.size());
+    if (n > 0)
+        push(
+            new UndoSteps::Rows(QStringLiteral("Delete duplicates in %1").arg(title(list)), *list, std::move(removed)));
+    return n;
+}
+
+void ListEdits::clearList(AccessListModel* list)
+{
+    if (!list)
+        return;
+    StepScope scope(m_inStep);
+    const QString text = list == &m_workspace.hosts() ? QStringLiteral("Delete all devices")
+                                                      : QStringLiteral("Delete all in %1").arg(title(list));
+    replaceRows(list, text, ListRows(), false);
+}
+
+void ListEdits::spaces(AccessListModel* list, bool insert)
+{
+    if (!list)
+        return;
+    StepScope scope(m_inStep);
+    WaitCursor wait;
+    AccessListModel::SpaceEdits edits = insert ? list->insertSpacesKeep() : list->removeSpacesKeep();
+    if (!edits.empty())
+        push(new UndoSteps::Spaces(
+            (insert ? QStringLiteral("Insert spaces in %1") : QStringLiteral("Remove spaces in %1")).arg(title(list)),
+            *list, std::move(edits)));
+}
+
+void ListEdits::upperCase(AccessListModel* list)
+{
+    if (!list)
+        return;
+    StepScope scope(m_inStep);
+    WaitCursor wait;
+    AccessListModel::CellEdits edits = list->upperCaseKeep();
+    if (!edits.empty())
+        push(new UndoSteps::Cells(QStringLiteral("Upper case in %1").arg(title(list)), *list, std::move(edits)));
+}
+
+void ListEdits::sort(AccessListModel* list, int column)
+{
+    StepScope scope(m_inStep);
+    AccessListModel::SortEdit edit = list->columnClickedKeep(column);
+    if (!edit.order.empty())
+        push(new UndoSteps::Sort(QStringLiteral("Sort %1").arg(title(list)), *list, std::move(edit)));
+}
+
+FileResult ListEdits::loadList(AccessListModel* list, const QString& path, int firstLine, QChar delimiter, QChar quote,
+    const QString& text, bool blanksSeparate)
+{
+    // Read beside the list, so a file that cannot be read changes nothing and the list's
+    // former rows are kept by the step.
+    AccessListModel read(list->kind());
+    const FileResult r = LoadListFile(read, path, firstLine, delimiter, quote, blanksSeparate);
+    if (!r.ok || !QFileInfo::exists(path))
+        return r;
+    AccessListModel::ListState state = read.exchangeState({});
+    replaceRows(list, text, std::move(*state.rows), false);
+    QTimer::singleShot(0, this, [] { ReleaseFreedMemory(); });
+    return r;
+}
+
+bool ListEdits::addOrUpdateHost(const THostInfo& info)
+{
+    AccessListModel& hosts = m_workspace.hosts();
+    StepScope scope(m_inStep);
+    const int before = hosts.count();
+    const int existing = hosts.findItem(info.hostname, 0);
+    const QString oldUser = hosts.cell(existing, 1);
+    const QString oldPassword = hosts.cell(existing, 2);
+    const int row = ::AddOrUpdateHost(hosts, info);
+    if (row < 0)
+        return false;
+    const QString text = QStringLiteral("Add or update device");
+    if (hosts.count() > before) {
+        push(new UndoSteps::Rows(text, hosts, row));
+    } else if (existing >= 0 && (oldUser != info.username || oldPassword != info.password)) {
+        auto* step = new QUndoCommand(text);
+        for (int column = 1; column <= 2; ++column) {
+            AccessListModel::CellEdits edits;
+            edits.column = column;
+            edits.rows = {existing};
+            edits.texts = {column == 1 ? oldUser : oldPassword};
+            new UndoSteps::Cells(text, hosts, std::move(edits), step);
+        }
+        push(step);
+    }
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The status bar: passing messages on the left; how many devices a send goes to, how many
+// entries the find filter shows and how saving stands on the right.
+
+#include <QStatusBar>
+
+class QLabel;
+
+class MainStatusBar : public QStatusBar
+{
+    Q_OBJECT
+public:
+    explicit MainStatusBar(QWidget* parent);
+
+    void showSendTarget(int selected, int total);
+    // Hidden while text is empty (no filter on the list shown).
+    void showFilterCount(const QString& text);
+
+    // How many devices ">>>" sends to.
+    QLabel* lblSendTarget = nullptr;
+    QLabel* lblFilterCount = nullptr;
+    QLabel* lblSaveState = nullptr;
+};

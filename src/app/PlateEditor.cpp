@@ -1,0 +1,158 @@
+#include "app/PlateEditor.h"
+
+#include "app/CaptionLeftCheckBox.h"
+#include "app/PartLayout.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+
+using part::kPageBorder;
+using part::named;
+using part::place;
+
+PeriodPanel::PeriodPanel(QWidget* parent, const QRect& geometry)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelDateTime"));
+    setGeometry(geometry);
+    auto at = [](QLabel* label, int x, int y) {
+        label->adjustSize();
+        label->move(x, y);
+        return label;
+    };
+    LabelStatr = at(part::label(this, "LabelStatr", QStringLiteral("Start")), 120, 0);
+    LabelEnd = at(part::label(this, "LabelEnd", QStringLiteral("End")), 220, 0);
+    LabelDate = at(part::label(this, "LabelDate", QStringLiteral("Date")), 0, 25);
+    LabelTime = at(part::label(this, "LabelTime", QStringLiteral("Time")), 0, 55);
+    auto makeDate = [this](const char* name, int x, int y) {
+        auto* e = named(new QDateEdit(this), name);
+        e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        e->setCalendarPopup(true);
+        e->setGeometry(x, y, 90, 21);
+        return e;
+    };
+    auto makeTime = [this](const char* name, int x, int y) {
+        auto* e = named(new QTimeEdit(this), name);
+        e->setDisplayFormat(QStringLiteral("HH:mm"));
+        e->setGeometry(x, y, 90, 21);
+        return e;
+    };
+    EditDate1 = makeDate("EditDate1", 120, 20);
+    EditDate2 = makeDate("EditDate2", 220, 20);
+    EditTime1 = makeTime("EditTime1", 120, 50);
+    EditTime2 = makeTime("EditTime2", 220, 50);
+
+    // The weekday mask of the period: a row of boxes below the times, as wide as the captions need.
+    LabelDays = at(part::label(this, "LabelDays", QStringLiteral("Days")), 0, 77);
+    const std::pair<QCheckBox**, const char*> days[] = {{&chkMon, "Mon"}, {&chkTue, "Tue"}, {&chkWed, "Wed"},
+        {&chkThu, "Thu"}, {&chkFri, "Fri"}, {&chkSat, "Sat"}, {&chkSun, "Sun"}};
+    int x = 40;
+    for (const auto& [box, caption] : days) {
+        *box = new QCheckBox(QLatin1String(caption), this);
+        (*box)->setObjectName(QStringLiteral("chk") + QLatin1String(caption));
+        (*box)->setChecked(true);
+        const int w = (*box)->sizeHint().width();
+        (*box)->setGeometry(x, 76, w, 17);
+        x += w + 1;
+    }
+    if (x > width())
+        resize(x, height());
+}
+
+std::array<QCheckBox*, 7> PeriodPanel::weekdayBoxes() const
+{
+    return {chkMon, chkTue, chkWed, chkThu, chkFri, chkSat, chkSun};
+}
+
+std::array<bool, 7> PeriodPanel::weekdays() const
+{
+    std::array<bool, 7> days{};
+    const auto boxes = weekdayBoxes();
+    for (size_t d = 0; d < boxes.size(); ++d)
+        days[d] = boxes[d]->isChecked();
+    return days;
+}
+
+void PeriodPanel::setWeekdays(const std::array<bool, 7>& days)
+{
+    const auto boxes = weekdayBoxes();
+    for (size_t d = 0; d < boxes.size(); ++d)
+        boxes[d]->setChecked(days[d]);
+}
+
+PlateEditor::PlateEditor(QWidget* parent)
+    : PageControl(QSize(100, 25), parent)
+{
+    setObjectName(QStringLiteral("PageControlEditPlate"));
+    setFixedHeight(250);
+
+    // Wiegand match list editor
+    tsEditPlateWieg = addPage(QStringLiteral("tsEditPlateWieg"), QStringLiteral("Edit plate"), kPageBorder);
+    QWidget* p = tsEditPlateWieg;
+    LabelPlate = part::label(p, "LabelPlate", QStringLiteral("number plate"));
+    place(LabelPlate, 3, 6);
+    LabelNumber = part::label(p, "LabelNumber", QStringLiteral("wiegand id-number"));
+    place(LabelNumber, 3, 33);
+    EditPlate = named(new QLineEdit(p), "EditPlate");
+    EditPlate->setMaxLength(10);
+    place(EditPlate, 120, 3, 150, 21);
+    EditNumber = named(new QLineEdit(p), "EditNumber");
+    EditNumber->setMaxLength(14);
+    place(EditNumber, 120, 30, 150, 21);
+    chkUppercase = named(new CaptionLeftCheckBox(QStringLiteral("uppercase"), p), "chkUppercase");
+    chkUppercase->setChecked(true);
+    place(chkUppercase, 3, 57, 130, 17);
+    btnAdd = named(new QPushButton(QStringLiteral("Add / update"), p), "btnAdd");
+    btnAdd->setAutoDefault(true);
+    place(btnAdd, 120, 89, 150, 23);
+    setTabOrder(EditPlate, EditNumber);
+    setTabOrder(EditNumber, chkUppercase);
+    setTabOrder(chkUppercase, btnAdd);
+
+    // White, black and ignore list editor
+    tsEditPlateList = addPage(QStringLiteral("tsEditPlateList"), QStringLiteral("Edit plate"), kPageBorder);
+    p = tsEditPlateList;
+    Label1 = part::label(p, "Label1", QStringLiteral("number plate"));
+    place(Label1, 3, 6);
+    EditPlate2 = named(new QLineEdit(p), "EditPlate2");
+    EditPlate2->setMaxLength(10);
+    place(EditPlate2, 120, 3, 150, 21);
+    chkUppercase2 = named(new CaptionLeftCheckBox(QStringLiteral("uppercase"), p), "chkUppercase2");
+    chkUppercase2->setChecked(true);
+    place(chkUppercase2, 3, 33, 130, 17);
+    chkAlways = named(new CaptionLeftCheckBox(QStringLiteral("always enabled"), p), "chkAlways");
+    chkAlways->setChecked(true);
+    place(chkAlways, 3, 57, 130, 17);
+    PanelDateTime = new PeriodPanel(p, QRect(kPageBorder, 90 + kPageBorder, 328, 96));
+
+    btnAdd2 = named(new QPushButton(QStringLiteral("Add / update"), p), "btnAdd2");
+    btnAdd2->setAutoDefault(true);
+    place(btnAdd2, 120, 188, 150, 23);
+    const PeriodPanel* d = PanelDateTime;
+    QWidget* const order[] = {EditPlate2, chkUppercase2, chkAlways, d->EditDate1, d->EditDate2, d->EditTime1,
+        d->EditTime2, d->chkMon, d->chkTue, d->chkWed, d->chkThu, d->chkFri, d->chkSat, d->chkSun, btnAdd2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(btnAdd, &QPushButton::clicked, this, &PlateEditor::wiegandAddRequested);
+    connect(btnAdd2, &QPushButton::clicked, this, &PlateEditor::plateAddRequested);
+}
+
+void PlateEditor::followListPage(bool wiegand)
+{
+    const int wiegTab = indexOf(tsEditPlateWieg);
+    const int listTab = indexOf(tsEditPlateList);
+    setTabVisible(wiegand ? wiegTab : listTab, true);
+    setCurrentIndex(wiegand ? wiegTab : listTab);
+    setTabVisible(wiegand ? listTab : wiegTab, false);
+    PanelDateTime->setVisible(!chkAlways->isChecked());
+}
+
+QPushButton* PlateEditor::defaultButton() const
+{
+    return currentWidget() == tsEditPlateWieg ? btnAdd : btnAdd2;
+}
