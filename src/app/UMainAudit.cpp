@@ -7,6 +7,7 @@
 #include "app/UserPrompts.h"
 #include "device/CameraAudit.h"
 #include "lists/AccessListModel.h"
+#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
@@ -96,7 +97,7 @@ void TFormMain::mnuCompareCamerasClick()
         devices.push_back(FWorkspace->device(row));
         names.append(devices.back().hostname);
     }
-    const QDateTime auditTime = QDateTime::currentDateTime();
+    const QDateTime auditTime = LocalNow();
     const std::vector<CameraAuditResult> results = compareWithCameras(devices, auditTime);
 
     AuditDialog dialog(this, names, results);

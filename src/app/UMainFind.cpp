@@ -9,6 +9,7 @@
 #include "lists/EntryFilter.h"
 #include "lists/ListChecker.h"
 #include "lists/ListFilterModel.h"
+#include "lists/LocalClock.h"
 #include "storage/Workspace.h"
 
 #include <QAction>
@@ -221,7 +222,7 @@ void TFormMain::mnuPlateSelectAllClick()
 std::vector<ListChecker::Finding> TFormMain::CheckLists() const
 {
     std::vector<ListChecker::Finding> findings = ListChecker::CheckLists(
-        {GetListByPage(0), GetListByPage(1), GetListByPage(2), GetListByPage(3)}, QDate::currentDate());
+        {GetListByPage(0), GetListByPage(1), GetListByPage(2), GetListByPage(3)}, LocalNow().date());
     std::vector<ListChecker::Finding> devices = ListChecker::CheckDevices(hostModel());
     findings.insert(findings.end(), devices.begin(), devices.end());
     return findings;
@@ -297,7 +298,7 @@ void TFormMain::mnuPlateDeleteEndedClick()
     }
     if (!ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
         return;
-    std::vector<int> ended = list->endedPeriodRows(QDate::currentDate());
+    std::vector<int> ended = list->endedPeriodRows(LocalNow().date());
     const int removed = static_cast<int>(ended.size());
     deleteRowsUndoable(list, std::move(ended), QStringLiteral("Delete ended periods in %1").arg(ListTitle(list)));
     UpdateUI();

@@ -6,6 +6,7 @@
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
 #include "lists/HeapSetup.h"
+#include "lists/LocalClock.h"
 #include "storage/AutoSaver.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
@@ -46,7 +47,7 @@ void TFormMain::FormCreate()
     HostList1->header()->resizeSection(1, 0);
     HostList1->header()->resizeSection(2, 0);
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = LocalNow();
     EditDate1->setDate(now.date());
     EditDate2->setDate(now.addDays(1).date());
     EditTime1->setTime(QTime(0, 0, 0));

@@ -8,6 +8,7 @@
 #include "device/CameraBackup.h"
 #include "device/SendPreview.h"
 #include "lists/AccessListModel.h"
+#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
@@ -181,7 +182,7 @@ bool TFormMain::restoreCamera(const THostInfo& host, const QString& copy)
         });
 
     TransferLogEntry e;
-    e.time = QDateTime::currentDateTime();
+    e.time = LocalNow();
     e.direction = QStringLiteral("restore");
     e.host = host.hostname;
     e.username = host.username;

@@ -6,6 +6,7 @@
 
 #include "device/DeviceTransfer.h"
 #include "device/ListDiff.h"
+#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 
 #include <QDateTime>
@@ -45,7 +46,7 @@ QString AuditStateWord(AuditState state);
 // Compares every camera (up to options.parallel at once), then sends to those that differ when
 // options.repair is set; cameras in step and cameras that failed are never written to.
 std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
-    const AuditOptions& options, const QDateTime& auditTime = QDateTime::currentDateTime());
+    const AuditOptions& options, const QDateTime& auditTime = LocalNow());
 
 // A camera's audit line for the transfer log.
 TransferLogEntry MakeAuditLogEntry(const THostInfo& device, const QDateTime& auditTime, const CameraAuditResult& r);
