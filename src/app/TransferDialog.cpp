@@ -11,7 +11,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     : QDialog(parent)
@@ -197,19 +199,50 @@ void TransferDialog::showProgress(const TransferProgress& p)
 void TransferDialog::run(
     const std::function<void(const QString&)>& showError, const std::function<void(const TransferEvents&)>& job)
 {
+    // Where a worker waits for the operator to confirm an error box. Once the dialog has stopped
+    // (the job ended, or the program quits and ended its event loops) it is closed: a waiting
+    // worker goes on at once and no box is shown any more. Shared with the posted boxes, which
+    // may still be queued when this returns.
+    struct ErrorGate {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool closed = false;
+    };
+    const auto gate = std::make_shared<ErrorGate>();
+
     TransferEvents events;
     events.cancel = &m_cancel;
     events.progress = [this](const TransferProgress& p) {
         QMetaObject::invokeMethod(
             this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
     };
-    events.error = [this, &showError](const QString& message) {
+    events.error = [this, gate, &showError](const QString& message) {
         // Unattended: the failure shows in the list and in the summary instead.
         if (m_continue)
             return;
-        // The worker waits here until the operator has confirmed the box.
+        const auto confirmed = std::make_shared<bool>(false);
+        {
+            std::lock_guard lock(gate->mutex);
+            if (gate->closed)
+                return;
+        }
         QMetaObject::invokeMethod(
-            this, [&] { showError(message); }, Qt::BlockingQueuedConnection);
+            this,
+            [gate, confirmed, &showError, message] {
+                {
+                    std::lock_guard lock(gate->mutex);
+                    if (gate->closed)
+                        return;  // run() has returned: showError is gone
+                }
+                showError(message);
+                std::lock_guard lock(gate->mutex);
+                *confirmed = true;
+                gate->answered.notify_all();
+            },
+            Qt::QueuedConnection);
+        // The worker waits here until the operator has confirmed the box.
+        std::unique_lock lock(gate->mutex);
+        gate->answered.wait(lock, [&] { return *confirmed || gate->closed; });
     };
     events.deviceDone = [this](int device, const DeviceOutcome& outcome) {
         QMetaObject::invokeMethod(
@@ -228,5 +261,14 @@ void TransferDialog::run(
     });
     worker->start();
     exec();
+    // Left before the job ended: the program quits (its event loops were told to end, so no box
+    // could be confirmed any more). The job is cancelled rather than waited for box by box.
+    if (!m_finished)
+        m_cancel = true;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->closed = true;
+    }
+    gate->answered.notify_all();
     worker->wait();
 }
