@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     : QDialog(parent)
@@ -254,12 +254,18 @@ void TransferDialog::run(
     };
 
     m_finished = false;
-    std::unique_ptr<QThread> worker(QThread::create([&job, &events] { job(events); }));
-    connect(worker.get(), &QThread::finished, this, [this] {
-        m_finished = true;
-        done(QDialog::Accepted);
+    // A std::thread: its join is a hand-over every thread checker sees, so what the worker wrote is
+    // plainly the window's once it has been joined.
+    std::thread worker([this, &job, &events] {
+        job(events);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_finished = true;
+                done(QDialog::Accepted);
+            },
+            Qt::QueuedConnection);
     });
-    worker->start();
     exec();
     // Left before the job ended: the program quits (its event loops were told to end, so no box
     // could be confirmed any more). The job is cancelled rather than waited for box by box.
@@ -270,5 +276,5 @@ void TransferDialog::run(
         gate->closed = true;
     }
     gate->answered.notify_all();
-    worker->wait();
+    worker.join();
 }
