@@ -11,6 +11,7 @@
 #include "device/CameraBackup.h"
 #include "device/SendPreview.h"
 #include "lists/AccessListModel.h"
+#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
@@ -140,7 +141,7 @@ bool CameraCommands::restoreCamera(const THostInfo& host, const QString& copy)
         });
 
     TransferLogEntry e;
-    e.time = QDateTime::currentDateTime();
+    e.time = LocalNow();
     e.direction = QStringLiteral("restore");
     e.host = host.hostname;
     e.username = host.username;

@@ -9,6 +9,7 @@
 #include "app/UserPrompts.h"
 #include "device/CameraAudit.h"
 #include "lists/AccessListModel.h"
+#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
@@ -83,7 +84,7 @@ void CameraCommands::mnuCompareCamerasClick()
         devices.push_back(m_w.workspace().device(row));
         names.append(devices.back().hostname);
     }
-    const QDateTime auditTime = QDateTime::currentDateTime();
+    const QDateTime auditTime = LocalNow();
     const std::vector<CameraAuditResult> results = compareWithCameras(devices, auditTime);
 
     AuditDialog dialog(&m_w, names, results);

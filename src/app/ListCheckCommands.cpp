@@ -9,6 +9,7 @@
 #include "app/WaitCursor.h"
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
+#include "lists/LocalClock.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -24,7 +25,7 @@ ListCheckCommands::ListCheckCommands(TFormMain& window)
 std::vector<ListChecker::Finding> ListCheckCommands::CheckLists() const
 {
     std::vector<ListChecker::Finding> findings = ListChecker::CheckLists(
-        {m_w.GetListByPage(0), m_w.GetListByPage(1), m_w.GetListByPage(2), m_w.GetListByPage(3)}, QDate::currentDate());
+        {m_w.GetListByPage(0), m_w.GetListByPage(1), m_w.GetListByPage(2), m_w.GetListByPage(3)}, LocalNow().date());
     std::vector<ListChecker::Finding> devices = ListChecker::CheckDevices(m_w.hostModel());
     findings.insert(findings.end(), devices.begin(), devices.end());
     return findings;
@@ -101,7 +102,7 @@ void ListCheckCommands::mnuPlateDeleteEndedClick()
     }
     if (!m_w.ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
         return;
-    std::vector<int> ended = list->endedPeriodRows(QDate::currentDate());
+    std::vector<int> ended = list->endedPeriodRows(LocalNow().date());
     const int removed = static_cast<int>(ended.size());
     m_w.edits().deleteRows(
         list, std::move(ended), QStringLiteral("Delete ended periods in %1").arg(m_w.edits().title(list)));

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     : QDialog(parent)
@@ -197,19 +199,50 @@ void TransferDialog::showProgress(const TransferProgress& p)
 void TransferDialog::run(
     const std::function<void(const QString&)>& showError, const std::function<void(const TransferEvents&)>& job)
 {
+    // Where a worker waits for the operator to confirm an error box. Once the dialog has stopped
+    // (the job ended, or the program quits and ended its event loops) it is closed: a waiting
+    // worker goes on at once and no box is shown any more. Shared with the posted boxes, which
+    // may still be queued when this returns.
+    struct ErrorGate {
+        std::mutex mutex;
+        std::condition_variable answered;
+        bool closed = false;
+    };
+    const auto gate = std::make_shared<ErrorGate>();
+
     TransferEvents events;
     events.cancel = &m_cancel;
     events.progress = [this](const TransferProgress& p) {
         QMetaObject::invokeMethod(
             this, [this, p] { showProgress(p); }, Qt::QueuedConnection);
     };
-    events.error = [this, &showError](const QString& message) {
+    events.error = [this, gate, &showError](const QString& message) {
         // Unattended: the failure shows in the list and in the summary instead.
         if (m_continue)
             return;
-        // The worker waits here until the operator has confirmed the box.
+        const auto confirmed = std::make_shared<bool>(false);
+        {
+            std::lock_guard lock(gate->mutex);
+            if (gate->closed)
+                return;
+        }
         QMetaObject::invokeMethod(
-            this, [&] { showError(message); }, Qt::BlockingQueuedConnection);
+            this,
+            [gate, confirmed, &showError, message] {
+                {
+                    std::lock_guard lock(gate->mutex);
+                    if (gate->closed)
+                        return;  // run() has returned: showError is gone
+                }
+                showError(message);
+                std::lock_guard lock(gate->mutex);
+                *confirmed = true;
+                gate->answered.notify_all();
+            },
+            Qt::QueuedConnection);
+        // The worker waits here until the operator has confirmed the box.
+        std::unique_lock lock(gate->mutex);
+        gate->answered.wait(lock, [&] { return *confirmed || gate->closed; });
     };
     events.deviceDone = [this](int device, const DeviceOutcome& outcome) {
         QMetaObject::invokeMethod(
@@ -221,12 +254,27 @@ void TransferDialog::run(
     };
 
     m_finished = false;
-    std::unique_ptr<QThread> worker(QThread::create([&job, &events] { job(events); }));
-    connect(worker.get(), &QThread::finished, this, [this] {
-        m_finished = true;
-        done(QDialog::Accepted);
+    // A std::thread: its join is a hand-over every thread checker sees, so what the worker wrote is
+    // plainly the window's once it has been joined.
+    std::thread worker([this, &job, &events] {
+        job(events);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_finished = true;
+                done(QDialog::Accepted);
+            },
+            Qt::QueuedConnection);
     });
-    worker->start();
     exec();
-    worker->wait();
+    // Left before the job ended: the program quits (its event loops were told to end, so no box
+    // could be confirmed any more). The job is cancelled rather than waited for box by box.
+    if (!m_finished)
+        m_cancel = true;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->closed = true;
+    }
+    gate->answered.notify_all();
+    worker.join();
 }

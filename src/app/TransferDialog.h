@@ -26,7 +26,8 @@ public:
     // Runs job on a worker thread while the dialog is shown modally and returns once it has ended.
     // The job's error messages go to showError on this (the window's) thread, and the worker waits
     // until showError returns, so each box is confirmed before the next request starts. With
-    // "Continue past errors" ticked no box is shown: the failures stay in the device list.
+    // "Continue past errors" ticked no box is shown: the failures stay in the device list. When the
+    // program quits meanwhile (its event loops end), the job is cancelled and no further box shown.
     void run(
         const std::function<void(const QString&)>& showError, const std::function<void(const TransferEvents&)>& job);
 

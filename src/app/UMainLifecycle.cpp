@@ -6,6 +6,7 @@
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
 #include "lists/HeapSetup.h"
+#include "lists/LocalClock.h"
 #include "storage/AutoSaver.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
@@ -38,7 +39,7 @@ void TFormMain::FormCreate()
     PanelRight->HostList1->header()->resizeSection(1, 0);
     PanelRight->HostList1->header()->resizeSection(2, 0);
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = LocalNow();
     const PeriodPanel& period = *PageControlEditPlate->PanelDateTime;
     period.EditDate1->setDate(now.date());
     period.EditDate2->setDate(now.addDays(1).date());

@@ -3,6 +3,7 @@
 #include "lists/AccessListModel.h"
 #include "lists/EntryFilter.h"
 #include "lists/ListChecker.h"
+#include "lists/LocalClock.h"
 #include "storage/Workspace.h"
 
 #include <QDate>
@@ -50,7 +51,7 @@ int runLint(Context& c)
         return ExitUsage;
     std::vector<ListChecker::Finding> findings = ListChecker::CheckLists(
         {workspace.listByPage(0), workspace.listByPage(1), workspace.listByPage(2), workspace.listByPage(3)},
-        QDate::currentDate());
+        LocalNow().date());
     const std::vector<ListChecker::Finding> devices = ListChecker::CheckDevices(workspace.hosts());
     findings.insert(findings.end(), devices.begin(), devices.end());
     for (const ListChecker::Finding& f : findings) {

@@ -6,6 +6,7 @@
 #include "device/DeviceTransfer.h"
 #include "device/ListDiff.h"
 #include "lists/AccessListModel.h"
+#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 
@@ -228,7 +229,7 @@ int runRestore(Context& c)
     const bool ok = transfer.SendLinesToDevice(device, CameraCopyLines(files));
 
     TransferLogEntry entry;
-    entry.time = QDateTime::currentDateTime();
+    entry.time = LocalNow();
     entry.direction = QStringLiteral("restore");
     entry.host = device.hostname;
     entry.username = device.username;
@@ -292,8 +293,7 @@ int runPrune(Context& c)
         return ExitFailed;
 
     const QString state = workspace->stateFolder();
-    const CameraCopyPrune pruned
-        = PruneCameraCopies(state, CameraCopyLimitsOf(options), QDateTime::currentDateTime(), dryRun);
+    const CameraCopyPrune pruned = PruneCameraCopies(state, CameraCopyLimitsOf(options), LocalNow(), dryRun);
     const QString verb = dryRun ? QStringLiteral("would remove") : QStringLiteral("removed");
     for (const QString& partial : pruned.partials) {
         if (c.out.json())

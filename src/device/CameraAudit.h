@@ -6,6 +6,7 @@
 
 #include "device/DeviceTransfer.h"
 #include "device/ListDiff.h"
+#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 
 #include <QDateTime>
@@ -45,14 +46,13 @@ QString AuditStateWord(AuditState state);
 // Compares every camera (up to options.parallel at once), then sends to those that differ when
 // options.repair is set; cameras in step and cameras that failed are never written to.
 std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
-    const AuditOptions& options, const QDateTime& auditTime = QDateTime::currentDateTime());
+    const AuditOptions& options, const QDateTime& auditTime = LocalNow());
 // The same with the PC's lists read by readLists on a thread of its own while the first cameras
 // download. When it gives none (they could not be read), no camera's result is logged, passed to
 // options.done or repaired, and none is returned.
 using AuditListsReader = std::function<std::optional<DeviceListSnapshot>()>;
 std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostInfo>& devices,
-    const AuditListsReader& readLists, const AuditOptions& options,
-    const QDateTime& auditTime = QDateTime::currentDateTime());
+    const AuditListsReader& readLists, const AuditOptions& options, const QDateTime& auditTime = LocalNow());
 
 // A camera's audit line for the transfer log.
 TransferLogEntry MakeAuditLogEntry(const THostInfo& device, const QDateTime& auditTime, const CameraAuditResult& r);

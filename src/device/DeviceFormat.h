@@ -8,10 +8,12 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QStringConverter>
 #include <QStringList>
 #include <QStringView>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 // Page index 0..3: Wiegand match list, white list, black list, ignore list.
@@ -55,6 +57,8 @@ bool IsVersionAccepted(QStringView version);
 // Response text in the charset the answer declares (XML: its prolog), ISO-8859-1 otherwise;
 // bytes that are not UTF-8 in a UTF-8 answer are left out.
 QString DecodeBody(const QByteArray& body, const QByteArray& contentType);
+// The encoding an answer declares and Qt knows; none means ISO-8859-1.
+std::optional<QStringConverter::Encoding> BodyEncoding(const QByteArray& body, const QByteArray& contentType);
 // Lines split at CR LF, lone CR and lone LF; a break at the very end adds no empty line.
 QStringList SplitLines(QStringView text);
 

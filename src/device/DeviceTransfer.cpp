@@ -1,4 +1,5 @@
 #include "device/DeviceTransfer.h"
+#include "lists/LocalClock.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -8,6 +9,23 @@
 #include <new>
 #include <optional>
 #include <system_error>
+
+namespace {
+
+// The login's form, and the type every bodiless request of a camera session has always carried.
+constexpr char kFormType[] = "application/x-www-form-urlencoded";
+
+HttpRequest sessionGet(const QByteArray& url, qint64 maxBody, const QByteArray& contentType = kFormType)
+{
+    HttpRequest r;
+    r.url = url;
+    r.contentType = contentType;
+    r.mode = HttpMode::Session;
+    r.maxBody = maxBody;
+    return r;
+}
+
+}  // namespace
 
 DeviceTransfer::DeviceTransfer(HttpClient& http, TransferEvents events)
     : m_http(http)
@@ -30,7 +48,7 @@ void DeviceTransfer::limitTime(std::chrono::milliseconds limit)
         m_http.setDeadline(std::nullopt);
 }
 
-void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureReason reason,
+bool DeviceTransfer::record(const THostInfo& device, const QString& step, FailureReason reason,
     const HttpResponse& response, const QString& version)
 {
     const bool byCancel = response.aborted || cancelled();
@@ -41,10 +59,14 @@ void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureR
     f.certificate = response.peerCertificate;
     f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
     // A request ended by Cancel is no failure the operator needs to be told about.
-    if (byCancel || m_quiet)
-        return;
-    if (m_events.error)
-        m_events.error(f.message);
+    return !byCancel;
+}
+
+void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureReason reason,
+    const HttpResponse& response, const QString& version)
+{
+    if (record(device, step, reason, response, version) && m_events.error)
+        m_events.error(m_report.failure.message);
 }
 
 void DeviceTransfer::progress(TransferProgress::Step step, const QString& host, const QString& file)
@@ -83,11 +105,13 @@ bool DeviceTransfer::DeviceLogin(const THostInfo& device)
         return false;
     }
     useDevice(device);
-    const QByteArray type = m_http.contentType();
-    if (type.isEmpty() || type.toLower().startsWith("text/html"))
-        m_http.setContentType("application/x-www-form-urlencoded");
-    const HttpResponse r = m_http.postLogin(QStringLiteral("%1/login").arg(HostBaseUrl(device.hostname)).toUtf8(),
-        DeviceFormat::LoginBody(device.username, device.password));
+    HttpRequest login;
+    login.method = HttpRequest::Method::Post;
+    login.url = QStringLiteral("%1/login").arg(HostBaseUrl(device.hostname)).toUtf8();
+    login.body = DeviceFormat::LoginBody(device.username, device.password);
+    login.contentType = kFormType;
+    login.mode = HttpMode::Login;
+    const HttpResponse r = m_http.send(login);
     if (r.completed && r.status == 200)
         return true;
     fail(device, QStringLiteral("failed to login %1").arg(device.username), ResponseReason(r, true), r);
@@ -98,8 +122,8 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
 {
     progress(TransferProgress::Step::VersionCheck, device.hostname);
     useDevice(device);
-    const HttpResponse r
-        = m_http.get(QStringLiteral("%1/live/status").arg(HostBaseUrl(device.hostname)).toUtf8(), kMaxStatusBytes);
+    const HttpResponse r = m_http.send(
+        sessionGet(QStringLiteral("%1/live/status").arg(HostBaseUrl(device.hostname)).toUtf8(), kMaxStatusBytes));
     const QString step = QStringLiteral("KOVA software version incompatible, please update");
     if (r.completed && r.status != 200) {
         // An answer such as 401 or 404 says nothing about the software's version: it is named as it is.
@@ -117,23 +141,29 @@ bool DeviceTransfer::CheckDeviceVersion(const THostInfo& device)
     return false;
 }
 
-bool DeviceTransfer::downloadBody(
-    const THostInfo& device, const QString& segment, const QString& fileName, HttpResponse& r)
+bool DeviceTransfer::getList(const THostInfo& device, const QString& segment, const QString& fileName,
+    TransferProgress::Step step, HttpResponse& r, bool show)
 {
-    progress(m_downloadStep, device.hostname, fileName);
+    progress(step, device.hostname, fileName);
     useDevice(device);
-    r = m_http.get(listUrl(device, segment, fileName), m_maxListBytes);
+    // The read-back after an upload goes without a content type, as cameras have always had it.
+    const QByteArray type = step == TransferProgress::Step::Check ? QByteArray() : QByteArray(kFormType);
+    r = m_http.send(sessionGet(listUrl(device, segment, fileName), m_maxListBytes, type));
     if (r.completed && r.status >= 200 && r.status < 300)
         return true;
-    fail(device, QStringLiteral("failed to get %1").arg(fileName), ResponseReason(r, false), r);
+    const QString what = QStringLiteral("failed to get %1").arg(fileName);
+    if (show)
+        fail(device, what, ResponseReason(r, false), r);
+    else
+        record(device, what, ResponseReason(r, false), r);
     return false;
 }
 
-bool DeviceTransfer::downloadText(
-    const THostInfo& device, const QString& segment, const QString& fileName, QString& text)
+bool DeviceTransfer::downloadText(const THostInfo& device, const QString& segment, const QString& fileName,
+    TransferProgress::Step step, QString& text)
 {
     HttpResponse r;
-    if (!downloadBody(device, segment, fileName, r))
+    if (!getList(device, segment, fileName, step, r))
         return false;
     try {
         text = DeviceFormat::DecodeBody(r.body, r.contentType);
@@ -148,7 +178,7 @@ bool DeviceTransfer::DownloadList(
     const THostInfo& device, const QString& segment, QStringList& lines, const QString& fileName)
 {
     QString text;
-    if (!downloadText(device, segment, fileName, text))
+    if (!downloadText(device, segment, fileName, TransferProgress::Step::Download, text))
         return false;
     lines = DeviceFormat::SplitLines(text);
     return true;
@@ -159,14 +189,15 @@ bool DeviceTransfer::UploadList(
 {
     progress(TransferProgress::Step::Upload, device.hostname, fileName);
     useDevice(device);
-    const QByteArray boundary = DeviceFormat::MultipartBoundary(QDateTime::currentDateTime());
-    m_http.setContentType(DeviceFormat::MultipartContentType(boundary));
-    HttpResponse r;
-    {
-        const QByteArray body = DeviceFormat::MultipartBody(boundary, fileName, lines);
-        r = m_http.put(listUrl(device, segment, fileName), body);
-    }
-    m_http.setContentType(QByteArray());
+    const QByteArray boundary = DeviceFormat::MultipartBoundary(LocalNow());
+    HttpRequest put;
+    put.method = HttpRequest::Method::Put;
+    put.url = listUrl(device, segment, fileName);
+    put.body = DeviceFormat::MultipartBody(boundary, fileName, lines);
+    put.contentType = DeviceFormat::MultipartContentType(boundary);
+    put.mode = HttpMode::Session;
+    const HttpResponse r = m_http.send(put);
+    put = HttpRequest();  // the body, as large as the list, is not kept while the failure is told
     if (r.completed && r.status == 200)
         return true;
     fail(device, QStringLiteral("failed to write %1").arg(fileName), ResponseReason(r, false), r);
@@ -181,21 +212,17 @@ void DeviceTransfer::failWith(
     f.step = step;
     f.reasonText = f.reason == FailureReason::Cancelled ? ReasonText(f.reason, HttpResponse()) : reasonText;
     f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
-    if (f.reason != FailureReason::Cancelled && !m_quiet && m_events.error)
+    if (f.reason != FailureReason::Cancelled && m_events.error)
         m_events.error(f.message);
 }
 
 bool DeviceTransfer::DownloadFile(const THostInfo& device, const QString& fileName, QByteArray& body)
 {
-    progress(m_downloadStep, device.hostname, fileName);
-    useDevice(device);
-    const HttpResponse r = m_http.get(listUrl(device, QLatin1String(kDeviceListSegment), fileName), m_maxListBytes);
-    if (r.completed && r.status >= 200 && r.status < 300) {
-        body = r.body;
-        return true;
-    }
-    fail(device, QStringLiteral("failed to get %1").arg(fileName), ResponseReason(r, false), r);
-    return false;
+    HttpResponse r;
+    if (!getList(device, QLatin1String(kDeviceListSegment), fileName, TransferProgress::Step::Download, r))
+        return false;
+    body = r.body;
+    return true;
 }
 
 bool DeviceTransfer::keepBeforeSend(const THostInfo& device)
@@ -204,11 +231,12 @@ bool DeviceTransfer::keepBeforeSend(const THostInfo& device)
     for (int page = 0; page < kDevicePageCount; ++page) {
         const auto p = static_cast<size_t>(page);
         const QString file = QLatin1String(DeviceListFiles[p]);
-        m_quiet = true;
-        m_downloadStep = TransferProgress::Step::Keep;
-        const bool ok = DownloadFile(device, file, files[p]);
-        m_downloadStep = TransferProgress::Step::Download;
-        m_quiet = false;
+        // Its failure is told as the keep's, below.
+        HttpResponse r;
+        const bool ok
+            = getList(device, QLatin1String(kDeviceListSegment), file, TransferProgress::Step::Keep, r, false);
+        if (ok)
+            files[p] = std::move(r.body);
         if (!ok) {
             if (m_report.failure.reason == FailureReason::Cancelled)
                 return false;
@@ -229,10 +257,7 @@ bool DeviceTransfer::keepBeforeSend(const THostInfo& device)
 bool DeviceTransfer::checkAfterUpload(const THostInfo& device, const QString& fileName, const QStringList& sent)
 {
     QString text;
-    m_downloadStep = TransferProgress::Step::Check;
-    const bool arrived = downloadText(device, QLatin1String(kDeviceListSegment), fileName, text);
-    m_downloadStep = TransferProgress::Step::Download;
-    if (!arrived)
+    if (!downloadText(device, QLatin1String(kDeviceListSegment), fileName, TransferProgress::Step::Check, text))
         return false;
     const QStringList held = DeviceFormat::SplitLines(text);
     if (held == sent)
@@ -298,7 +323,8 @@ DeviceHeld DeviceTransfer::ReadDeviceLists(const THostInfo& device)
         for (int page = 0; page < kDevicePageCount; ++page) {
             const auto p = static_cast<size_t>(page);
             QString text;
-            if (!downloadText(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]), text))
+            if (!downloadText(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]),
+                    TransferProgress::Step::Download, text))
                 return false;
             held.lines[p] = DeviceFormat::SplitLines(text);
             m_report.entries[p] = static_cast<int>(held.lines[p].size());
@@ -332,7 +358,8 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
         for (int page = 0; page < kDevicePageCount && !cancelled(); ++page) {
             const auto p = static_cast<size_t>(page);
             HttpResponse r;
-            if (!downloadBody(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]), r)) {
+            if (!getList(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]),
+                    TransferProgress::Step::Download, r)) {
                 downloadFailure[p] = m_report.failure;
                 continue;
             }
@@ -417,70 +444,4 @@ SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, c
     m_device = 1;
     m_deviceCount = 1;
     return result;
-}
-
-QString InvalidBytesMessage(qsizetype entries)
-{
-    return QStringLiteral("%1 %2 bytes that are not UTF-8 although the camera declared UTF-8; they were removed.")
-        .arg(entries)
-        .arg(entries == 1 ? QStringLiteral("entry held") : QStringLiteral("entries held"));
-}
-
-TransferLogEntry MakeTransferLogEntry(
-    const QString& direction, const QString& host, const QString& user, bool ok, const DeviceReport& report)
-{
-    TransferLogEntry e;
-    e.time = QDateTime::currentDateTime();
-    e.direction = direction;
-    e.host = host;
-    e.username = user;
-    e.ok = ok;
-    e.reason = report.failure.code();
-    e.text = report.failure.detail();
-    e.entries = report.entries;
-    e.durationMs = report.durationMs;
-    return e;
-}
-
-SendSummary ComposeSendSummary(const SendAllResult& result)
-{
-    QString failed;
-    QString succeeded;
-    QString notTried;
-    int attempted = 0;
-    for (const DeviceOutcome& d : result.devices) {
-        const QString line = QLatin1String("+ ") + d.host + u'\r';
-        switch (d.state) {
-        case DeviceOutcome::State::Failed:
-            ++attempted;
-            if (d.report.failure.failed())
-                failed += QLatin1String("+ ") + d.host + QLatin1String(" - ") + d.report.failure.detail() + u'\r';
-            else
-                failed += line;
-            break;
-        case DeviceOutcome::State::Succeeded:
-            ++attempted;
-            succeeded += line;
-            break;
-        case DeviceOutcome::State::NotTried: notTried += line; break;
-        }
-    }
-
-    SendSummary summary;
-    summary.show = attempted > 0;
-    summary.isError = !failed.isEmpty();
-    if (!failed.isEmpty())
-        summary.text += QLatin1String("Failed to send to:") + QLatin1String("\r\r") + failed + QLatin1String("\r\r");
-    if (!succeeded.isEmpty())
-        summary.text += QLatin1String("All lists successfully sent to :") + QLatin1String("\r\r") + succeeded;
-    if (result.cancelled) {
-        if (!succeeded.isEmpty())
-            summary.text += u'\r';
-        summary.text += QLatin1String("Cancelled");
-        if (!notTried.isEmpty())
-            summary.text += QLatin1String(", not sent to:") + QLatin1String("\r\r") + notTried;
-        else
-            summary.text += u'\r';
-    }
-    return summary;
 }

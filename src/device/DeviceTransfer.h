@@ -166,8 +166,11 @@ public:
     const DeviceFailure& lastFailure() const { return m_report.failure; }
 
 private:
-    // Records the failure and shows its message (not after a cancel). step: the request's message
-    // after "Error: <host> - ".
+    // Records the failure; true when its message is to be shown (not after a cancel). step: the
+    // request's message after "Error: <host> - ".
+    bool record(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
+        const QString& version = {});
+    // Records the failure and shows its message (not after a cancel).
     void fail(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
         const QString& version = {});
     void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
@@ -175,9 +178,12 @@ private:
     void useDevice(const THostInfo& device);
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
     // The GET of a list file, its body decoded; false (message shown) when it did not arrive.
-    bool downloadText(const THostInfo& device, const QString& segment, const QString& fileName, QString& text);
-    // The answer as it arrived, for a reader of its own.
-    bool downloadBody(const THostInfo& device, const QString& segment, const QString& fileName, HttpResponse& r);
+    bool downloadText(const THostInfo& device, const QString& segment, const QString& fileName,
+        TransferProgress::Step step, QString& text);
+    // The GET of a list file as it arrived; step: what the progress reports. A failure is recorded,
+    // and its message shown when show is set.
+    bool getList(const THostInfo& device, const QString& segment, const QString& fileName, TransferProgress::Step step,
+        HttpResponse& r, bool show = true);
     // A failure whose words the caller gives.
     void failWith(const THostInfo& device, const QString& step, FailureReason reason, const QString& reasonText);
     // The pages' lines (built one page at a time) and entry counts; keep and check as set.
@@ -192,6 +198,4 @@ private:
     qint64 m_maxListBytes = kMaxListBytes;
     DeviceReport m_report;
     SendOptions m_sendOptions;
-    bool m_quiet = false;  // failures are recorded but their messages not shown
-    TransferProgress::Step m_downloadStep = TransferProgress::Step::Download;  // what a download reports
 };

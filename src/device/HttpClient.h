@@ -1,6 +1,7 @@
 #pragma once
-// The one HTTP client of the program: owns a libcurl easy handle with its cookie store, its open
-// connections and the request state that carries over from one request to the next.
+// The one HTTP client of the program: owns a libcurl easy handle with its cookie store and its open
+// connections. Each request states its own method, content type and mode; nothing else of one
+// request carries over to the next.
 
 #include <QByteArray>
 
@@ -77,6 +78,32 @@ struct HttpResponse {
     long limitSeconds = 0;
 };
 
+// How a request goes out.
+enum class HttpMode {
+    Plain,    // HTTP/1.1, no connection header (a request outside a camera session)
+    Session,  // HTTP/1.1 asking for keep-alive: every camera request after the login
+    // The login: HTTP/1.0 asking for keep-alive on a fresh connection that is not reused (the
+    // camera may close it after any answer without saying so); its redirects are followed only to
+    // the same host (to https too, never from https to http): the form holds the password.
+    Login,
+};
+
+// One request, everything that shapes its bytes on the wire.
+struct HttpRequest {
+    enum class Method { Get, Post, Put };
+    // No size limit on an answer's body.
+    static constexpr qint64 kNoBodyLimit = -1;
+
+    Method method = Method::Get;
+    QByteArray url;
+    QByteArray body;  // Post and Put
+    // The Content-Type header; empty: none at all (libcurl adds none of its own to a body either).
+    QByteArray contentType;
+    HttpMode mode = HttpMode::Plain;
+    // The largest body accepted; a larger one ends the request at once (tooLarge).
+    qint64 maxBody = kNoBodyLimit;
+};
+
 class HttpClient
 {
 public:
@@ -84,10 +111,6 @@ public:
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
-
-    // The content type the client sends with every request once set (also with bodiless ones).
-    const QByteArray& contentType() const { return m_contentType; }
-    void setContentType(const QByteArray& type) { m_contentType = type; }
 
     // A PEM file of certificate authorities that https peers may chain to in addition to the
     // system's (a private authority of an installation, or a test's). Empty: the system's only.
@@ -107,8 +130,7 @@ public:
     void setAbortFlag(const std::atomic_bool* flag) { m_abort = flag; }
     bool abortRequested() const { return m_abort && m_abort->load(); }
 
-    // No size limit on an answer's body.
-    static constexpr qint64 kNoBodyLimit = -1;
+    static constexpr qint64 kNoBodyLimit = HttpRequest::kNoBodyLimit;
 
     // After the deadline every request ends at once as timed out; nullopt: no deadline.
     void setDeadline(std::optional<std::chrono::steady_clock::time_point> deadline)
@@ -117,14 +139,10 @@ public:
         m_deadlinePassed = false;
     }
 
-    // maxBody: the largest body accepted; a larger one ends the request at once (tooLarge).
     // No request is redirected from https to plain http (refusedDowngrade).
+    HttpResponse send(const HttpRequest& request);
+    // A Plain GET without a content type.
     HttpResponse get(const QByteArray& url, qint64 maxBody = kNoBodyLimit);
-    HttpResponse put(const QByteArray& url, const QByteArray& body);
-    // The login: HTTP/1.0 on a fresh connection. From the first one on every request asks for
-    // keep-alive. Its redirects are followed only to the same host (to https too, never from https
-    // to http): the form holds the password.
-    HttpResponse postLogin(const QByteArray& url, const QByteArray& body);
 
     // Time-outs in seconds; tests shorten them so a silent port is given up on quickly.
     void setConnectTimeout(long seconds) { m_connectTimeout = seconds; }
@@ -142,15 +160,14 @@ public:
     QByteArray cookieDump() const;
 
 private:
-    enum class Method { Get, Post, Put };
     // How the request under way treats an https peer: chained to a trusted authority, the
     // pinned certificate exactly, or only looked at (the request never goes out).
     enum class TlsCheck { Authority, Pinned, Look };
 
-    HttpResponse perform(
-        Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody, bool sameHostOnly);
-    HttpResponse performOnce(Method method, const QByteArray& url, const QByteArray* body, bool http10, qint64 maxBody,
-        bool followRedirects, TlsCheck tls = TlsCheck::Authority);
+    // The request to url (the request's own or a hop of its redirects).
+    HttpResponse performOnce(
+        const HttpRequest& request, const QByteArray& url, bool followRedirects, TlsCheck tls = TlsCheck::Authority);
+    void setRequestOptions(const HttpRequest& request, const QByteArray& url, bool followRedirects, TlsCheck tls);
     static int onProgress(void* self, long long, long long, long long, long long);
     static size_t onWrite(char* data, size_t size, size_t count, void* target);
     void reserveBody(HttpResponse& response) const;
@@ -163,9 +180,7 @@ private:
 
     CURL* m_curl = nullptr;
     CURLM* m_multi = nullptr;
-    QByteArray m_contentType;
     QByteArray m_caFile;
-    bool m_keepAlive = false;
     const std::atomic_bool* m_abort = nullptr;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     // Set once a request ran into the deadline: libcurl's clock may end it a moment before ours,

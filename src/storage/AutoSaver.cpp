@@ -1,6 +1,7 @@
 #include "storage/AutoSaver.h"
 
 #include "lists/AccessListModel.h"
+#include "lists/LocalClock.h"
 
 #include <QElapsedTimer>
 #include <QTime>
@@ -156,7 +157,7 @@ void AutoSaver::report(const QStringList& errors)
         setStatus(errors.join(QStringLiteral("; ")));
     else if (!hasPending())
         setStatus(
-            QStringLiteral("All changes saved at %1").arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+            QStringLiteral("All changes saved at %1").arg(LocalNow().time().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void AutoSaver::setStatus(const QString& text)

@@ -1,6 +1,7 @@
 #include "storage/KeptCopies.h"
 
-#include <QDateTime>
+#include "lists/LocalClock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,12 +58,7 @@ QString KeepPreviousVersion(const QString& path, bool unchanged)
     // Another save (a thread or process) may make the folder at the same moment.
     if (!dir.exists() && !QDir().mkdir(folder, kOwnerOnlyFolder) && !QFileInfo(folder).isDir())
         return {};
-    QString stamp;
-    {
-        // Local time reads the time zone, which is not safe from several saves at once.
-        std::lock_guard lock(g_mutex);
-        stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    }
+    const QString stamp = LocalNow().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     const QString base = folder + u'/' + QFileInfo(path).fileName() + u'.' + stamp;
     QString kept = base;
     for (int i = 2; QFileInfo::exists(kept); ++i)

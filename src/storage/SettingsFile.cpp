@@ -2,6 +2,7 @@
 
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
+#include "lists/LocalClock.h"
 #include "storage/IniStore.h"
 #include "storage/KeptCopies.h"
 #include "storage/TextFile.h"
@@ -183,8 +184,7 @@ QString SettingsTextDamage(const QStringList& lines)
 
 QString UnreadableCopyPath(const QString& path)
 {
-    const QString base = path + QStringLiteral(".unreadable-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".unreadable-") + LocalNow().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
     for (int i = 2; QFileInfo::exists(candidate); ++i)
         candidate = base + u'-' + QString::number(i);

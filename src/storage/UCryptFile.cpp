@@ -1,6 +1,7 @@
 #include "storage/UCryptFile.h"
 
 #include "lists/EntryRules.h"
+#include "lists/LocalClock.h"
 #include "storage/Cp1252.h"
 #include "storage/TextFile.h"
 #include "storage/UBase64.h"
@@ -123,7 +124,7 @@ QStringList readableLines(const QByteArray& buffer, qsizetype& skipped)
 QString SealedHeader()
 {
     // Not a "[section]" line: read as plain INI text a sealed file contributes nothing.
-    return QStringLiteral("KOVA List settings ENCRYPTED %1").arg(QDate::currentDate().year(), 4, 10, QLatin1Char('0'));
+    return QStringLiteral("KOVA List settings ENCRYPTED %1").arg(LocalNow().date().year(), 4, 10, QLatin1Char('0'));
 }
 
 bool IsSealedHeader(const QString& firstLine)

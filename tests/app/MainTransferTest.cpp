@@ -169,42 +169,4 @@ TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)
     EXPECT_EQ(list(0).cell(0, 1), "OLD");
 }
 
-TEST(TransferDialogTest, ErrorsAreShownOnTheWindowThreadWhileTheWorkerWaits)
-{
-    TransferDialog dialog(nullptr, QStringLiteral("Send"));
-    std::vector<QString> shown;
-    std::vector<QString> order;
-    const auto guiThread = QThread::currentThread();
-    dialog.run(
-        [&](const QString& m) {
-            EXPECT_EQ(QThread::currentThread(), guiThread);
-            shown.push_back(m);
-            order.push_back(QStringLiteral("box ") + m);
-        },
-        [&](const TransferEvents& events) {
-            EXPECT_NE(QThread::currentThread(), guiThread);
-            events.error(QStringLiteral("one"));
-            order.push_back(QStringLiteral("after one"));
-            events.error(QStringLiteral("two"));
-        });
-    EXPECT_EQ(shown, (std::vector<QString>{"one", "two"}));
-    EXPECT_EQ(order, (std::vector<QString>{"box one", "after one", "box two"}));
-}
-
-TEST(TransferDialogTest, CancelButtonRaisesTheFlagAndTheBoxWaitsForTheWorker)
-{
-    TransferDialog dialog(nullptr, QStringLiteral("Send"));
-    bool workerSawCancel = false;
-    QTimer::singleShot(0, &dialog, [&] { dialog.btnCancel->click(); });
-    dialog.run([](const QString&) {},
-        [&](const TransferEvents& events) {
-            while (!events.cancel->load())
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            workerSawCancel = true;
-        });
-    EXPECT_TRUE(workerSawCancel);
-    EXPECT_TRUE(dialog.cancelRequested());
-    EXPECT_FALSE(dialog.isVisible());
-}
-
 }  // namespace

@@ -173,6 +173,42 @@ TEST_F(CameraCopiesTest, KeepingBeforeASendAppliesTheCap)
     EXPECT_EQ(CameraCopyLimitsOf(TOptions()).maxDays, 90);
 }
 
+// A parallel send keeps each camera's copy on a thread of its own, all reading the local time for
+// the copies' names and the cap at once (the thread sanitizer run watches this one).
+TEST_F(CameraCopiesTest, KeepingOnSeveralThreadsAtOnceNamesEachCopyAfterTheLocalTime)
+{
+    constexpr int kCameras = 6;
+    TOptions options;
+    options.cameraCopiesMaxDays = 30;
+    const auto step = KeepCopiesWithin(state.path(), CameraCopyLimitsOf(options));
+    const QString before = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    std::barrier start(kCameras);
+    std::vector<std::thread> sends;
+    std::vector<int> kept(kCameras, 0);
+    for (int i = 0; i < kCameras; ++i)
+        sends.emplace_back([&, i] {
+            start.arrive_and_wait();
+            DeviceFiles files;
+            files[1] = QByteArray("W") + QByteArray::number(i);
+            QString error;
+            for (int round = 0; round < 3; ++round)
+                kept[static_cast<size_t>(i)] += step(
+                    THostInfo{QStringLiteral("cam%1").arg(i), QStringLiteral("admin"), QString()}, files, &error);
+        });
+    for (std::thread& t : sends)
+        t.join();
+    const QString after = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int i = 0; i < kCameras; ++i) {
+        EXPECT_EQ(kept[static_cast<size_t>(i)], 3) << i;
+        const QStringList copies = CameraCopies(state.path(), QStringLiteral("cam%1").arg(i));
+        ASSERT_EQ(copies.size(), 3) << i;
+        for (const QString& c : copies) {
+            EXPECT_GE(c.left(15), before) << c.toStdString();
+            EXPECT_LE(c.left(15), after) << c.toStdString();
+        }
+    }
+}
+
 TEST_F(CameraCopiesTest, ACopyThatIsNotRegularFilesInRealFoldersIsRefused)
 {
     const QString host = QStringLiteral("cam");

@@ -106,7 +106,9 @@ TEST_F(DeviceTransferTest, FailedWhiteUploadStopsBlackAndIgnore)
     const auto puts = requestsTo(emu, "PUT");
     ASSERT_EQ(puts.size(), 2u);
     EXPECT_EQ(puts[1].path, "/access/white.txt/file");
-    EXPECT_TRUE(http.contentType().isEmpty());
+    // The failed upload's multipart type is not what the client sends next.
+    ASSERT_TRUE(t.DeviceLogin(device(emu)));
+    EXPECT_EQ(emu.requests().back().header("Content-Type"), "application/x-www-form-urlencoded");
 }
 
 TEST_F(DeviceTransferTest, FailedVersionCheckChangesNoList)
@@ -285,7 +287,13 @@ TEST_F(DeviceTransferTest, CancelDuringAnUploadEndsTheSendQuietly)
     EXPECT_EQ(result.devices[1].state, DeviceOutcome::State::NotTried);
     EXPECT_EQ(result.devices[1].mark(), 0);
     EXPECT_TRUE(second.requests().empty());
-    EXPECT_TRUE(http.contentType().isEmpty());
+    {
+        // The cancelled upload's multipart type is not what the client sends next.
+        DeviceTransfer next(http);
+        ASSERT_TRUE(next.DeviceLogin(device(second)));
+        ASSERT_EQ(second.requests().size(), 1u);
+        EXPECT_EQ(second.requests()[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    }
     const SendSummary s = ComposeSendSummary(result);
     EXPECT_TRUE(s.isError);
     EXPECT_EQ(s.text,

@@ -121,7 +121,7 @@ TEST_F(DeviceTransferTest, UploadBodiesArriveByteForByte)
     EXPECT_EQ(emu.list("black.txt"), values[1]);
 }
 
-TEST_F(DeviceTransferTest, ContentTypeSticksToTheClient)
+TEST_F(DeviceTransferTest, EachRequestOfASendAndAReceiveCarriesItsContentType)
 {
     DeviceTransfer t(http, events());
     ASSERT_TRUE(t.SendToDevice(device(emu), sampleLists()));
@@ -137,7 +137,53 @@ TEST_F(DeviceTransferTest, ContentTypeSticksToTheClient)
     // Receive: login, status and four downloads, all without a body.
     for (size_t i = 6; i < 12; ++i)
         EXPECT_EQ(reqs[i].header("Content-Type"), form) << reqs[i].path;
-    EXPECT_EQ(http.contentType(), QByteArray(form.c_str()));
+    // What the client sends next carries the form's type, not one left from an upload.
+    ASSERT_TRUE(t.CheckDeviceVersion(device(emu)));
+    EXPECT_EQ(emu.requests().back().header("Content-Type"), form);
+}
+
+// Every request of a send that keeps the camera's lists and reads each upload back, as a camera
+// has always received it: the type, the HTTP version and the connection header of each.
+TEST_F(DeviceTransferTest, RequestsOfASendWithKeepAndCheckOnTheWire)
+{
+    SendOptions options;
+    options.checkAfterSend = true;
+    options.keep = [](const THostInfo&, const DeviceFiles&, QString*) { return true; };
+    DeviceTransfer t(http, events());
+    t.setSendOptions(options);
+    ASSERT_TRUE(t.SendToDevice(device(emu), sampleLists()));
+    ASSERT_TRUE(t.SendToDevice(device(emu), sampleLists()));
+    const std::string form = "application/x-www-form-urlencoded";
+    const std::string multipart = "multipart/form-data; boundary=--------";
+    struct Expected {
+        const char* method;
+        const char* path;
+        std::string type;  // the whole type, or the start of a multipart one
+        const char* version;
+    };
+    std::vector<Expected> want{{"POST", "/login", form, "HTTP/1.0"}, {"GET", "/live/status", form, "HTTP/1.1"}};
+    const char* files[] = {"wiegandlist.txt", "white.txt", "black.txt", "ignore.txt"};
+    for (const char* f : files)
+        want.push_back({"GET", f, form, "HTTP/1.1"});
+    for (const char* f : files) {
+        want.push_back({"PUT", f, multipart, "HTTP/1.1"});
+        want.push_back({"GET", f, "", "HTTP/1.1"});
+    }
+    const auto reqs = emu.requests();
+    ASSERT_EQ(reqs.size(), 2 * want.size());
+    for (size_t i = 0; i < reqs.size(); ++i) {
+        const Expected& w = want[i % want.size()];
+        const ReceivedRequest& r = reqs[i];
+        EXPECT_EQ(r.method, w.method) << i;
+        EXPECT_NE(r.path.find(w.path), std::string::npos) << i << " " << r.path;
+        EXPECT_EQ(r.version, w.version) << i << " " << r.path;
+        EXPECT_EQ(r.header("Connection"), "keep-alive") << i << " " << r.path;
+        if (w.type == multipart)
+            EXPECT_EQ(r.header("Content-Type").rfind(multipart, 0), 0u) << i << " " << r.path;
+        else
+            EXPECT_EQ(r.header("Content-Type"), w.type) << i << " " << r.path;
+        EXPECT_EQ(r.hasHeader("Content-Type"), !w.type.empty()) << i << " " << r.path;
+    }
 }
 
 TEST_F(DeviceTransferTest, ReceivedLinesFollowTheListRules)
