@@ -9,11 +9,11 @@
 #include "app/NumberColumnFitter.h"
 #include "app/PageControl.h"
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
 #include "storage/StateLock.h"
 #include "storage/UTools.h"
-#include "storage/Workspace.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -23,7 +23,7 @@ class CheckListsDialog;
 class ListFilterModel;
 class ListViewBinder;
 class UserPrompts;
-class Workspace;
+class WindowWorkspace;
 class TVersionInfo;
 class TFormImport;
 class TFormAbout;
@@ -74,7 +74,7 @@ public:
     void setImportDialog(TFormImport* dialog) { FormImport = dialog; }
     void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
 
-    Workspace& workspace() const { return *FWorkspace; }
+    WindowWorkspace& workspace() const { return *FWorkspace; }
     // False when another copy of the program (or the command-line program) held the state
     // folder at start-up; this window then never writes the state files.
     bool ownsState() const { return !FStateReadOnly; }
@@ -458,7 +458,7 @@ private:
     int nrof_selected_hosts = 0;
 
     // Owned parts --------------------------------------------------------------------------------
-    std::unique_ptr<Workspace> FWorkspace;
+    std::unique_ptr<WindowWorkspace> FWorkspace;
     std::unique_ptr<StateLock> FStateLock;
     bool FStateReadOnly = false;
     QTimer* FLockWatch = nullptr;

@@ -2,9 +2,9 @@
 // and the enabled state of every command), leaving a list, the Delete key, Enter and Ctrl+A.
 #include "app/UMain.h"
 
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QApplication>

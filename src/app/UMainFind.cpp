@@ -5,11 +5,11 @@
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "lists/EntryFilter.h"
 #include "lists/ListChecker.h"
 #include "lists/ListFilterModel.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QKeyEvent>

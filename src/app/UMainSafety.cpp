@@ -5,11 +5,11 @@
 #include "app/SendPreviewDialog.h"
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "device/CameraBackup.h"
 #include "device/SendPreview.h"
 #include "lists/AccessListModel.h"
 #include "storage/TransferLog.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,11 +3,11 @@
 // and pushes a step holding just that.
 #include "app/UMain.h"
 
+#include "app/UndoSteps.h"
 #include "app/WaitCursor.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
-#include "lists/UndoSteps.h"
 #include "storage/AutoSaver.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "storage/AutoSaver.h"
 
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 
 #include <QElapsedTimer>
 #include <QTime>
@@ -21,16 +21,21 @@ AutoSaver::AutoSaver(Workspace& workspace, QObject* parent)
 
 AutoSaver::~AutoSaver()
 {
+    if (m_watching) {
+        for (int page = 0; page < 4; ++page)
+            m_workspace.listByPage(page)->setContentListener({});
+        m_workspace.hosts().setContentListener({});
+    }
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void AutoSaver::watchWorkspace()
 {
+    m_watching = true;
     for (int page = 0; page < 4; ++page)
-        connect(
-            m_workspace.listByPage(page), &AccessListModel::contentChanged, this, [this, page] { markChanged(page); });
-    connect(&m_workspace.hosts(), &AccessListModel::contentChanged, this, [this] { markChanged(kSettingsFile); });
+        m_workspace.listByPage(page)->setContentListener([this, page] { markChanged(page); });
+    m_workspace.hosts().setContentListener([this] { markChanged(kSettingsFile); });
     // Lists found in another form than the settings name are written again in theirs.
     for (int page = 0; page < 4; ++page)
         if (m_workspace.listNeedsRewrite(page))
@@ -88,8 +93,10 @@ void AutoSaver::saveNow()
     m_thread = std::thread([this, s = std::move(snapshot)]() mutable {
         std::array<bool, 5> failed{};
         QStringList errors = Workspace::WriteSnapshot(s, &failed);
-        // The rows are let go here, before the window hears of the end.
-        s = StateSnapshot();
+        // The rows go back to the window's thread, which lets go of them after the join: were
+        // they let go here, the window could see itself the only holder and change them in
+        // place before anything ordered this thread's reads before that.
+        m_written = std::move(s);
         m_failed = failed;
         m_errors = std::move(errors);
         QMetaObject::invokeMethod(this, &AutoSaver::finished, Qt::QueuedConnection);
@@ -102,6 +109,7 @@ void AutoSaver::finished()
     if (!m_thread.joinable())
         return;  // flush() has taken the outcome already
     m_thread.join();
+    m_written = StateSnapshot();
     for (size_t i = 0; i < m_failed.size(); ++i)
         if (m_running[i] && m_failed[i])
             m_dirty[i] = true;  // tried again at the next change and at exit
@@ -128,6 +136,7 @@ QStringList AutoSaver::flush()
     QStringList errors;
     if (m_thread.joinable()) {
         m_thread.join();
+        m_written = StateSnapshot();
         for (size_t i = 0; i < m_failed.size(); ++i)
             if (m_running[i] && m_failed[i])
                 m_dirty[i] = true;

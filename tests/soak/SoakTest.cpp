@@ -2,7 +2,7 @@
 // every state file reads, and each list is one of the versions the commands wrote, never a mix.
 #include "cli/CliTest.h"
 
-#include "storage/Workspace.h"
+#include "app/WindowWorkspace.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>

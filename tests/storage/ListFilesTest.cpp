@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "lists/AccessListModel.h"
 #include "storage/Cp1252.h"
+#include "storage/ListFileParts.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
@@ -159,6 +160,40 @@ TEST_F(ListFiles, LargeFileReadInPartsGivesWhatReadingLineByLineGives)
         EXPECT_EQ(a.linesConsidered, b.linesConsidered);
         EXPECT_EQ(a.linesSkipped, b.linesSkipped);
         EXPECT_EQ(rowsOf(parts), rowsOf(lines)) << "first line " << firstLine;
+    }
+}
+
+TEST(ListFileParts, APartThatGivesMoreEntriesThanItsCountStaysInItsStretch)
+{
+    // Were the count of a part and its reading ever to disagree, a part would write into the
+    // next part's stretch (or past the rows): the result must still be the line-by-line one.
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 9 * 512 * 1024; ++i)
+        bytes += (i % 5 == 0 ? QByteArray("NONUMBER") : "P" + QByteArray::number(i) + ";" + QByteArray::number(i))
+            + "\r\n";
+    const auto read = [&](const PartLineCounter& count) {
+        ListRows rows;
+        FileResult result;
+        ReadSingleByteLines(bytes, true, u';', u'"', true, rows, result, count);
+        QStringList out;
+        for (const ListEntry& e : rows)
+            out.append(QString::number(e.rowNumber) + u'|' + e.first.toString() + u'|' + e.second.toString());
+        return std::pair(out, result.linesConsidered);
+    };
+    const auto [expected, considered] = read({});
+    ASSERT_GT(expected.size(), 250000);
+    const struct {
+        const char* name;
+        PartLineCounter count;
+    } cases[] = {
+        {"none", [](QByteArrayView) { return qsizetype(0); }},
+        {"one short", [](QByteArrayView part) { return CountContentLines(part) - 1; }},
+        {"more than there are", [](QByteArrayView part) { return CountContentLines(part) + 7; }},
+    };
+    for (const auto& c : cases) {
+        const auto [rows, lines] = read(c.count);
+        EXPECT_EQ(lines, considered) << c.name;
+        EXPECT_TRUE(rows == expected) << c.name << ": " << rows.size() << " rows, " << expected.size() << " expected";
     }
 }
 
