@@ -3,6 +3,7 @@
 #include "lists/ListStore.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTime>
 
 #include <utility>
@@ -21,21 +22,23 @@ AutoSaver::AutoSaver(Workspace& workspace, QObject* parent)
 
 AutoSaver::~AutoSaver()
 {
-    if (m_watching) {
-        for (int page = 0; page < 4; ++page)
-            m_workspace.listByPage(page)->setContentListener({});
-        m_workspace.hosts().setContentListener({});
-    }
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void AutoSaver::watchWorkspace()
 {
-    m_watching = true;
+    // The saver or the workspace may go first: a listener of a saver gone does nothing.
+    const QPointer<AutoSaver> saver(this);
     for (int page = 0; page < 4; ++page)
-        m_workspace.listByPage(page)->setContentListener([this, page] { markChanged(page); });
-    m_workspace.hosts().setContentListener([this] { markChanged(kSettingsFile); });
+        m_workspace.listByPage(page)->setContentListener([saver, page] {
+            if (saver)
+                saver->markChanged(page);
+        });
+    m_workspace.hosts().setContentListener([saver] {
+        if (saver)
+            saver->markChanged(kSettingsFile);
+    });
     // Lists found in another form than the settings name are written again in theirs.
     for (int page = 0; page < 4; ++page)
         if (m_workspace.listNeedsRewrite(page))

@@ -72,7 +72,6 @@ private:
     // What the thread wrote: let go of on this thread after the join, never on the saver's.
     StateSnapshot m_written;
     bool m_followUp = false;
-    bool m_watching = false;
     QChar m_runningDelimiter;
     QChar m_runningQuote;
     QString m_status;

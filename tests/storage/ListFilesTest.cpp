@@ -197,6 +197,27 @@ TEST(ListFileParts, APartThatGivesMoreEntriesThanItsCountStaysInItsStretch)
     }
 }
 
+TEST_F(ListFiles, EqualValidityPeriodsShareOneTextAcrossTheFile)
+{
+    // A white list of a million entries holds a handful of periods: each is kept once, not once
+    // per entry, also when other periods come between its entries.
+    const QByteArray a = "\"20250101-20250131;06:00-22:00(1111100)\"";
+    const QByteArray b = "\"20250201-20250228;06:00-22:00(1111100)\"";
+    for (const QByteArray& marked : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        AccessListModel list(Kind::Plate);
+        ASSERT_TRUE(LoadListFile(list,
+            file("periods.lst", marked + "P1;" + a + "\r\nP2;" + b + "\r\nP3;\r\nP4;" + a + "\r\nP5;" + b + "\r\n"), 1,
+            u';', u'"')
+                        .ok);
+        ASSERT_EQ(list.count(), 5);
+        EXPECT_EQ(list.cell(3, 2), list.cell(0, 2));
+        EXPECT_NE(list.entry(0).second.sharedId(), nullptr);
+        EXPECT_EQ(list.entry(3).second.sharedId(), list.entry(0).second.sharedId()) << marked.size();
+        EXPECT_EQ(list.entry(4).second.sharedId(), list.entry(1).second.sharedId()) << marked.size();
+        EXPECT_NE(list.entry(1).second.sharedId(), list.entry(0).second.sharedId());
+    }
+}
+
 TEST_F(ListFiles, LinesReadFromTheirBytesGiveWhatDecodedTextGives)
 {
     // Lines near every rule of the record reader, in single-byte text; the same text with a
