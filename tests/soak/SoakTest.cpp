@@ -2,7 +2,7 @@
 // every state file reads, and each list is one of the versions the commands wrote, never a mix.
 #include "cli/CliTest.h"
 
-#include "app/WindowWorkspace.h"
+#include "storage/Workspace.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -22,7 +22,7 @@ namespace {
 constexpr int kKills = 100;
 constexpr int kLoops = 3;
 
-QStringList rowsOf(const AccessListModel& list)
+QStringList rowsOf(const ListStore& list)
 {
     QStringList out;
     for (const ListEntry& e : list.entries())
