@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the benchmarks: resident memory and reproducible plate data.
 
-#include "lists/HeapSetup.h"
+#include "process/HeapSetup.h"
 
 #include <QString>
 #include <cstdio>

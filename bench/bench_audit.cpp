@@ -11,7 +11,7 @@
 #include "device/DeviceTransfer.h"
 #include "device/ListDiff.h"
 #include "lists/AccessListModel.h"
-#include "storage/ParallelRun.h"
+#include "process/ParallelRun.h"
 #include "storage/Workspace.h"
 
 #include <QCoreApplication>

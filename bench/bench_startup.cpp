@@ -6,7 +6,7 @@
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
 #include "lists/AccessListModel.h"
-#include "lists/HeapSetup.h"
+#include "process/HeapSetup.h"
 
 #include <QApplication>
 #include <QDir>

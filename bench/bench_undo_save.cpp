@@ -2,8 +2,8 @@
 // whole save (4 x 250,000 entries), undo of Delete all (1,000,000), and the memory of 20 undo
 // steps of bulk commands on a 1,000,000-entry list against that of the list alone.
 #include "BenchUtil.h"
+#include "app/UndoSteps.h"
 #include "lists/AccessListModel.h"
-#include "lists/UndoSteps.h"
 #include "storage/Workspace.h"
 
 #include <QTemporaryDir>

@@ -8,12 +8,12 @@
 #include "app/SendPreviewDialog.h"
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "device/CameraBackup.h"
 #include "device/SendPreview.h"
 #include "lists/AccessListModel.h"
 #include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
-#include "storage/Workspace.h"
 
 #include <QStatusBar>
 

@@ -7,11 +7,11 @@
 #include "app/AuditDialog.h"
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "device/CameraAudit.h"
 #include "lists/AccessListModel.h"
 #include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
-#include "storage/Workspace.h"
 
 #include <QSet>
 

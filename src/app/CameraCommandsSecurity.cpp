@@ -5,10 +5,10 @@
 #include "app/UMain.h"
 
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "device/FailureReason.h"
 #include "lists/AccessListModel.h"
 #include "storage/AutoSaver.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QFileDialog>

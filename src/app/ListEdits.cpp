@@ -2,11 +2,11 @@
 // the list through a model method that keeps what it replaced, and pushes a step holding just that.
 #include "app/ListEdits.h"
 
+#include "app/UndoSteps.h"
 #include "app/WaitCursor.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
-#include "lists/HeapSetup.h"
-#include "lists/UndoSteps.h"
-#include "storage/Workspace.h"
+#include "process/HeapSetup.h"
 
 #include <QFileInfo>
 #include <QTimer>

@@ -2,7 +2,7 @@
 #include "app/UMain.h"
 
 #include "app/ListRowDelegate.h"
-#include "storage/Workspace.h"
+#include "app/WindowWorkspace.h"
 
 #include <QFileDialog>
 #include <QLineEdit>

@@ -7,10 +7,10 @@
 #include "app/ListViewBinder.h"
 #include "app/UserPrompts.h"
 #include "app/WindowPlacement.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "storage/StateLock.h"
 #include "storage/UTools.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +49,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     if (productName.isEmpty())
         productName = Workspace::ProductName();
     const QString folder = GetAppDataFolder(QStringLiteral("TAVIR"), productName, true);
-    FWorkspace = std::make_unique<Workspace>(folder);
+    FWorkspace = std::make_unique<WindowWorkspace>(folder);
     if (const QString problem = Workspace::StateFolderProblem(folder); !problem.isEmpty()) {
         FWorkspace->refuse();
         FStartErrors.append(problem + QStringLiteral("\nThis window starts empty and saves nothing when it closes."));

@@ -29,7 +29,7 @@ class TFormAbout;
 class TFormImport;
 class TVersionInfo;
 class UserPrompts;
-class Workspace;
+class WindowWorkspace;
 class QFileDialog;
 class QModelIndex;
 class QPainter;
@@ -52,7 +52,7 @@ public:
     void setImportDialog(TFormImport* dialog) { FormImport = dialog; }
     void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
 
-    Workspace& workspace() const { return *FWorkspace; }
+    WindowWorkspace& workspace() const { return *FWorkspace; }
     // False when another program held the state folder at start-up: this window never writes it.
     bool ownsState() const { return !FStateReadOnly; }
     AccessListModel& hostModel() const;
@@ -198,7 +198,7 @@ private:
 
     std::shared_ptr<TVersionInfo> FVersInfo;
     AccessListModel* FActiveList = nullptr;
-    std::unique_ptr<Workspace> FWorkspace;
+    std::unique_ptr<WindowWorkspace> FWorkspace;
     std::unique_ptr<StateLock> FStateLock;
     bool FStateReadOnly = false;
     bool FHolderGone = false;

@@ -4,9 +4,10 @@
 
 #include "app/ListEdits.h"
 
+#include "app/WindowWorkspace.h"
+
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
-#include "storage/Workspace.h"
 
 #include <QApplication>
 #include <QKeyEvent>

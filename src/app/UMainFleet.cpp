@@ -2,8 +2,8 @@
 #include "app/UMain.h"
 
 #include "app/TransferLogDialog.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
-#include "storage/Workspace.h"
 
 void TFormMain::mnuHostSelectFailedClick()
 {

@@ -4,10 +4,10 @@
 #include "app/ListEdits.h"
 
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "import/UImport.h"
 #include "lists/AccessListModel.h"
 #include "storage/ListFiles.h"
-#include "storage/Workspace.h"
 
 void TFormMain::mnuFileImportClick()
 {

@@ -4,12 +4,12 @@
 #include "about/UAbout.h"
 #include "about/UVersionInfo.h"
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
-#include "lists/HeapSetup.h"
 #include "lists/LocalClock.h"
+#include "process/HeapSetup.h"
 #include "storage/AutoSaver.h"
 #include "storage/StateLock.h"
-#include "storage/Workspace.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
 #include "lists/ListFilterModel.h"
-#include "storage/Workspace.h"
 
 #include <QApplication>
 #include <QCheckBox>

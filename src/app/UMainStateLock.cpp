@@ -2,9 +2,9 @@
 // ended, it may take the lock over instead of dropping its edits at exit.
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "storage/AutoSaver.h"
 #include "storage/StateLock.h"
-#include "storage/Workspace.h"
 
 #include <QLabel>
 #include <QTimer>

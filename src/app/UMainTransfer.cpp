@@ -5,16 +5,16 @@
 #include "app/ListEdits.h"
 
 #include "app/TransferDialog.h"
+#include "app/UndoSteps.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
+#include "app/WindowWorkspace.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
-#include "lists/UndoSteps.h"
 #include "storage/ListFiles.h"
 #include "storage/TransferLog.h"
-#include "storage/Workspace.h"
 
 #include <QDateTime>
 

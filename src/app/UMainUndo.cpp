@@ -3,8 +3,8 @@
 #include "app/UMain.h"
 
 #include "app/ListEdits.h"
+#include "app/WindowWorkspace.h"
 #include "storage/AutoSaver.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QCheckBox>

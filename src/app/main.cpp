@@ -3,7 +3,7 @@
 #include "app/UMain.h"
 #include "app/WindowCommandLine.h"
 #include "import/UImport.h"
-#include "lists/HeapSetup.h"
+#include "process/HeapSetup.h"
 #include "storage/UTools.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "cli/CliContext.h"
 
 #include "device/CameraAudit.h"
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"
 

@@ -6,8 +6,8 @@
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
-#include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/ListStore.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
@@ -116,7 +116,7 @@ std::optional<QChar> parseChoice(const QString& text, const QString& choices)
 // window serves its selected rows; all of them when no name is given. False when a name is unknown.
 bool pickDevices(const Workspace& workspace, const Context& c, std::vector<THostInfo>& devices)
 {
-    const AccessListModel& hosts = workspace.hosts();
+    const ListStore& hosts = workspace.hosts();
     const QStringList& names = c.words;
     Output& out = c.out;
     std::vector<bool> picked(static_cast<size_t>(hosts.count()), names.isEmpty());

@@ -20,7 +20,7 @@
 #include <ostream>
 #include <vector>
 
-class AccessListModel;
+class ListStore;
 class StateLock;
 class Workspace;
 

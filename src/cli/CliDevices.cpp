@@ -7,8 +7,8 @@
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
-#include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/ListStore.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
@@ -33,7 +33,7 @@ int runDevicesList(Context& c)
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out, StateLoad::SettingsOnly))
         return ExitUsage;
-    const AccessListModel& hosts = workspace.hosts();
+    const ListStore& hosts = workspace.hosts();
     for (int row = 0; row < hosts.count(); ++row) {
         const THostInfo d = HostAt(hosts, row);
         const QString certificate = TrustedCertificate(workspace.options(), d.hostname);
@@ -74,7 +74,7 @@ int runDevicesAdd(Context& c)
     LockedState s = openForChange(c, StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
-    AccessListModel& hosts = s.workspace->hosts();
+    ListStore& hosts = s.workspace->hosts();
     const bool existed = hosts.findItem(host, 0) >= 0;
     const int row = AddOrUpdateHost(hosts, THostInfo{host, user, *password});
     const int status = saveState(*s.workspace, c.out);
@@ -182,7 +182,7 @@ int runDevicesRemove(Context& c)
     LockedState s = openForChange(c, StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
-    AccessListModel& hosts = s.workspace->hosts();
+    ListStore& hosts = s.workspace->hosts();
     const int row = hosts.findItem(c.words.first(), 0);
     if (row < 0) {
         c.out.message(QStringLiteral("Unknown device: %1 (not in the device list, see '%2 devices')")

@@ -7,8 +7,8 @@
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
-#include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/ListStore.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
@@ -107,7 +107,7 @@ int runImport(Context& c)
     if (quote)
         options.quoteChar = *quote;
 
-    AccessListModel& list = *workspace.listByPage(page);
+    ListStore& list = *workspace.listByPage(page);
     const FileResult loaded = LoadListFile(list, file, firstLine, options.delimiter, options.quoteChar);
     if (!loaded.ok) {
         c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, loaded.error));
@@ -145,7 +145,7 @@ int runExport(Context& c)
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out))
         return ExitUsage;
-    const AccessListModel& list = *workspace.listByPage(page);
+    const ListStore& list = *workspace.listByPage(page);
     const FileResult saved = SaveListFile(list, file, workspace.options().delimiter, workspace.options().quoteChar);
     if (!saved.ok) {
         c.out.message(saved.error);

@@ -1,8 +1,8 @@
 // find and lint: read-only looks at the four lists (no lock is taken; nothing is written).
 #include "cli/CliContext.h"
-#include "lists/AccessListModel.h"
 #include "lists/EntryFilter.h"
 #include "lists/ListChecker.h"
+#include "lists/ListStore.h"
 #include "lists/LocalClock.h"
 #include "storage/Workspace.h"
 
@@ -23,7 +23,7 @@ int runFind(Context& c)
         return ExitUsage;
     int found = 0;
     for (int page = 0; page < 4; ++page) {
-        const AccessListModel& list = *workspace.listByPage(page);
+        const ListStore& list = *workspace.listByPage(page);
         for (int row = 0; row < list.count(); ++row) {
             const ListEntry& e = list.entry(row);
             if (!filter.matches(e))
@@ -56,7 +56,7 @@ int runLint(Context& c)
     findings.insert(findings.end(), devices.begin(), devices.end());
     for (const ListChecker::Finding& f : findings) {
         const bool device = f.list == ListChecker::kDeviceListFindings;
-        const AccessListModel& list = device ? workspace.hosts() : *workspace.listByPage(f.list);
+        const ListStore& list = device ? workspace.hosts() : *workspace.listByPage(f.list);
         const QString listName = device ? QStringLiteral("devices") : QLatin1String(kListNames[f.list]);
         QStringList numbers;
         QJsonArray rows;

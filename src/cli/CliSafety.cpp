@@ -5,7 +5,7 @@
 #include "device/CameraBackup.h"
 #include "device/DeviceTransfer.h"
 #include "device/ListDiff.h"
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 #include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 #include "storage/Workspace.h"

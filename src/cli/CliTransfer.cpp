@@ -7,8 +7,8 @@
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
-#include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/ListStore.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
 #include "storage/TransferLog.h"
@@ -274,7 +274,7 @@ int runReceive(Context& c)
         const QString file = QLatin1String(DeviceListFiles[static_cast<size_t>(page)]);
         int count = 0;
         if (arrived) {
-            AccessListModel* list = workspace.listByPage(page);
+            ListStore* list = workspace.listByPage(page);
             list->clearList();
             list->replaceAll(std::move(*arrived));
             workspace.markListReplaced(page);

@@ -1,7 +1,7 @@
 #include "cli/DevicePool.h"
 
 #include "device/HttpClient.h"
-#include "storage/ParallelRun.h"
+#include "process/ParallelRun.h"
 
 #include <QElapsedTimer>
 

@@ -1,7 +1,7 @@
 // kova-list-cli: the command-line companion of KOVA List.
 #include "cli/CliCommands.h"
 #include "cli/CliPassword.h"
-#include "lists/HeapSetup.h"
+#include "process/HeapSetup.h"
 #include "storage/UTools.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #include "device/CameraAudit.h"
 
 #include "device/SendPreview.h"
-#include "storage/ParallelRun.h"
+#include "process/ParallelRun.h"
 
 #include <QElapsedTimer>
 #include <QHash>

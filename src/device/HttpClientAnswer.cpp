@@ -1,6 +1,6 @@
 #include "device/HttpClient.h"
 
-#include "lists/LargeBlockAllocator.h"
+#include "process/LargeBlockAllocator.h"
 
 #include <curl/curl.h>
 #include <sys/socket.h>

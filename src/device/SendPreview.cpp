@@ -1,6 +1,6 @@
 #include "device/SendPreview.h"
 
-#include "storage/ParallelRun.h"
+#include "process/ParallelRun.h"
 
 #include <algorithm>
 #include <future>

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-class AccessListModel;
+class ListStore;
 
 struct THostInfo {
     QString hostname;
@@ -28,7 +28,7 @@ QString HostBaseUrl(const QString& hostname);
 // Adds the device, or updates user name and password of the row whose host name matches
 // ignoring letter case (its caption stays). The row joins the selection and is scrolled to.
 // Returns the row, or -1 when any of the three fields is empty (nothing changes).
-int AddOrUpdateHost(AccessListModel& hosts, const THostInfo& info);
+int AddOrUpdateHost(ListStore& hosts, const THostInfo& info);
 
 // The device on a row of the device list.
-THostInfo HostAt(const AccessListModel& hosts, int row);
+THostInfo HostAt(const ListStore& hosts, int row);

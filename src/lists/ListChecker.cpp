@@ -1,9 +1,9 @@
 #include "lists/ListChecker.h"
 
-#include "lists/AccessListModel.h"
 #include "lists/EntryFilter.h"
 #include "lists/EntryRules.h"
 #include "lists/HostInfo.h"
+#include "lists/ListStore.h"
 
 #include <QHash>
 #include <algorithm>
@@ -104,7 +104,7 @@ bool sameFoldedPlate(QStringView a, QStringView b)
 
 // For each row, the first row of the list with an equal plate: exactly equal, or equal once
 // folded. -1 for rows whose (folded) plate is empty.
-std::vector<int> firstRowsOfPlates(const AccessListModel& list, bool folded, IdTable& table)
+std::vector<int> firstRowsOfPlates(const ListStore& list, bool folded, IdTable& table)
 {
     const int n = list.count();
     std::vector<int> first(size_t(n), -1);
@@ -237,11 +237,11 @@ bool PeriodEnded(QStringView validity, QDate today)
     return end >= 0 && end < dayKey(today);
 }
 
-std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lists, QDate today)
+std::vector<Finding> CheckLists(const std::array<const ListStore*, 4>& lists, QDate today)
 {
     std::vector<Finding> out;
-    const AccessListModel* white = lists[1];
-    const AccessListModel* black = lists[2];
+    const ListStore* white = lists[1];
+    const ListStore* black = lists[2];
 
     // (a) White and black: folded plates, as the find box compares them.
     if (white && black && white->count() > 0 && black->count() > 0) {
@@ -291,7 +291,7 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
 
     // (b) Duplicates within a list: exact plates, as "Delete duplicates" removes them.
     for (int page = 0; page < 4; ++page) {
-        const AccessListModel* list = lists[size_t(page)];
+        const ListStore* list = lists[size_t(page)];
         if (!list)
             continue;
         IdTable table(size_t(list->count()));
@@ -305,7 +305,7 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
     // (c) Ended periods, one finding per entry.
     EndedDetails ended(today);
     for (int page = 1; page < 4; ++page) {
-        const AccessListModel* list = lists[size_t(page)];
+        const ListStore* list = lists[size_t(page)];
         if (!list)
             continue;
         for (int r = 0; r < list->count(); ++r) {
@@ -319,7 +319,7 @@ std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lis
     const QString noPlate = QStringLiteral("no plate");
     const QString noNumber = QStringLiteral("no valid wiegand id-number");
     for (int page = 0; page < 4; ++page) {
-        const AccessListModel* list = lists[size_t(page)];
+        const ListStore* list = lists[size_t(page)];
         if (!list)
             continue;
         for (int r = 0; r < list->count(); ++r) {
@@ -366,7 +366,7 @@ QString ListTitle(int page)
     return page >= 0 && page < 5 ? QString::fromLatin1(kTitles[page]) : QString();
 }
 
-std::vector<Finding> CheckDevices(const AccessListModel& hosts)
+std::vector<Finding> CheckDevices(const ListStore& hosts)
 {
     std::vector<Finding> plain;
     std::vector<Finding> weak;

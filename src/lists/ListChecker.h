@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-class AccessListModel;
+class ListStore;
 
 namespace ListChecker {
 
@@ -35,11 +35,11 @@ struct Finding {
 
 // Lists by page index (Wiegand, white, black, ignore); a null entry is skipped. Findings come
 // by kind in the order above, then by list, then by first row.
-std::vector<Finding> CheckLists(const std::array<const AccessListModel*, 4>& lists, QDate today);
+std::vector<Finding> CheckLists(const std::array<const ListStore*, 4>& lists, QDate today);
 
 // The device list's findings (kDeviceListFindings): plain http devices, then weak passwords,
 // each in row order. The words never hold a password.
-std::vector<Finding> CheckDevices(const AccessListModel& hosts);
+std::vector<Finding> CheckDevices(const ListStore& hosts);
 
 // True for a readable period whose end date lies before today; empty and unreadable texts never end.
 bool PeriodEnded(QStringView validity, QDate today);

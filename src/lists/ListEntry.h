@@ -1,8 +1,8 @@
 #pragma once
 // One row of a list: caption, two sub-items, selection state and failure mark.
 
-#include "lists/LargeBlockAllocator.h"
 #include "lists/PackedText.h"
+#include "process/LargeBlockAllocator.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -5,6 +5,7 @@
 
 #include "lists/ListEntry.h"
 
+#include <atomic>
 #include <memory>
 
 class SharedRows
@@ -19,7 +20,7 @@ public:
     const ListRows& get() const { return *m_p; }
     ListRows& mut()
     {
-        if (m_p.use_count() > 1)
+        if (!soleOwner())
             m_p = std::make_shared<ListRows>(*m_p);
         return *m_p;
     }
@@ -55,7 +56,7 @@ public:
     // Takes rows over; the old vector goes to rows (or stays with its other holders).
     void swap(ListRows& rows)
     {
-        if (m_p.use_count() > 1) {
+        if (!soleOwner()) {
             m_p = std::make_shared<ListRows>(std::move(rows));
             rows = ListRows();
             return;
@@ -64,5 +65,19 @@ public:
     }
 
 private:
+    // Whether the rows may be changed in place. The count is read relaxed: a holder on another
+    // thread (a save) that let go just now must also have finished reading, so the fence orders
+    // its reads before our writes. Holders should still be let go on the window's thread (the
+    // saver does), which is also what ThreadSanitizer checks: it does not model fences.
+    bool soleOwner() const
+    {
+        if (m_p.use_count() > 1)
+            return false;
+#if !defined(__SANITIZE_THREAD__)
+        std::atomic_thread_fence(std::memory_order_acquire);
+#endif
+        return true;
+    }
+
     Ptr m_p;
 };

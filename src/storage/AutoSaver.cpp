@@ -1,9 +1,10 @@
 #include "storage/AutoSaver.h"
 
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 #include "lists/LocalClock.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTime>
 
 #include <utility>
@@ -28,10 +29,17 @@ AutoSaver::~AutoSaver()
 
 void AutoSaver::watchWorkspace()
 {
+    // The saver or the workspace may go first: a listener of a saver gone does nothing.
+    const QPointer<AutoSaver> saver(this);
     for (int page = 0; page < 4; ++page)
-        connect(
-            m_workspace.listByPage(page), &AccessListModel::contentChanged, this, [this, page] { markChanged(page); });
-    connect(&m_workspace.hosts(), &AccessListModel::contentChanged, this, [this] { markChanged(kSettingsFile); });
+        m_workspace.listByPage(page)->setContentListener([saver, page] {
+            if (saver)
+                saver->markChanged(page);
+        });
+    m_workspace.hosts().setContentListener([saver] {
+        if (saver)
+            saver->markChanged(kSettingsFile);
+    });
     // Lists found in another form than the settings name are written again in theirs.
     for (int page = 0; page < 4; ++page)
         if (m_workspace.listNeedsRewrite(page))
@@ -89,8 +97,10 @@ void AutoSaver::saveNow()
     m_thread = std::thread([this, s = std::move(snapshot)]() mutable {
         std::array<bool, 5> failed{};
         QStringList errors = Workspace::WriteSnapshot(s, &failed);
-        // The rows are let go here, before the window hears of the end.
-        s = StateSnapshot();
+        // The rows go back to the window's thread, which lets go of them after the join: were
+        // they let go here, the window could see itself the only holder and change them in
+        // place before anything ordered this thread's reads before that.
+        m_written = std::move(s);
         m_failed = failed;
         m_errors = std::move(errors);
         QMetaObject::invokeMethod(this, &AutoSaver::finished, Qt::QueuedConnection);
@@ -103,6 +113,7 @@ void AutoSaver::finished()
     if (!m_thread.joinable())
         return;  // flush() has taken the outcome already
     m_thread.join();
+    m_written = StateSnapshot();
     for (size_t i = 0; i < m_failed.size(); ++i)
         if (m_running[i] && m_failed[i])
             m_dirty[i] = true;  // tried again at the next change and at exit
@@ -129,6 +140,7 @@ QStringList AutoSaver::flush()
     QStringList errors;
     if (m_thread.joinable()) {
         m_thread.join();
+        m_written = StateSnapshot();
         for (size_t i = 0; i < m_failed.size(); ++i)
             if (m_running[i] && m_failed[i])
                 m_dirty[i] = true;

@@ -69,6 +69,8 @@ private:
     std::array<bool, 5> m_running{};
     std::array<bool, 5> m_failed{};
     QStringList m_errors;
+    // What the thread wrote: let go of on this thread after the join, never on the saver's.
+    StateSnapshot m_written;
     bool m_followUp = false;
     QChar m_runningDelimiter;
     QChar m_runningQuote;

@@ -1,10 +1,11 @@
 #include "storage/ListFiles.h"
 
-#include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
+#include "lists/ListStore.h"
 #include "lists/RowBudget.h"
 #include "storage/Cp1252.h"
-#include "storage/ParallelRun.h"
+#include "storage/ListFileParts.h"
+#include "storage/ListLineReader.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <functional>
 #include <new>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -36,243 +36,8 @@ QString CleanedEntriesMessage(qsizetype n)
         .arg(n == 1 ? QStringLiteral("entry held") : QStringLiteral("entries held"));
 }
 
-namespace {
-
-// Turns the lines of a list file into entries; one per stretch of the file being read.
-class ListLineReader
-{
-public:
-    ListLineReader(bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate)
-        : m_wiegand(wiegand)
-        , m_delimiter(delimiter)
-        , m_quote(quote)
-        , m_blanksSeparate(blanksSeparate)
-        , m_plainBytes(delimiter.unicode() > 32 && delimiter.unicode() < 0x7F && quote.unicode() < 0x80)
-    {}
-
-    // The entry of a line of single-byte text, if it gives one. A line of printable characters
-    // without quotes is read from its bytes; any other is decoded into buffer and read as text.
-    bool read(QByteArrayView line, QString& buffer, ListEntry& e)
-    {
-        if (m_plainBytes && isPlain(line)) {
-            ++m_considered;
-            return readPlain(line, e);
-        }
-        FromCp1252(line, buffer);
-        return read(QStringView(buffer), e);
-    }
-
-    // The entry of a line, if it gives one.
-    bool read(QStringView line, ListEntry& e)
-    {
-        ++m_considered;
-        int fields = 0;
-        bool rejected = false;
-        bool changed = false;
-        ForEachRecordField(line, m_delimiter, m_quote, m_blanksSeparate, [&](QStringView field) {
-            // A character the file cannot carry back (only a quoted field holds one) is dropped.
-            if (EntryRules::HasControlCharacters(field)) {
-                m_cleaned = EntryRules::RemoveControlCharacters(field.toString());
-                field = m_cleaned;
-                changed = true;
-            }
-            if (fields == 0) {
-                if (!EntryRules::IsValidPlate(field)) {
-                    rejected = true;
-                    return false;
-                }
-                e.first = field;
-            } else {
-                if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
-                    rejected = true;
-                    return false;
-                }
-                // Equal second columns (a shared period) share one text.
-                if (!(m_lastSecond == field))
-                    m_lastSecond = field;
-                e.second = m_lastSecond;
-            }
-            return ++fields < 2;
-        });
-        if (rejected || fields == 0 || (m_wiegand && fields < 2))
-            return false;
-        if (changed)
-            ++m_entriesCleaned;
-        return true;
-    }
-
-    qsizetype considered() const { return m_considered; }
-    qsizetype entriesCleaned() const { return m_entriesCleaned; }
-
-private:
-    static bool isBlankByte(unsigned char c) { return c == ' ' || c == '\t'; }
-
-    // Tab, printable ASCII and the upper half of Latin-1, which Windows-1252 shares, and no quote:
-    // such a line decodes byte for byte and holds nothing to clean or unquote.
-    bool isPlain(QByteArrayView line) const
-    {
-        const auto quote = static_cast<unsigned char>(m_quote.unicode());
-        for (const char ch : line) {
-            const auto c = static_cast<unsigned char>(ch);
-            if ((c < 0x20 && c != '\t') || (c >= 0x7F && c < 0xA0) || c == quote)
-                return false;
-        }
-        return true;
-    }
-
-    // The record rules of the text reader, on bytes of a plain line.
-    bool readPlain(QByteArrayView line, ListEntry& e)
-    {
-        const char* p = line.data();
-        const qsizetype n = line.size();
-        const auto d = static_cast<char>(m_delimiter.unicode());
-        qsizetype i = 0;
-        auto skipBlanks = [&] {
-            while (i < n && isBlankByte(static_cast<unsigned char>(p[i])))
-                ++i;
-        };
-        int fields = 0;
-        bool rejected = false;
-        auto sink = [&](QLatin1StringView field) {
-            if (fields == 0) {
-                if (!EntryRules::IsValidPlate(field)) {
-                    rejected = true;
-                    return false;
-                }
-                e.first = PackedText::fromLatin1(field);
-            } else {
-                if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
-                    rejected = true;
-                    return false;
-                }
-                if (m_lastSecond.isNull() || !(m_lastSecond == field))
-                    m_lastSecond = PackedText::fromLatin1(field);
-                e.second = m_lastSecond;
-            }
-            return ++fields < 2;
-        };
-        skipBlanks();
-        while (i < n) {
-            const qsizetype start = i;
-            qsizetype end;
-            if (m_blanksSeparate) {
-                while (i < n && p[i] != d && !isBlankByte(static_cast<unsigned char>(p[i])))
-                    ++i;
-                end = i;
-            } else {
-                while (i < n && p[i] != d)
-                    ++i;
-                end = i;
-                while (end > start && isBlankByte(static_cast<unsigned char>(p[end - 1])))
-                    --end;
-            }
-            if (!sink(QLatin1StringView(p + start, end - start)))
-                break;
-            skipBlanks();
-            if (i < n && p[i] == d) {
-                if (i == n - 1 && !sink(QLatin1StringView()))
-                    break;
-                ++i;
-                skipBlanks();
-            }
-        }
-        return !rejected && fields > 0 && (!m_wiegand || fields >= 2);
-    }
-
-    bool m_wiegand;
-    QChar m_delimiter;
-    QChar m_quote;
-    bool m_blanksSeparate;
-    bool m_plainBytes;
-    PackedText m_lastSecond;
-    QString m_cleaned;
-    qsizetype m_considered = 0;
-    qsizetype m_entriesCleaned = 0;
-};
-
-// The start of the line after the one that holds position from (or the end).
-qsizetype nextLineStart(QByteArrayView bytes, qsizetype from)
-{
-    const qsizetype n = bytes.size();
-    qsizetype i = from;
-    while (i < n && bytes[i] != '\r' && bytes[i] != '\n')
-        ++i;
-    if (i < n && bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\n')
-        ++i;
-    return i < n ? i + 1 : n;
-}
-
-// Below this a file is read on one thread: starting threads would cost more than they save.
-constexpr qsizetype kBytesPerThread = 2 * 1024 * 1024;
-
-// Reads single-byte text from line 1 on into rows, the stretches of a large file side by side:
-// each counts its lines that hold something, then fills its own part of rows sized by that
-// count, numbering as if every such line gave an entry; parts after one that skipped lines
-// close up and are numbered again. The result is the same as reading line after line.
-void readSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate,
-    ListRows& rows, FileResult& result)
-{
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const int parts = int(std::clamp<qsizetype>(text.size() / kBytesPerThread, 1, std::min(4u, cores)));
-    std::vector<qsizetype> bounds{0};
-    for (int k = 1; k < parts; ++k)
-        bounds.push_back(std::max(bounds.back(), nextLineStart(text, text.size() * k / parts)));
-    bounds.push_back(text.size());
-    const size_t count = bounds.size() - 1;
-    auto partText = [&](size_t k) { return text.sliced(bounds[k], bounds[k + 1] - bounds[k]); };
-
-    std::vector<size_t> offsets(count + 1, 0);
-    const int threads = int(count);
-    RunInParallel(count, threads, [&](size_t k) { offsets[k + 1] = size_t(CountContentLines(partText(k))); });
-    for (size_t k = 0; k < count; ++k)
-        offsets[k + 1] += offsets[k];
-    RowBudget::Reserve(rows, offsets.back(), size_t(text.size()));
-    rows.resize(offsets.back());
-
-    struct PartResult {
-        size_t used = 0;
-        qsizetype considered = 0;
-        qsizetype cleaned = 0;
-    };
-    std::vector<PartResult> done(count);
-    RunInParallel(count, threads, [&](size_t k) {
-        // The reader lives on its thread's stack: readers side by side in one vector would share
-        // cache lines that both threads write on every line.
-        ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);
-        ListEntry* out = rows.data() + offsets[k];
-        size_t n = 0;
-        QString buffer;
-        ForEachByteLine(partText(k), [&](QByteArrayView line) {
-            // Only a line that holds something gives an entry, so the part has room for it.
-            ListEntry e;
-            if (reader.read(line, buffer, e)) {
-                e.rowNumber = static_cast<qint32>(offsets[k] + n + 1);
-                out[n++] = std::move(e);
-            }
-        });
-        done[k] = {n, reader.considered(), reader.entriesCleaned()};
-    });
-
-    size_t total = 0;
-    for (size_t k = 0; k < count; ++k) {
-        if (total != offsets[k]) {
-            for (size_t i = 0; i < done[k].used; ++i) {
-                ListEntry& e = rows[total + i];
-                e = std::move(rows[offsets[k] + i]);
-                e.rowNumber = static_cast<qint32>(total + i + 1);
-            }
-        }
-        total += done[k].used;
-        result.linesConsidered += done[k].considered;
-        result.entriesCleaned += done[k].cleaned;
-    }
-    rows.resize(total);
-}
-
-}  // namespace
-
 FileResult LoadListFile(
-    AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote, bool blanksSeparate)
+    ListStore& list, const QString& path, int firstLine, QChar delimiter, QChar quote, bool blanksSeparate)
 {
     FileResult result;
     qsizetype size = 0;
@@ -288,7 +53,7 @@ FileResult LoadListFile(
         }
         size = read.bytes.size();
 
-        const bool wiegand = list.kind() == AccessListModel::Kind::Wiegand;
+        const bool wiegand = list.kind() == ListStore::Kind::Wiegand;
         const qsizetype first = qMax(firstLine, 1);
         ListRows rows;
         if (IsSingleByteText(read.bytes)) {
@@ -296,8 +61,8 @@ FileResult LoadListFile(
             QByteArrayView text = SingleByteTextPart(read.bytes);
             qsizetype start = 0;
             for (qsizetype line = 1; line < first && start < text.size(); ++line)
-                start = nextLineStart(text, start);
-            readSingleByteLines(text.sliced(start), wiegand, delimiter, quote, blanksSeparate, rows, result);
+                start = NextLineStart(text, start);
+            ReadSingleByteLines(text.sliced(start), wiegand, delimiter, quote, blanksSeparate, rows, result);
         } else {
             RowBudget::Reserve(rows, static_cast<size_t>(CountContentLines(read.bytes)), static_cast<size_t>(size));
             ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);
@@ -546,7 +311,7 @@ void streamListFile(const ListRows& rows, QChar delimiter, QChar quote, const st
 
 }  // namespace
 
-QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote)
+QByteArray EncodeListFile(const ListStore& list, QChar delimiter, QChar quote)
 {
     return EncodeListFile(list.entries(), delimiter, quote);
 }
@@ -571,7 +336,7 @@ QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote)
     return bytes;
 }
 
-FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote)
+FileResult SaveListFile(const ListStore& list, const QString& path, QChar delimiter, QChar quote)
 {
     return SaveListFile(list.entries(), path, delimiter, quote);
 }

@@ -6,7 +6,7 @@
 #include <QChar>
 #include <QString>
 
-class AccessListModel;
+class ListStore;
 
 struct FileResult {
     bool ok = true;
@@ -26,8 +26,8 @@ QString CleanedEntriesMessage(qsizetype n);
 // Lines whose plate, or (Wiegand list) whose Wiegand id-number, breaks the entry rules are
 // skipped; other lists take the second field as validity, empty when there is none.
 // blanksSeparate: as ReadRecord (false only for imports of files with blanks inside fields).
-FileResult LoadListFile(AccessListModel& list, const QString& path, int firstLine, QChar delimiter, QChar quote,
-    bool blanksSeparate = true);
+FileResult LoadListFile(
+    ListStore& list, const QString& path, int firstLine, QChar delimiter, QChar quote, bool blanksSeparate = true);
 
 // How the first lines of a list file (up to kFormSampleLines, within its first 64 KiB) read in a
 // separator and quote: a line written in that form holds a plate and at most one more field (on
@@ -42,10 +42,10 @@ inline constexpr qsizetype kFormSampleLines = 1000;
 FormSample SampleListForm(const QString& path, bool wiegand, QChar delimiter, QChar quote);
 
 // Writes every entry in row order, one record per line; the old file stays whole on failure.
-FileResult SaveListFile(const AccessListModel& list, const QString& path, QChar delimiter, QChar quote);
+FileResult SaveListFile(const ListStore& list, const QString& path, QChar delimiter, QChar quote);
 // The same from the rows alone (a snapshot taken for a save off the window's thread).
 FileResult SaveListFile(const ListRows& rows, const QString& path, QChar delimiter, QChar quote);
 
 // The bytes SaveListFile writes for the list.
-QByteArray EncodeListFile(const AccessListModel& list, QChar delimiter, QChar quote);
+QByteArray EncodeListFile(const ListStore& list, QChar delimiter, QChar quote);
 QByteArray EncodeListFile(const ListRows& rows, QChar delimiter, QChar quote);

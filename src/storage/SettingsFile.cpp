@@ -1,7 +1,7 @@
 #include "storage/SettingsFile.h"
 
-#include "lists/AccessListModel.h"
 #include "lists/EntryRules.h"
+#include "lists/ListStore.h"
 #include "lists/LocalClock.h"
 #include "storage/IniStore.h"
 #include "storage/KeptCopies.h"
@@ -234,7 +234,7 @@ SettingsLoad LoadSettings(const QString& path)
     return load;
 }
 
-FileResult SaveSettings(const QString& path, const TOptions& options, const AccessListModel& hosts)
+FileResult SaveSettings(const QString& path, const TOptions& options, const ListStore& hosts)
 {
     return SaveSettings(path, options, hosts.entries());
 }

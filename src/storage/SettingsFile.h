@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-class AccessListModel;
+class ListStore;
 class IniStore;
 
 struct TOptions {
@@ -60,7 +60,7 @@ SettingsLoad LoadSettings(const QString& path);
 // Writes the options and every device row, sealed, readable by the owner only; with
 // passwordKeyring every password is written empty (the caller keeps them in the keyring). Keys of a
 // plain file that are not set here are carried over. The old file stays whole on failure.
-FileResult SaveSettings(const QString& path, const TOptions& options, const AccessListModel& hosts);
+FileResult SaveSettings(const QString& path, const TOptions& options, const ListStore& hosts);
 // The same from the device rows alone (a snapshot taken for a save off the window's thread).
 FileResult SaveSettings(const QString& path, const TOptions& options, const ListRows& hosts);
 

@@ -1,6 +1,6 @@
 #include "storage/TextFile.h"
 
-#include "lists/LargeBlockAllocator.h"
+#include "process/LargeBlockAllocator.h"
 #include "storage/Cp1252.h"
 #include "storage/KeptCopies.h"
 

@@ -3,12 +3,13 @@
 // options, with the five files in the state folder they are loaded from and saved to.
 // Shared by the window and the command-line program.
 
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 #include "storage/SettingsFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -35,8 +36,12 @@ constexpr int kSettingsFile = 4;
 class Workspace
 {
 public:
+    // Makes the store of each list: plain stores by default; the window makes the models its
+    // views show.
+    using StoreMaker = std::function<std::unique_ptr<ListStore>(ListStore::Kind)>;
     // stateFolder holds the five files; a missing trailing separator is added.
-    explicit Workspace(const QString& stateFolder);
+    explicit Workspace(const QString& stateFolder, const StoreMaker& makeStore = {});
+    virtual ~Workspace() = default;
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
@@ -102,15 +107,15 @@ public:
     int firstPage() const;
 
     // Pages 0 to 3: Wiegand match list, white, black, ignore list; nullptr otherwise.
-    AccessListModel* listByPage(int page);
-    const AccessListModel* listByPage(int page) const;
+    ListStore* listByPage(int page);
+    const ListStore* listByPage(int page) const;
 
-    AccessListModel& wiegandList() { return m_wiegand; }
-    AccessListModel& whiteList() { return m_white; }
-    AccessListModel& blackList() { return m_black; }
-    AccessListModel& ignoreList() { return m_ignore; }
-    AccessListModel& hosts() { return m_hosts; }
-    const AccessListModel& hosts() const { return m_hosts; }
+    ListStore& wiegandList() { return *m_lists[0]; }
+    ListStore& whiteList() { return *m_lists[1]; }
+    ListStore& blackList() { return *m_lists[2]; }
+    ListStore& ignoreList() { return *m_lists[3]; }
+    ListStore& hosts() { return *m_hosts; }
+    const ListStore& hosts() const { return *m_hosts; }
     // The device on a row of the device list, with the certificate and authorities trusted for it.
     THostInfo device(int row) const;
 
@@ -153,11 +158,9 @@ private:
     QString m_folder;
     QString m_iniFileName;
     std::array<QString, 4> m_lstFileNames;
-    AccessListModel m_wiegand{AccessListModel::Kind::Wiegand};
-    AccessListModel m_white{AccessListModel::Kind::Plate};
-    AccessListModel m_black{AccessListModel::Kind::Plate};
-    AccessListModel m_ignore{AccessListModel::Kind::Plate};
-    AccessListModel m_hosts{AccessListModel::Kind::Host};
+    // Wiegand match list, white, black, ignore list.
+    std::array<std::unique_ptr<ListStore>, 4> m_lists;
+    std::unique_ptr<ListStore> m_hosts;
     TOptions m_options;
     bool m_iniUnreadable = false;
     QString m_keyringNotice;

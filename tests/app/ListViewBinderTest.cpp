@@ -2,9 +2,12 @@
 // whole-list changes, and that such changes repaint the whole viewport in one go.
 #include "app/ListViewBinder.h"
 #include "app/ListView.h"
+#include "app/ShownListModel.h"
 #include "lists/AccessListModel.h"
 
 #include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QPaintEvent>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -80,7 +83,7 @@ protected:
     }
 
     static constexpr int kRows = 2000;
-    AccessListModel model{AccessListModel::Kind::Plate};
+    ShownListModel model{AccessListModel::Kind::Plate};
     std::unique_ptr<ListView> view;
     ListViewBinder* binder = nullptr;
     PaintRecorder recorder;
@@ -155,3 +158,23 @@ TEST_F(ListViewBinderTest, WholeListChangesRepaintTheViewportAndShowTheFlags)
 }
 
 }  // namespace
+
+TEST(ShownListModel, RowColoursFollowSelectionAndFailureMark)
+{
+    ShownListModel hosts(AccessListModel::Kind::Host);
+    hosts.appendHost("a", "u", "p");
+    hosts.appendHost("b", "u", "p");
+    hosts.setMark(0, 1);
+    hosts.setMark(1, 1);
+    hosts.setSelected(0, true);
+    const auto bg = [&](int r) { return hosts.data(hosts.index(r, 0), Qt::BackgroundRole); };
+    EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(255, 100, 100));
+    EXPECT_FALSE(bg(1).isValid()) << "an unselected device is drawn in the window colour";
+    hosts.setMark(0, 0);
+    EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(100, 255, 100));
+
+    ShownListModel list(AccessListModel::Kind::Wiegand);
+    list.append("A", "1");
+    list.setSelected(0, true);
+    EXPECT_EQ(list.data(list.index(0, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(153, 204, 255));
+}

@@ -4,9 +4,9 @@
 #include "DeviceEmulator.h"
 #include "MainWindowFixture.h"
 #include "app/SendPreviewDialog.h"
+#include "app/WindowWorkspace.h"
 #include "device/CameraBackup.h"
 #include "device/SendPreview.h"
-#include "storage/Workspace.h"
 
 #include <QAction>
 #include <QFile>

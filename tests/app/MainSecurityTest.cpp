@@ -3,10 +3,10 @@
 
 #include "DeviceEmulator.h"
 #include "MainWindowFixture.h"
+#include "app/WindowWorkspace.h"
 #include "common/SealedFile.h"
 #include "common/TestCertificates.h"
 #include "storage/SettingsFile.h"
-#include "storage/Workspace.h"
 
 #include <QIcon>
 

@@ -3,9 +3,9 @@
 
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "storage/ListFiles.h"
-#include "storage/Workspace.h"
 
 #include <QApplication>
 #include <QDir>

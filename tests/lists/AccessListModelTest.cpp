@@ -3,8 +3,6 @@
 #include "lists/HostInfo.h"
 
 #include <QAbstractItemModelTester>
-#include <QBrush>
-#include <QColor>
 #include <QDate>
 #include <QSignalSpy>
 #include <algorithm>
@@ -434,26 +432,6 @@ TEST(AccessListModel, DisplayTextHidesValidityAndPasswords)
     hosts.appendHost("cam", "user", "secret");
     EXPECT_EQ(hosts.data(hosts.index(0, 2)).toString(), "************");
     EXPECT_EQ(hosts.cell(0, 2), "secret");
-}
-
-TEST(AccessListModel, RowColoursFollowSelectionAndFailureMark)
-{
-    AccessListModel hosts(Kind::Host);
-    hosts.appendHost("a", "u", "p");
-    hosts.appendHost("b", "u", "p");
-    hosts.setMark(0, 1);
-    hosts.setMark(1, 1);
-    hosts.setSelected(0, true);
-    const auto bg = [&](int r) { return hosts.data(hosts.index(r, 0), Qt::BackgroundRole); };
-    EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(255, 100, 100));
-    EXPECT_FALSE(bg(1).isValid()) << "an unselected device is drawn in the window colour";
-    hosts.setMark(0, 0);
-    EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(100, 255, 100));
-
-    AccessListModel list(Kind::Wiegand);
-    fill(list, {"A"});
-    list.setSelected(0, true);
-    EXPECT_EQ(list.data(list.index(0, 1), Qt::BackgroundRole).value<QBrush>().color(), QColor(153, 204, 255));
 }
 
 TEST(HostInfo, AddOrUpdateHostFollowsTheDeviceRules)

@@ -1,6 +1,6 @@
 // The heap set up for large lists keeps a freed large block for the next one and gives it back
 // to the system when asked.
-#include "lists/HeapSetup.h"
+#include "process/HeapSetup.h"
 
 #include <gtest/gtest.h>
 

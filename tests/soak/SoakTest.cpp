@@ -22,7 +22,7 @@ namespace {
 constexpr int kKills = 100;
 constexpr int kLoops = 3;
 
-QStringList rowsOf(const AccessListModel& list)
+QStringList rowsOf(const ListStore& list)
 {
     QStringList out;
     for (const ListEntry& e : list.entries())

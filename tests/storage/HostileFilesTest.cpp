@@ -3,7 +3,7 @@
 // are not what they seem.
 
 #include "TestFiles.h"
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 #include "lists/RowBudget.h"
 #include "storage/ListFiles.h"
 #include "storage/TextFile.h"
@@ -18,11 +18,11 @@
 #include <unistd.h>
 
 using namespace filestest;
-using Kind = AccessListModel::Kind;
+using Kind = ListStore::Kind;
 
 namespace {
 
-QStringList rowsOf(const AccessListModel& list)
+QStringList rowsOf(const ListStore& list)
 {
     QStringList rows;
     for (int r = 0; r < list.count(); ++r)
@@ -41,10 +41,10 @@ protected:
         return p;
     }
     // Saves the list and loads the file into a fresh list of the same kind.
-    QStringList roundTrip(const AccessListModel& list, const QString& name) const
+    QStringList roundTrip(const ListStore& list, const QString& name) const
     {
         EXPECT_TRUE(SaveListFile(list, path(name), u';', u'"').ok);
-        AccessListModel back(list.kind());
+        ListStore back(list.kind());
         EXPECT_TRUE(LoadListFile(back, path(name), 1, u';', u'"').ok);
         return rowsOf(back);
     }
@@ -60,7 +60,7 @@ TEST_F(HostileFiles, ControlCharactersInQuotedFieldsAreRemovedAndCounted)
         "CD34;\r\n"
         "\"E\tF\";\"\x02\"\r\n"
         "\"\x03\";\r\n");
-    AccessListModel list(Kind::Plate);
+    ListStore list(Kind::Plate);
     const FileResult r = LoadListFile(list, p, 1, u';', u'"');
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(rowsOf(list), QStringList({"AB12|xy", "CD34|", "E\tF|"}));
@@ -72,7 +72,7 @@ TEST_F(HostileFiles, ControlCharactersInQuotedFieldsAreRemovedAndCounted)
 TEST_F(HostileFiles, SaveNeverWritesWhatItsReaderReadsOtherwise)
 {
     // Four entries, one holding a zero character, others line ends: all four come back.
-    AccessListModel list(Kind::Plate);
+    ListStore list(Kind::Plate);
     list.append("AB1", "");
     list.append(QString("AB") + QChar(0) + "2", "x");
     list.append("AB\r3", "y\nz");
@@ -84,7 +84,7 @@ TEST_F(HostileFiles, ALoneSurrogateBecomesTheReplacementCharacterOnTheWayInAndOu
 {
     // Found by fuzzing: UTF-8 cannot carry half a surrogate pair, so it read back otherwise.
     const QChar lone(char16_t(0xDEFF));
-    AccessListModel list(Kind::Plate);
+    ListStore list(Kind::Plate);
     list.append(QString("AB") + lone + "1", "");
     list.append(QString::fromUtf16(u"AB\U0001F600"), "");  // a whole pair stays
     const QString replaced = QString("AB") + QChar(QChar::ReplacementCharacter) + "1|";
@@ -96,7 +96,7 @@ TEST_F(HostileFiles, ALoneSurrogateBecomesTheReplacementCharacterOnTheWayInAndOu
                    "A\0B\0\xFF\xDE"
                    "1\0\r\0\n\0",
             14));
-    AccessListModel read(Kind::Plate);
+    ListStore read(Kind::Plate);
     const FileResult r = LoadListFile(read, p, 1, u';', u'"');
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(rowsOf(read), QStringList({replaced}));
@@ -107,7 +107,7 @@ TEST_F(HostileFiles, FirstPlateThatLooksLikeAByteOrderMarkReadsBackAsWritten)
 {
     // "ÿþ", "þÿ" and "ï»¿" are the Windows-1252 bytes of the three marks.
     for (const QString first : {QString::fromUtf8("ÿþAB1"), QString::fromUtf8("þÿAB1"), QString::fromUtf8("ï»¿AB1")}) {
-        AccessListModel list(Kind::Plate);
+        ListStore list(Kind::Plate);
         list.append(first, "");
         list.append("AB2", "");
         list.append("AB3", "");
@@ -115,7 +115,7 @@ TEST_F(HostileFiles, FirstPlateThatLooksLikeAByteOrderMarkReadsBackAsWritten)
         EXPECT_TRUE(readBytes(path("out.txt")).startsWith("\xEF\xBB\xBF")) << first.toStdString();
     }
     // An ordinary list stays in Windows-1252 without a mark.
-    AccessListModel plain(Kind::Plate);
+    ListStore plain(Kind::Plate);
     plain.append(QString::fromUtf8("ÁB1"), "");
     EXPECT_EQ(roundTrip(plain, "plain.txt"), QStringList({QString::fromUtf8("ÁB1|")}));
     EXPECT_EQ(readBytes(path("plain.txt")),
@@ -130,7 +130,7 @@ TEST_F(HostileFiles, RowsAreReservedForWhatIsThereNotForEveryLineBreak)
     bytes += "AB1;\r\n";
     bytes += QByteArray(1000000, '\r');
     bytes += "AB2;";
-    AccessListModel list(Kind::Plate);
+    ListStore list(Kind::Plate);
     const FileResult r = LoadListFile(list, file("lines.txt", bytes), 1, u';', u'"');
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(rowsOf(list), QStringList({"AB1|", "AB2|"}));
@@ -154,7 +154,7 @@ TEST_F(HostileFiles, OddThingsAtAListPathAreReportedNotReadOrWaitedFor)
     ASSERT_TRUE(QFile::link("/dev/zero", link));
 
     for (const QString& p : {fifo, path("folder.txt"), link}) {
-        AccessListModel list(Kind::Plate);
+        ListStore list(Kind::Plate);
         list.append("KEEP1", "");
         const FileResult r = LoadListFile(list, p, 1, u';', u'"');
         EXPECT_FALSE(r.ok) << p.toStdString();

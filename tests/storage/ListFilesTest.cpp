@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "lists/AccessListModel.h"
 #include "storage/Cp1252.h"
+#include "storage/ListFileParts.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
 
@@ -159,6 +160,61 @@ TEST_F(ListFiles, LargeFileReadInPartsGivesWhatReadingLineByLineGives)
         EXPECT_EQ(a.linesConsidered, b.linesConsidered);
         EXPECT_EQ(a.linesSkipped, b.linesSkipped);
         EXPECT_EQ(rowsOf(parts), rowsOf(lines)) << "first line " << firstLine;
+    }
+}
+
+TEST(ListFileParts, APartThatGivesMoreEntriesThanItsCountStaysInItsStretch)
+{
+    // Were the count of a part and its reading ever to disagree, a part would write into the
+    // next part's stretch (or past the rows): the result must still be the line-by-line one.
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 9 * 512 * 1024; ++i)
+        bytes += (i % 5 == 0 ? QByteArray("NONUMBER") : "P" + QByteArray::number(i) + ";" + QByteArray::number(i))
+            + "\r\n";
+    const auto read = [&](const PartLineCounter& count) {
+        ListRows rows;
+        FileResult result;
+        ReadSingleByteLines(bytes, true, u';', u'"', true, rows, result, count);
+        QStringList out;
+        for (const ListEntry& e : rows)
+            out.append(QString::number(e.rowNumber) + u'|' + e.first.toString() + u'|' + e.second.toString());
+        return std::pair(out, result.linesConsidered);
+    };
+    const auto [expected, considered] = read({});
+    ASSERT_GT(expected.size(), 250000);
+    const struct {
+        const char* name;
+        PartLineCounter count;
+    } cases[] = {
+        {"none", [](QByteArrayView) { return qsizetype(0); }},
+        {"one short", [](QByteArrayView part) { return CountContentLines(part) - 1; }},
+        {"more than there are", [](QByteArrayView part) { return CountContentLines(part) + 7; }},
+    };
+    for (const auto& c : cases) {
+        const auto [rows, lines] = read(c.count);
+        EXPECT_EQ(lines, considered) << c.name;
+        EXPECT_TRUE(rows == expected) << c.name << ": " << rows.size() << " rows, " << expected.size() << " expected";
+    }
+}
+
+TEST_F(ListFiles, EqualValidityPeriodsShareOneTextAcrossTheFile)
+{
+    // A white list of a million entries holds a handful of periods: each is kept once, not once
+    // per entry, also when other periods come between its entries.
+    const QByteArray a = "\"20250101-20250131;06:00-22:00(1111100)\"";
+    const QByteArray b = "\"20250201-20250228;06:00-22:00(1111100)\"";
+    for (const QByteArray& marked : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+        AccessListModel list(Kind::Plate);
+        ASSERT_TRUE(LoadListFile(list,
+            file("periods.lst", marked + "P1;" + a + "\r\nP2;" + b + "\r\nP3;\r\nP4;" + a + "\r\nP5;" + b + "\r\n"), 1,
+            u';', u'"')
+                        .ok);
+        ASSERT_EQ(list.count(), 5);
+        EXPECT_EQ(list.cell(3, 2), list.cell(0, 2));
+        EXPECT_NE(list.entry(0).second.sharedId(), nullptr);
+        EXPECT_EQ(list.entry(3).second.sharedId(), list.entry(0).second.sharedId()) << marked.size();
+        EXPECT_EQ(list.entry(4).second.sharedId(), list.entry(1).second.sharedId()) << marked.size();
+        EXPECT_NE(list.entry(1).second.sharedId(), list.entry(0).second.sharedId());
     }
 }
 

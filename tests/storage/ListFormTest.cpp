@@ -21,7 +21,7 @@ using namespace filestest;
 namespace {
 
 // The rows of a list as "plate|second" texts.
-QStringList rowsOf(const AccessListModel& list)
+QStringList rowsOf(const ListStore& list)
 {
     QStringList out;
     for (const ListEntry& e : list.entries())

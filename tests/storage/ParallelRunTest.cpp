@@ -1,5 +1,5 @@
 // Jobs on worker threads: every index exactly once, and a job's exception reaches the caller.
-#include "storage/ParallelRun.h"
+#include "process/ParallelRun.h"
 
 #include <gtest/gtest.h>
 

@@ -294,4 +294,40 @@ TEST(AutoSaverTest, KilledAfterAChangeLosesNothing)
     }
 }
 
+TEST(AutoSaverTest, TheRowsASaveWroteAreLetGoOnlyAfterTheWindowJoinsIt)
+{
+    // The window changes rows in place once it holds them alone. Were the save's thread to let
+    // go of them before the join, the window could do so while nothing orders the thread's reads
+    // before its writes (ThreadSanitizer reports the edit below then).
+    int argc = 1;
+    char name[] = "saver";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    Workspace ws(dir.path());
+    ListRows rows(20000);
+    for (size_t i = 0; i < rows.size(); ++i)
+        rows[i].first = QStringLiteral("P%1").arg(i);
+    ws.whiteList().replaceAll(std::move(rows));
+    AutoSaver saver(ws);
+    saver.watchWorkspace();
+    for (int round = 0; round < 20; ++round) {
+        ws.whiteList().setCell(0, 2, QStringLiteral("R%1").arg(round));
+        saver.saveNow();
+        ASSERT_TRUE(saver.isSaving());
+        const std::weak_ptr<const ListRows> written = ws.whiteList().shareRows();
+        QElapsedTimer clock;
+        clock.start();
+        while (saver.isSaving() && clock.elapsed() < 60000) {
+            if (written.use_count() == 1 && saver.isSaving()) {
+                ws.whiteList().setCell(1, 2, QStringLiteral("EDIT"));
+                FAIL() << "the save let go of its rows before it was joined (round " << round << ")";
+            }
+            QCoreApplication::processEvents();
+        }
+        ASSERT_FALSE(saver.isSaving());
+    }
+    EXPECT_EQ(readAll(ws.lstFileNameWhite()).left(8), QByteArray("P0;R19\r\n"));
+}
+
 }  // namespace

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace filestest;
-using Kind = AccessListModel::Kind;
+using Kind = ListStore::Kind;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "storage/ParallelRun.h"
+#include "process/ParallelRun.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
-#include "lists/HeapSetup.h"
+#include "process/HeapSetup.h"
 
-#include "lists/LargeBlockAllocator.h"
+#include "process/LargeBlockAllocator.h"
 
 #include <cstdio>
 #include <cstdlib>

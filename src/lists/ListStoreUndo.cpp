@@ -1,6 +1,6 @@
 // Changes that keep what they replaced, so an undo step can put it back: one pass over the rows
 // and one notice to the views each, and never a copy of the whole list.
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 
 #include "lists/EntryRules.h"
 
@@ -57,7 +57,7 @@ QString withMasked(const QString& plain, quint32 mask)
 }
 
 // Dense when most rows changed; otherwise the vectors are trimmed to what they hold.
-void compact(AccessListModel::SpaceEdits& edits, size_t rowCount)
+void compact(ListStore::SpaceEdits& edits, size_t rowCount)
 {
     if (edits.rows.size() * 2 > rowCount) {
         std::vector<quint32> dense(rowCount, 0);
@@ -72,7 +72,7 @@ void compact(AccessListModel::SpaceEdits& edits, size_t rowCount)
     edits.masks.shrink_to_fit();
 }
 
-template <typename F> void forEachMask(const AccessListModel::SpaceEdits& edits, F&& f)
+template <typename F> void forEachMask(const ListStore::SpaceEdits& edits, F&& f)
 {
     if (edits.dense) {
         for (size_t i = 0; i < edits.masks.size(); ++i)
@@ -86,9 +86,9 @@ template <typename F> void forEachMask(const AccessListModel::SpaceEdits& edits,
 
 }  // namespace
 
-AccessListModel::ListState AccessListModel::exchangeState(ListState state)
+ListStore::ListState ListStore::exchangeState(ListState state)
 {
-    beginResetModel();
+    aboutToReset();
     ListState old;
     old.rows = m_rows.exchange(std::move(state.rows));
     old.sortColumn = m_sortColumn;
@@ -96,13 +96,13 @@ AccessListModel::ListState AccessListModel::exchangeState(ListState state)
     m_sortColumn = state.sortColumn;
     m_sortAscending = state.sortAscending;
     recountSelection();
-    endResetModel();
-    emit selectionReset();
+    didReset();
+    notifySelectionReset();
     touched();
     return old;
 }
 
-AccessListModel::RemovedRows AccessListModel::takeRows(std::vector<int> rows)
+ListStore::RemovedRows ListStore::takeRows(std::vector<int> rows)
 {
     RemovedRows removed;
     std::sort(rows.begin(), rows.end());
@@ -110,7 +110,7 @@ AccessListModel::RemovedRows AccessListModel::takeRows(std::vector<int> rows)
     rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= count(); }), rows.end());
     if (rows.empty())
         return removed;
-    beginResetModel();
+    aboutToReset();
     ListRows& v = m_rows.mut();
     removed.rows.assign(rows.begin(), rows.end());
     removed.entries.reserve(rows.size());
@@ -128,13 +128,13 @@ AccessListModel::RemovedRows AccessListModel::takeRows(std::vector<int> rows)
     }
     v.resize(out);
     recountSelection();
-    endResetModel();
-    emit selectionReset();
+    didReset();
+    notifySelectionReset();
     touched();
     return removed;
 }
 
-AccessListModel::RemovedRows AccessListModel::takeSelected()
+ListStore::RemovedRows ListStore::takeSelected()
 {
     if (m_selectedCount == 0)
         return {};
@@ -142,7 +142,7 @@ AccessListModel::RemovedRows AccessListModel::takeSelected()
     return takeRows(std::move(rows));
 }
 
-AccessListModel::RemovedRows AccessListModel::takeDuplicates()
+ListStore::RemovedRows ListStore::takeDuplicates()
 {
     // The rows deleteDuplicates would remove: the first row of each plate survives.
     const ListRows& v = m_rows.get();
@@ -172,12 +172,12 @@ AccessListModel::RemovedRows AccessListModel::takeDuplicates()
     return takeRows(std::move(duplicates));
 }
 
-std::vector<int> AccessListModel::restoreRows(RemovedRows&& removed)
+std::vector<int> ListStore::restoreRows(RemovedRows&& removed)
 {
     std::vector<int> indices(removed.rows.begin(), removed.rows.end());
     if (removed.rows.empty())
         return indices;
-    beginResetModel();
+    aboutToReset();
     ListRows& v = m_rows.mut();
     const size_t total = v.size() + removed.rows.size();
     ListRows merged;
@@ -193,13 +193,13 @@ std::vector<int> AccessListModel::restoreRows(RemovedRows&& removed)
     v.swap(merged);
     removed = RemovedRows();
     recountSelection();
-    endResetModel();
-    emit selectionReset();
+    didReset();
+    notifySelectionReset();
     touched();
     return indices;
 }
 
-void AccessListModel::swapCells(CellEdits& edits)
+void ListStore::swapCells(CellEdits& edits)
 {
     if (edits.rows.empty())
         return;
@@ -226,11 +226,11 @@ void AccessListModel::swapCells(CellEdits& edits)
         high = std::max(high, row);
     }
     if (high >= 0)
-        emit dataChanged(index(low, 0), index(high, 2));
+        cellsChanged(low, high, 0, 2);
     touched();
 }
 
-AccessListModel::CellEdits AccessListModel::upperCaseKeep()
+ListStore::CellEdits ListStore::upperCaseKeep()
 {
     CellEdits edits;
     const ListRows& v = m_rows.get();
@@ -260,7 +260,7 @@ namespace {
 // Changes every plate through change(plate) -> the new text (or the same text when nothing is to
 // change) and keeps, per changed row, what brings the old plate back: a mask of the spaces where
 // the plain text is the shorter one, else the old text.
-template <typename Change> bool changeSpaces(ListRows& v, AccessListModel::SpaceEdits& edits, Change&& change)
+template <typename Change> bool changeSpaces(ListRows& v, ListStore::SpaceEdits& edits, Change&& change)
 {
     bool any = false;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -288,7 +288,7 @@ template <typename Change> bool changeSpaces(ListRows& v, AccessListModel::Space
 
 }  // namespace
 
-AccessListModel::SpaceEdits AccessListModel::removeSpacesKeep()
+ListStore::SpaceEdits ListStore::removeSpacesKeep()
 {
     SpaceEdits edits;
     edits.inserted = false;
@@ -300,35 +300,35 @@ AccessListModel::SpaceEdits AccessListModel::removeSpacesKeep()
         return plain;
     });
     if (any) {
-        emit dataChanged(index(0, 1), index(count() - 1, 1));
+        cellsChanged(0, count() - 1, 1, 1);
         touched();
     }
     return edits;
 }
 
-AccessListModel::SpaceEdits AccessListModel::insertSpacesKeep()
+ListStore::SpaceEdits ListStore::insertSpacesKeep()
 {
     SpaceEdits edits;
     edits.inserted = true;
     const bool any = changeSpaces(m_rows.mut(), edits, [](const QString& p) { return EntryRules::SpacePlate(p); });
     if (any) {
-        emit dataChanged(index(0, 1), index(count() - 1, 1));
+        cellsChanged(0, count() - 1, 1, 1);
         touched();
     }
     return edits;
 }
 
-void AccessListModel::undoSpaces(SpaceEdits& edits)
+void ListStore::undoSpaces(SpaceEdits& edits)
 {
     applySpaceEdits(edits, !edits.inserted);
 }
 
-void AccessListModel::redoSpaces(SpaceEdits& edits)
+void ListStore::redoSpaces(SpaceEdits& edits)
 {
     applySpaceEdits(edits, edits.inserted);
 }
 
-void AccessListModel::applySpaceEdits(SpaceEdits& edits, bool insert)
+void ListStore::applySpaceEdits(SpaceEdits& edits, bool insert)
 {
     if (edits.empty())
         return;
@@ -339,11 +339,11 @@ void AccessListModel::applySpaceEdits(SpaceEdits& edits, bool insert)
         p = insert ? withMasked(p.toString(), mask) : withoutMasked(p.toString(), mask);
     });
     swapCells(edits.longer);
-    emit dataChanged(index(0, 1), index(count() - 1, 1));
+    cellsChanged(0, count() - 1, 1, 1);
     touched();
 }
 
-AccessListModel::SortEdit AccessListModel::columnClickedKeep(int column)
+ListStore::SortEdit ListStore::columnClickedKeep(int column)
 {
     SortEdit edit;
     edit.oldColumn = m_sortColumn;
@@ -360,14 +360,14 @@ AccessListModel::SortEdit AccessListModel::columnClickedKeep(int column)
     return edit;
 }
 
-void AccessListModel::undoSort(const SortEdit& edit)
+void ListStore::undoSort(const SortEdit& edit)
 {
     applyOrder(edit.order, true);
     m_sortColumn = edit.oldColumn;
     m_sortAscending = edit.oldAscending;
 }
 
-void AccessListModel::redoSort(const SortEdit& edit)
+void ListStore::redoSort(const SortEdit& edit)
 {
     applyOrder(edit.order, false);
     m_sortColumn = edit.newColumn;

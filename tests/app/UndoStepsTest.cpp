@@ -1,5 +1,5 @@
 // Every undoable change goes back to the exact previous rows and forward again.
-#include "lists/UndoSteps.h"
+#include "app/UndoSteps.h"
 
 #include <QUndoStack>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Sorting: keys are computed once per sort, then one stable sort and one layout change.
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 
 #include "lists/EntryRules.h"
 
@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <unordered_map>
 
-void AccessListModel::setSortState(int column, bool ascending)
+void ListStore::setSortState(int column, bool ascending)
 {
     m_sortColumn = column;
     m_sortAscending = ascending;
 }
 
-bool AccessListModel::isNumberColumn(int column) const
+bool ListStore::isNumberColumn(int column) const
 {
     switch (m_kind) {
     case Kind::Wiegand: return column == 0 || column == 2;
@@ -24,7 +24,7 @@ bool AccessListModel::isNumberColumn(int column) const
     return false;
 }
 
-void AccessListModel::columnClicked(int column)
+void ListStore::columnClicked(int column)
 {
     if (column == m_sortColumn) {
         m_sortAscending = !m_sortAscending;
@@ -35,7 +35,7 @@ void AccessListModel::columnClicked(int column)
     sortBy(m_sortColumn, m_sortAscending);
 }
 
-int AccessListModel::compareRows(int a, int b) const
+int ListStore::compareRows(int a, int b) const
 {
     if (m_sortColumn < 0 || m_sortColumn > 2)
         return 0;
@@ -153,7 +153,7 @@ template <typename TextAt> bool rankFewTexts(size_t n, TextAt text, std::vector<
 
 }  // namespace
 
-std::vector<int> AccessListModel::sortBy(int column, bool ascending)
+std::vector<int> ListStore::sortBy(int column, bool ascending)
 {
     if (column < 0 || column > 2 || m_rows.size() < 2)
         return {};
@@ -216,12 +216,12 @@ std::vector<int> AccessListModel::sortBy(int column, bool ascending)
     return order;
 }
 
-void AccessListModel::applyOrder(const std::vector<int>& order, bool inverse)
+void ListStore::applyOrder(const std::vector<int>& order, bool inverse)
 {
     const size_t n = order.size();
     if (n != m_rows.size() || n < 2)
         return;
-    emit layoutAboutToBeChanged();
+    aboutToReorder();
     ListRows sorted;
     if (inverse) {
         // Undo: the row now at i goes back to order[i].
@@ -235,23 +235,7 @@ void AccessListModel::applyOrder(const std::vector<int>& order, bool inverse)
     }
     m_rows.swap(sorted);
 
-    // Persistent indexes (the view's current item) follow their rows.
-    const QModelIndexList from = persistentIndexList();
-    if (!from.isEmpty()) {
-        std::vector<int> newPos(n);
-        for (size_t i = 0; i < n; ++i) {
-            if (inverse)
-                newPos[i] = order[i];
-            else
-                newPos[size_t(order[i])] = static_cast<int>(i);
-        }
-        QModelIndexList to;
-        to.reserve(from.size());
-        for (const QModelIndex& i : from)
-            to.append(index(newPos[size_t(i.row())], i.column()));
-        changePersistentIndexList(from, to);
-    }
-    emit layoutChanged();
-    emit selectionReset();
+    didReorder(order, inverse);
+    notifySelectionReset();
     touched();
 }

@@ -1,4 +1,4 @@
-#include "lists/UndoSteps.h"
+#include "app/UndoSteps.h"
 
 namespace UndoSteps {
 

@@ -1,33 +1,33 @@
 // Bulk commands: each changes the rows in one pass and tells the view once.
-#include "lists/AccessListModel.h"
+#include "lists/ListStore.h"
 
 #include "lists/ListChecker.h"
 
 #include <algorithm>
 
-int AccessListModel::deleteSelected()
+int ListStore::deleteSelected()
 {
     if (m_selectedCount == 0)
         return 0;
-    beginResetModel();
+    aboutToReset();
     const size_t before = m_rows.size();
     m_rows.erase(
         std::remove_if(m_rows.begin(), m_rows.end(), [](const ListEntry& e) { return e.selected; }), m_rows.end());
     m_selectedCount = 0;
-    endResetModel();
-    emit selectionReset();
+    didReset();
+    notifySelectionReset();
     touched();
     return static_cast<int>(before - m_rows.size());
 }
 
-int AccessListModel::deleteRows(std::vector<int> rows)
+int ListStore::deleteRows(std::vector<int> rows)
 {
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= count(); }), rows.end());
     if (rows.empty())
         return 0;
-    beginResetModel();
+    aboutToReset();
     size_t out = 0;
     size_t k = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -41,34 +41,34 @@ int AccessListModel::deleteRows(std::vector<int> rows)
     }
     m_rows.resize(out);
     recountSelection();
-    endResetModel();
-    emit selectionReset();
+    didReset();
+    notifySelectionReset();
     touched();
     return static_cast<int>(rows.size());
 }
 
 // The plain commands are the undoable ones with what they replaced dropped: one way of doing each.
-int AccessListModel::deleteDuplicates()
+int ListStore::deleteDuplicates()
 {
     return static_cast<int>(takeDuplicates().rows.size());
 }
 
-void AccessListModel::removeSpaces()
+void ListStore::removeSpaces()
 {
     removeSpacesKeep();
 }
 
-void AccessListModel::insertSpaces()
+void ListStore::insertSpaces()
 {
     insertSpacesKeep();
 }
 
-void AccessListModel::toUpperCase()
+void ListStore::toUpperCase()
 {
     upperCaseKeep();
 }
 
-std::vector<int> AccessListModel::endedPeriodRows(QDate today) const
+std::vector<int> ListStore::endedPeriodRows(QDate today) const
 {
     std::vector<int> ended;
     if (m_kind != Kind::Plate)
@@ -79,7 +79,7 @@ std::vector<int> AccessListModel::endedPeriodRows(QDate today) const
     return ended;
 }
 
-int AccessListModel::deleteEndedPeriods(QDate today)
+int ListStore::deleteEndedPeriods(QDate today)
 {
     return deleteRows(endedPeriodRows(today));
 }

@@ -1,0 +1,114 @@
+#include "storage/ListLineReader.h"
+
+#include "lists/EntryRules.h"
+#include "storage/RecordFormat.h"
+
+bool ListLineReader::read(QStringView line, ListEntry& e)
+{
+    ++m_considered;
+    int fields = 0;
+    bool rejected = false;
+    bool changed = false;
+    ForEachRecordField(line, m_delimiter, m_quote, m_blanksSeparate, [&](QStringView field) {
+        // A character the file cannot carry back (only a quoted field holds one) is dropped.
+        if (EntryRules::HasControlCharacters(field)) {
+            m_cleaned = EntryRules::RemoveControlCharacters(field.toString());
+            field = m_cleaned;
+            changed = true;
+        }
+        if (fields == 0) {
+            if (!EntryRules::IsValidPlate(field)) {
+                rejected = true;
+                return false;
+            }
+            e.first = field;
+        } else {
+            if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                rejected = true;
+                return false;
+            }
+            // Equal second columns (a shared period) share one text.
+            if (!(m_lastSecond == field))
+                m_lastSecond = shared(PackedText(field));
+            e.second = m_lastSecond;
+        }
+        return ++fields < 2;
+    });
+    if (rejected || fields == 0 || (m_wiegand && fields < 2))
+        return false;
+    if (changed)
+        ++m_entriesCleaned;
+    return true;
+}
+
+bool ListLineReader::readPlain(QByteArrayView line, ListEntry& e)
+{
+    const char* p = line.data();
+    const qsizetype n = line.size();
+    const auto d = static_cast<char>(m_delimiter.unicode());
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && isBlankByte(static_cast<unsigned char>(p[i])))
+            ++i;
+    };
+    int fields = 0;
+    bool rejected = false;
+    auto sink = [&](QLatin1StringView field) {
+        if (fields == 0) {
+            if (!EntryRules::IsValidPlate(field)) {
+                rejected = true;
+                return false;
+            }
+            e.first = PackedText::fromLatin1(field);
+        } else {
+            if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                rejected = true;
+                return false;
+            }
+            if (m_lastSecond.isNull() || !(m_lastSecond == field))
+                m_lastSecond = shared(PackedText::fromLatin1(field));
+            e.second = m_lastSecond;
+        }
+        return ++fields < 2;
+    };
+    skipBlanks();
+    while (i < n) {
+        const qsizetype start = i;
+        qsizetype end;
+        if (m_blanksSeparate) {
+            while (i < n && p[i] != d && !isBlankByte(static_cast<unsigned char>(p[i])))
+                ++i;
+            end = i;
+        } else {
+            while (i < n && p[i] != d)
+                ++i;
+            end = i;
+            while (end > start && isBlankByte(static_cast<unsigned char>(p[end - 1])))
+                --end;
+        }
+        if (!sink(QLatin1StringView(p + start, end - start)))
+            break;
+        skipBlanks();
+        if (i < n && p[i] == d) {
+            if (i == n - 1 && !sink(QLatin1StringView()))
+                break;
+            ++i;
+            skipBlanks();
+        }
+    }
+    return !rejected && fields > 0 && (!m_wiegand || fields >= 2);
+}
+
+PackedText ListLineReader::shared(PackedText text)
+{
+    // Texts kept for sharing; a file of ever new long texts stops adding past this.
+    constexpr qsizetype kMostShared = 4096;
+    if (text.isInline())
+        return text;
+    QString key = text.toString();
+    if (const auto it = m_seconds.constFind(key); it != m_seconds.constEnd())
+        return *it;
+    if (m_seconds.size() < kMostShared)
+        m_seconds.insert(std::move(key), text);
+    return text;
+}
