@@ -35,7 +35,7 @@ private:
 
 }  // namespace
 
-ListEdits::ListEdits(Workspace& workspace, QObject* parent)
+ListEdits::ListEdits(WindowWorkspace& workspace, QObject* parent)
     : QObject(parent)
     , m_workspace(workspace)
     , m_stack(new QUndoStack(this))

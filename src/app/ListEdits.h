@@ -13,13 +13,13 @@
 class AccessListModel;
 class QUndoCommand;
 class QUndoStack;
-class Workspace;
+class WindowWorkspace;
 
 class ListEdits : public QObject
 {
     Q_OBJECT
 public:
-    ListEdits(Workspace& workspace, QObject* parent);
+    ListEdits(WindowWorkspace& workspace, QObject* parent);
 
     QUndoStack* stack() const { return m_stack; }
     // From now on a change of a list that is no step drops every kept step (they would be wrong).
@@ -53,7 +53,7 @@ signals:
     void stepsChanged();
 
 private:
-    Workspace& m_workspace;
+    WindowWorkspace& m_workspace;
     QUndoStack* m_stack;
     int m_inStep = 0;
 };

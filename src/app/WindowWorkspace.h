@@ -4,7 +4,7 @@
 // base's, typed as those models.
 
 #include "app/ShownListModel.h"
-#include "app/WindowWorkspace.h"
+#include "storage/Workspace.h"
 
 class WindowWorkspace : public Workspace
 {
