@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds with AddressSanitizer and UBSan and runs
 # every test, runs the fuzz targets, the threaded tests under ThreadSanitizer and the package test.
-# At the end each stage's time is listed: wall-clock and CPU seconds (on a busy machine the CPU
-# time tells the stage's own share).
+# Before the tests each earlier stage's time is listed: wall-clock and CPU seconds (on a busy
+# machine the CPU time tells the stage's own share); ctest's summary ends the output.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc)
@@ -23,9 +23,8 @@ stage() {
 report_times() {
   echo "Stage times (load now $(cut -d' ' -f1-3 /proc/loadavg)):"
   printf '  %s\n' "${stages[@]}"
-  echo "  total     $SECONDS s wall"
+  echo "  so far    $SECONDS s wall"
 }
-trap report_times EXIT
 
 ./scripts/ensure-deps.sh
 stage deps
@@ -39,17 +38,15 @@ stage build
 fuzz_ok=0
 ./scripts/run-fuzz.sh || fuzz_ok=1
 stage fuzz
-export QT_QPA_PLATFORM=offscreen
-status=0
-(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 600 -LE package) || status=$?
-stage tests
 # The threaded tests once more, built with ThreadSanitizer.
 tsan_ok=0
 ./scripts/run-tsan.sh || tsan_ok=1
 stage tsan
-# The package: a release build of the programs alone, then what it installs.
-(cd build-test && ctest --output-on-failure --timeout 1800 -L package) || status=$?
-stage package
+report_times
+export QT_QPA_PLATFORM=offscreen
+status=0
+# Every test, the package (a release build of the programs alone, then what it installs) among them.
+(cd build-test && ctest --output-on-failure -j "$jobs" --timeout 1800) || status=$?
 if [ "$fuzz_ok" -ne 0 ]; then
   echo "A fuzz target failed (see above); the input is kept under build-fuzz/artifacts/" >&2
   [ "$status" -ne 0 ] || status=1
