@@ -12,7 +12,6 @@
 #include "device/CameraBackup.h"
 #include "device/SendPreview.h"
 #include "lists/AccessListModel.h"
-#include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 
 #include <QStatusBar>
@@ -140,16 +139,9 @@ bool CameraCommands::restoreCamera(const THostInfo& host, const QString& copy)
             report = transfer.lastReport();
         });
 
-    TransferLogEntry e;
-    e.time = LocalNow();
-    e.direction = QStringLiteral("restore");
-    e.host = host.hostname;
-    e.username = host.username;
-    e.ok = ok;
-    e.reason = report.failure.code();
-    e.text = ok ? QStringLiteral("from %1").arg(copy) : report.failure.detail();
-    e.entries = report.entries;
-    e.durationMs = report.durationMs;
+    TransferLogEntry e = MakeTransferLogEntry(QStringLiteral("restore"), host.hostname, host.username, ok, report);
+    if (ok)
+        e.text = QStringLiteral("from %1").arg(copy);
     TransferLog(state).append(e);
     showCameraCopyUsage();
     if (ok)

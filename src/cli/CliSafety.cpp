@@ -228,16 +228,10 @@ int runRestore(Context& c)
     transfer.setSendOptions(*options);
     const bool ok = transfer.SendLinesToDevice(device, CameraCopyLines(files));
 
-    TransferLogEntry entry;
-    entry.time = LocalNow();
-    entry.direction = QStringLiteral("restore");
-    entry.host = device.hostname;
-    entry.username = device.username;
-    entry.ok = ok;
-    entry.reason = transfer.lastFailure().code();
-    entry.text = ok ? QStringLiteral("from %1").arg(name) : transfer.lastFailure().detail();
-    entry.entries = transfer.lastReport().entries;
-    entry.durationMs = transfer.lastReport().durationMs;
+    TransferLogEntry entry
+        = MakeTransferLogEntry(QStringLiteral("restore"), device.hostname, device.username, ok, transfer.lastReport());
+    if (ok)
+        entry.text = QStringLiteral("from %1").arg(name);
     QString logError;
     const TransferLog log(state);
     if (!log.append(entry, &logError))
