@@ -19,7 +19,7 @@
 
 namespace {
 
-void setError(QString* error, const QString& text)
+void setReadError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
@@ -37,29 +37,29 @@ bool readRegularFile(const QString& path, QByteArray& bytes, QString* error)
 {
     struct stat before {};
     if (::lstat(QFile::encodeName(path).constData(), &before) == 0 && !S_ISREG(before.st_mode)) {
-        setError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
+        setReadError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
         return false;
     }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+        setReadError(error, QStringLiteral("cannot read %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        setError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
+        setReadError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
         return false;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        setReadError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return false;
     }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        setReadError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return false;
     }
     return true;
@@ -71,20 +71,20 @@ bool ReadCameraCopy(
     const QString& stateFolder, const QString& host, const QString& name, DeviceFiles& files, QString* error)
 {
     if (!IsCameraCopyName(name)) {
-        setError(error, QStringLiteral("'%1' is not the name of a kept copy (yyyyMMdd-HHmmss)").arg(name));
+        setReadError(error, QStringLiteral("'%1' is not the name of a kept copy (yyyyMMdd-HHmmss)").arg(name));
         return false;
     }
     const QString cameraFolder = CameraCopiesFolder(stateFolder, host);
     const QString folder = cameraFolder + u'/' + name;
     if (!QFileInfo::exists(folder)) {
-        setError(error, QStringLiteral("there is no kept copy %1 of %2").arg(name, host));
+        setReadError(error, QStringLiteral("there is no kept copy %1 of %2").arg(name, host));
         return false;
     }
     // Every folder from the state folder's backup down is checked: a link could lead anywhere.
     for (const QString& path : {QDir::cleanPath(stateFolder) + QStringLiteral("/backup"), CameraCopiesRoot(stateFolder),
              cameraFolder, folder}) {
         if (!realFolder(path)) {
-            setError(error, QStringLiteral("%1 is not a folder (a link?); the copy is not sent").arg(path));
+            setReadError(error, QStringLiteral("%1 is not a folder (a link?); the copy is not sent").arg(path));
             return false;
         }
     }
@@ -116,7 +116,7 @@ bool CheckCameraCopy(const DeviceFiles& files, std::array<qsizetype, kDevicePage
         const QString file = QLatin1String(DeviceListFiles[p]);
         // A list file is text: a zero byte belongs to something else (a compressed or binary file).
         if (files[p].contains('\0')) {
-            setError(error, QStringLiteral("%1 of the copy is not a list (it holds zero bytes)").arg(file));
+            setReadError(error, QStringLiteral("%1 of the copy is not a list (it holds zero bytes)").arg(file));
             return false;
         }
         const QString text = copyText(files[p]);
@@ -126,7 +126,7 @@ bool CheckCameraCopy(const DeviceFiles& files, std::array<qsizetype, kDevicePage
         entries[p] = static_cast<qsizetype>(rows.size());
         // A camera's file may hold a line the rules refuse, not a majority of them.
         if (entries[p] * 2 < lines) {
-            setError(error,
+            setReadError(error,
                 QStringLiteral("%1 of the copy does not read as a list (%2 of its %3 lines are entries)")
                     .arg(file)
                     .arg(entries[p])
