@@ -76,7 +76,7 @@ const std::vector<OptionSpec>& Options()
             "changed together; exit 1 saying how many"_s},
         {u"max-change-percent"_s, ValueKind::Text, u"P"_s,
             u"the same as a percentage of the entries the list holds now (an empty list\n"
-            "changed at all changes by 100%)"_s},
+            "is filled whatever the percentage: it has nothing to lose)"_s},
         {u"send"_s, ValueKind::Flag, {},
             u"after the list was replaced, send the four lists to the devices named after\n"
             "SOURCE, or to every device, as send does; nothing is sent when nothing changed"_s},

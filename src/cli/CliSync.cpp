@@ -243,7 +243,9 @@ int runSync(Context& c)
     const auto refuse = [&](const QString& state, const QString& code, const QString& words,
                             const std::optional<SyncChanges>& changes, int entries) {
         c.out.message(words);
-        logLine.write(state, false, code, words, entries, changes);
+        // A dry run changes nothing and leaves no line.
+        if (!r.dryRun)
+            logLine.write(state, false, code, words, entries, changes);
         if (c.out.json()) {
             result.insert(QStringLiteral("state"), state);
             result.insert(QStringLiteral("ok"), false);

@@ -77,7 +77,7 @@ private:
 double SyncChanges::percent() const
 {
     if (before == 0)
-        return total() > 0 ? 100.0 : 0.0;
+        return 0.0;
     return 100.0 * static_cast<double>(total()) / static_cast<double>(before);
 }
 

@@ -22,8 +22,8 @@ struct SyncChanges {
     // Nothing to write: the same plates with the same second cells, as many entries (a source that
     // only orders them otherwise changes nothing).
     bool none() const { return total() == 0 && before == after; }
-    // The changes as a share of the entries the list holds now; an empty list changed at all is
-    // changed whole (100).
+    // The changes as a share of the entries the list holds now; 0 for an empty list, which has
+    // nothing to lose (its first filling passes a percentage guard, not a count).
     double percent() const;
 };
 
