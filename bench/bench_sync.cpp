@@ -21,8 +21,9 @@ namespace {
 
 constexpr int kLines = 1000000;
 
-// White-list lines "ABnnnnnnn;validity"; every 100th line of version 1 carries another validity,
-// so the two versions differ in 1% of their entries.
+// White-list lines "ABnnnnnnn;validity". Every 100th line of version 1 carries another validity,
+// so it differs from version 0 in 1% of the entries, each changed in place; every 200th line of
+// version 2 holds another plate, so 0.5% of version 0's plates are removed and as many added.
 void writeSource(const QString& path, int version)
 {
     QFile f(path);
@@ -31,7 +32,7 @@ void writeSource(const QString& path, int version)
     QByteArray chunk;
     chunk.reserve(1 << 20);
     for (int i = 0; i < kLines; ++i) {
-        chunk += "AB";
+        chunk += version == 2 && i % 200 == 0 ? "CD" : "AB";
         chunk += QByteArray::number(1000000 + i);
         chunk += version == 1 && i % 100 == 0 ? QByteArrayView(";\"20250101-20251231;00:00-23:59(1111111)\"\r\n")
                                               : QByteArrayView(";\"20240101-20241231;00:00-23:59(1111111)\"\r\n");
@@ -45,13 +46,13 @@ void writeSource(const QString& path, int version)
 
 struct Site {
     QTemporaryDir dir;
-    QString sources[2];
+    QString sources[3];
 
     Site()
     {
         QDir(dir.path())
             .mkdir(QStringLiteral("state"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        for (int v = 0; v < 2; ++v) {
+        for (int v = 0; v < 3; ++v) {
             sources[v] = dir.filePath(QStringLiteral("export%1.txt").arg(v));
             writeSource(sources[v], v);
         }
@@ -79,13 +80,15 @@ Site& site()
 }
 
 // One import and one sync per iteration, alternately, of the same size of file: the ratio of
-// their times is the figure the target is about.
+// their times is the figure the target is about. Arg: the version the list alternates with
+// version 0 (1: changed in place, 2: plates removed and added).
 void BM_SyncVersusImport(benchmark::State& state)
 {
     Site& s = site();
     qint64 importNs = 0;
     qint64 syncNs = 0;
     int version = 0;
+    const int other = int(state.range(0));
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -94,7 +97,7 @@ void BM_SyncVersusImport(benchmark::State& state)
             state.SkipWithError("import failed");
         importNs += t.nsecsElapsed();
         // The list now holds this version: the sync brings the other, 1% apart.
-        version = 1 - version;
+        version = version == 0 ? other : 0;
         t.restart();
         if (s.run({QStringLiteral("sync"), QStringLiteral("--list"), QStringLiteral("white"), s.sources[version],
                 QStringLiteral("--max-change-percent"), QStringLiteral("2")})
@@ -107,7 +110,7 @@ void BM_SyncVersusImport(benchmark::State& state)
     state.counters["sync_ms"] = double(syncNs) / n / 1e6;
     state.counters["sync_per_import"] = double(syncNs) / double(importNs);
 }
-BENCHMARK(BM_SyncVersusImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SyncVersusImport)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // A sync whose source is the list as it is: compared, nothing written.
 void BM_SyncUnchanged(benchmark::State& state)

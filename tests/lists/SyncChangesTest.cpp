@@ -59,6 +59,11 @@ const CompareCase kCases[] = {
     {"FirstEntryOfAPlateCounts", {"A|1"}, {"A|1", "A|2"}, 0, 0, 0, false},
     {"RepeatedAddedPlateCountsOnce", {}, {"N|1", "N|2"}, 1, 0, 0, false},
     {"EmptiedWhole", {"A|1", "B|2"}, {}, 0, 2, 0, false},
+    // The same plates in the same order: the changes are found without an index of the list.
+    {"InPlaceRepeatedPlateChangedAfterItsFirst", {"A|1", "B|2", "A|3"}, {"A|1", "B|2", "A|4"}, 0, 0, 0, true},
+    {"InPlaceRepeatedPlateChangedAtItsFirst", {"A|1", "B|2", "A|3"}, {"A|9", "B|2", "A|3"}, 0, 0, 1, false},
+    {"InPlaceBothEntriesOfAPlateChanged", {"A|1", "A|2", "C|3"}, {"A|5", "A|6", "C|7"}, 0, 0, 2, false},
+    {"InPlaceManyChanged", {"A|1", "B|2", "C|3", "D|4"}, {"A|1", "B|0", "C|3", "D|0"}, 0, 0, 2, false},
     {"LongSecondCellChanged", {QStringLiteral("A|") + kPeriod}, {QStringLiteral("A|") + kPeriod + u'x'}, 0, 0, 1,
         false},
     {"LongSecondCellSame", {QStringLiteral("A|") + kPeriod}, {QStringLiteral("A|") + kPeriod}, 0, 0, 0, true},
