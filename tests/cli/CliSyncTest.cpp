@@ -2,6 +2,7 @@
 #include "CliTest.h"
 
 #include "common/CannedAnswer.h"
+#include "common/TestCertificates.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -271,6 +272,36 @@ TEST_F(CliSyncTest, AUrlSourceIsFetchedAndItsFailuresKeepTheList)
     EXPECT_EQ(notFound.code, 1);
     EXPECT_TRUE(notFound.err.contains(QStringLiteral("the server answered HTTP 404"))) << notFound.err.toStdString();
     EXPECT_EQ(readFile(white), after);
+}
+
+TEST_F(CliSyncTest, AnHttpsSourceIsCheckedAsACamerasAnswer)
+{
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.make());
+    importLists("", whiteLines(2), "", "");
+    const QByteArray before = readFile(listFile(".lst_white"));
+    // A server whose certificate a private authority signed: refused before any request goes out,
+    // then, with that authority, reached.
+    EmulatorConfig config;
+    config.password = kTestPassword;
+    DeviceEmulator server(config);
+    ASSERT_TRUE(server.useTls(certificates.pem(QStringLiteral("named")).toStdString(),
+        certificates.key(QStringLiteral("named")).toStdString()));
+    ASSERT_TRUE(server.start());
+    const QString url = QStringLiteral("https://%1/export/white.txt").arg(host(server));
+
+    const CliRun untrusted = sync(QStringLiteral("white"), url);
+    EXPECT_EQ(untrusted.code, 1);
+    EXPECT_TRUE(untrusted.err.contains(QStringLiteral("the server's certificate is signed by no trusted authority")))
+        << untrusted.err.toStdString();
+    EXPECT_TRUE(server.requests().empty());
+
+    const CliRun trusted
+        = sync(QStringLiteral("white"), url, {QStringLiteral("--ca-file"), certificates.pem(QStringLiteral("ca"))});
+    // Past the handshake: the server has no such file and says so.
+    EXPECT_EQ(trusted.code, 1);
+    EXPECT_TRUE(trusted.err.contains(QStringLiteral("the server answered HTTP 404"))) << trusted.err.toStdString();
+    EXPECT_EQ(readFile(listFile(".lst_white")), before);
 }
 
 TEST_F(CliSyncTest, SendReachesTheCamerasAfterAChange)
