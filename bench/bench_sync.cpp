@@ -4,6 +4,7 @@
 // source by 1%, so every run compares, writes the list file and keeps the old one.
 
 #include "cli/CliCommands.h"
+#include "process/HeapSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -127,6 +128,8 @@ BENCHMARK(BM_SyncUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 
 int main(int argc, char** argv)
 {
+    // As kova-list-cli's own main sets the heap up.
+    PrepareHeapForLargeLists();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

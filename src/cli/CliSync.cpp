@@ -258,7 +258,7 @@ int runSync(Context& c)
 
     const QString caFile = c.args.values.contains(QStringLiteral("ca-file")) ? c.args.value(QStringLiteral("ca-file"))
                                                                              : workspace.options().caFile;
-    const SyncSourceRead read = ReadSyncSource(r.source, caFile, kMaxListBytes);
+    SyncSourceRead read = ReadSyncSource(r.source, caFile, kMaxListBytes);
     if (!read.ok)
         return refuse(QStringLiteral("failed"), read.code,
             QStringLiteral("Cannot read %1: %2; the %3 stays as it was.").arg(shown, read.error, listTitle), {}, -1);
@@ -268,6 +268,8 @@ int runSync(Context& c)
     const QChar quote = r.quote.value_or(workspace.options().quoteChar);
     ListRows rows;
     const FileResult parsed = ReadListBytes(read.bytes, wiegand, r.firstLine, separator, quote, r.columns, rows);
+    // The source's bytes go before the comparison and the save need room of their own.
+    read.bytes = QByteArray();
     const qsizetype skipped = parsed.linesSkipped;
     if (!parsed.ok)
         return refuse(QStringLiteral("failed"), QStringLiteral("source-unreadable"),
