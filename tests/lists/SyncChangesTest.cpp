@@ -64,6 +64,11 @@ const CompareCase kCases[] = {
     {"InPlaceRepeatedPlateChangedAtItsFirst", {"A|1", "B|2", "A|3"}, {"A|9", "B|2", "A|3"}, 0, 0, 1, false},
     {"InPlaceBothEntriesOfAPlateChanged", {"A|1", "A|2", "C|3"}, {"A|5", "A|6", "C|7"}, 0, 0, 2, false},
     {"InPlaceManyChanged", {"A|1", "B|2", "C|3", "D|4"}, {"A|1", "B|0", "C|3", "D|0"}, 0, 0, 2, false},
+    // A few plates out of place: counted by their first entries, the rest by their rows.
+    {"OnePlateReplacedOneChangedInPlace", {"A|1", "B|2", "A|3", "C|4"}, {"A|1", "D|2", "A|3", "C|5"}, 1, 1, 1, false},
+    {"PlatesSwappedAndAChangeBeforeThem", {"A|1", "B|2", "C|3"}, {"A|9", "C|3", "B|2"}, 0, 0, 1, false},
+    {"APlateOutOfPlaceAlsoInPlaceLater", {"X|1", "A|1", "B|2"}, {"A|5", "A|1", "B|2"}, 0, 1, 1, false},
+    {"AddedAtTheEnd", {"A|1", "B|2"}, {"A|1", "B|2", "C|3", "A|4"}, 1, 0, 0, false},
     {"LongSecondCellChanged", {QStringLiteral("A|") + kPeriod}, {QStringLiteral("A|") + kPeriod + u'x'}, 0, 0, 1,
         false},
     {"LongSecondCellSame", {QStringLiteral("A|") + kPeriod}, {QStringLiteral("A|") + kPeriod}, 0, 0, 0, true},
@@ -96,6 +101,41 @@ TEST(SyncGuard, RefusesMoreThanItsLimitAndSaysByHowMuch)
     EXPECT_TRUE((SyncGuard{{}, 1.0}).refusal(fresh).isEmpty());
     EXPECT_FALSE((SyncGuard{499, {}}).refusal(fresh).isEmpty());
     EXPECT_TRUE((SyncGuard{0, {}}).refusal(SyncChanges{}).isEmpty());
+}
+
+// Many plates out of place: the index of the whole list counts them, by the same rule.
+TEST(SyncChanges, AReorderedSourceIsCountedByItsPlateIndex)
+{
+    ListRows current;
+    ListRows source;
+    for (int i = 0; i < 1000; ++i) {
+        ListEntry e;
+        e.first = PackedText(QStringLiteral("P%1").arg(i));
+        e.second = PackedText(QString::number(i % 7));
+        current.push_back(e);
+    }
+    for (int i = 999; i >= 0; --i) {
+        if (i % 100 == 1)
+            continue;  // 10 removed
+        ListEntry e = current[size_t(i)];
+        if (i % 100 == 2)
+            e.second = PackedText(QStringLiteral("x"));  // 10 changed
+        source.push_back(e);
+        if (i % 100 == 3) {
+            e.first = PackedText(QStringLiteral("N%1").arg(i));  // 10 added, each twice
+            source.push_back(e);
+            source.push_back(e);
+        }
+    }
+    source.push_back(current[5]);  // a repeated plate counts once
+    const SyncChanges s = CompareByPlate(current, source);
+    EXPECT_EQ(s.added, 10);
+    EXPECT_EQ(s.removed, 10);
+    EXPECT_EQ(s.changed, 10);
+    EXPECT_FALSE(s.none());
+    // Reordered only: no change.
+    ListRows reversed(current.rbegin(), current.rend());
+    EXPECT_TRUE(CompareByPlate(current, reversed).none());
 }
 
 TEST(SyncChanges, ManyEntriesWithOnePercentChangedAreCountedExactly)
