@@ -52,6 +52,8 @@ configure_file(${kova_packaging}/kova-list.desktop.in ${kova_staged}/${KOVA_APP_
 configure_file(${kova_packaging}/kova-list.metainfo.xml.in ${kova_staged}/${KOVA_APP_ID}.metainfo.xml @ONLY)
 # The daily audit of the cameras: systemd user units, started by each user who wants it.
 configure_file(${kova_packaging}/systemd/kova-list-audit.service.in ${kova_staged}/kova-list-audit.service @ONLY)
+# A sync when a dropped export changes: a path unit per list, enabled by each user who wants it.
+configure_file(${kova_packaging}/systemd/kova-list-sync@.service.in ${kova_staged}/kova-list-sync@.service @ONLY)
 
 # Debian wants manual pages and the changelog compressed, without a time stamp in the gzip header.
 find_program(KOVA_GZIP gzip REQUIRED)
@@ -125,6 +127,7 @@ install(FILES ${kova_packaging}/debian/copyright ${kova_staged}/gz/changelog.gz
         DESTINATION ${kova_docdir}/kova-list COMPONENT program)
 # systemd looks for user units in <prefix>/lib/systemd/user, whatever the library folder is.
 install(FILES ${kova_staged}/kova-list-audit.service ${kova_packaging}/systemd/kova-list-audit.timer
+              ${kova_staged}/kova-list-sync@.service ${kova_packaging}/systemd/kova-list-sync@.path
         DESTINATION lib/systemd/user COMPONENT program)
 
 if(KOVA_INSTALL_EMULATOR)

@@ -9,7 +9,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config
   xvfb xauth openssl ca-certificates fonts-dejavu-core
   clang-format clang libclang-rt-14-dev
   dpkg-dev file librsvg2-bin desktop-file-utils appstream man-db groff-base bash-completion lintian
-  systemd)
+  systemd
+  ansible-core)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

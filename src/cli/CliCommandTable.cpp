@@ -65,6 +65,24 @@ const std::vector<OptionSpec>& Options()
             {u";"_s, u","_s, u"tab"_s, u"space"_s}},
         {u"quote"_s, ValueKind::Choice, u"C"_s, u"the quote character: \" or ' (default: the current one)"_s,
             {u"\""_s, u"'"_s}},
+        {u"plate-column"_s, ValueKind::Text, u"N"_s,
+            u"the column of the plate, from 1 (default 1); with this or --second-column\n"
+            "columns are parted by the separator alone, blanks stay inside them"_s},
+        {u"second-column"_s, ValueKind::Text, u"M"_s,
+            u"the column of the Wiegand id-number or validity (default: the one after\n"
+            "the plate column)"_s},
+        {u"max-changes"_s, ValueKind::Text, u"N"_s,
+            u"change nothing when more than N entries would be added, removed and\n"
+            "changed together; exit 1 saying how many"_s},
+        {u"max-change-percent"_s, ValueKind::Text, u"P"_s,
+            u"the same as a percentage of the entries the list holds now (an empty list\n"
+            "is filled whatever the percentage: it has nothing to lose)"_s},
+        {u"send"_s, ValueKind::Flag, {},
+            u"after the list was replaced, send the four lists to the devices named after\n"
+            "SOURCE, or to every device, as send does; nothing is sent when nothing changed"_s},
+        {u"allow-empty"_s, ValueKind::Flag, {},
+            u"take a source that gives no entry (an empty list); otherwise such a source\n"
+            "changes nothing and exits 1"_s},
     };
     return options;
 }
@@ -137,6 +155,33 @@ const std::vector<Command>& Commands()
                 {u"no-backup"_s, u"with --repair: do not keep them"_s},
                 {u"no-check"_s, u"with --repair: do not read each list back after its upload"_s}, caFile},
             anyDevices, &runAudit},
+        {u"sync"_s,
+            u"sync --list wiegand|white|black|ignore SOURCE [--plate-column N] [--second-column M] [--first-line N] "
+            "[--separator C] [--quote C] [--max-changes N | --max-change-percent P] [--allow-empty] [--dry-run] "
+            "[--send [HOST...] [--parallel N] [--max-time SECONDS] [--backup|--no-backup] [--no-check]] "
+            "[--ca-file FILE]"_s,
+            u"Replaces a list with the entries of the system that owns them: SOURCE is a delimited text file,\n"
+            "- for standard input, or an http:// or https:// address (checked and limited as device answers\n"
+            "are). Compares the source with the list by plate, as the preview of a send does, and prints the\n"
+            "entries added, removed and changed. With no change nothing is written or sent. A source that\n"
+            "cannot be read, is empty or gives no valid entry changes nothing. The separator and quote\n"
+            "describe the source; the list files keep theirs. The old list file is kept in backup/, as\n"
+            "before every save. Each run goes to the transfer log (direction sync).\n"
+            "Exit status: 0 replaced or nothing to change, 1 refused by the guard, a source that cannot\n"
+            "be read or gives no entry, a save or a device that failed, 2 bad usage or a state that cannot\n"
+            "be read.\n"_s,
+            {{u"list"_s}, {u"plate-column"_s}, {u"second-column"_s},
+                {u"first-line"_s, u"the first line read, from 1 (the default) to 999999; 2 passes a heading"_s},
+                {u"separator"_s, u"the source's field separator: ; , tab or space (default: the current one)"_s},
+                {u"quote"_s, u"the source's quote character: \" or ' (default: the current one)"_s}, {u"max-changes"_s},
+                {u"max-change-percent"_s}, {u"allow-empty"_s},
+                {u"dry-run"_s, u"change and send nothing: print what the sync would change"_s}, {u"send"_s},
+                {u"parallel"_s, u"with --send: serve up to N devices at once (default 1)"_s}, maxTime, backup, noBackup,
+                noCheck,
+                {u"ca-file"_s,
+                    u"a PEM file of certificate authorities trusted besides the system's, for an\n"
+                    "https SOURCE and https devices (default: the window's Options setting)"_s}},
+            {WordKind::File, u"SOURCE"_s, 1, kAnyCount}, &runSync},
         {u"restore"_s,
             u"restore HOST [--from yyyyMMdd-HHmmss] [--max-time SECONDS] [--backup|--no-backup] [--no-check] "
             "[--ca-file FILE]"_s,

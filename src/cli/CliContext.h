@@ -107,6 +107,10 @@ QString cleanedNote(qsizetype cleaned);
 // --backup / --no-backup and --no-check over the settings' keep_camera_lists and check_after_send;
 // nullopt (after a usage message) when both --backup and --no-backup are given.
 std::optional<SendOptions> sendSafetyOptions(Context& c, const Workspace& workspace, const QString& command);
+// The four lists sent to the devices, keeping and checking as set (--backup, --no-backup,
+// --no-check), a line per device and the summary; each device's line goes to the transfer log.
+int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
+    const DeviceListSnapshot& lists, int parallel, std::chrono::milliseconds maxTime, const QString& command);
 // send --dry-run: downloads each camera's lists and prints what a send would change.
 int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const DeviceListSnapshot& snapshot, int parallel,
     std::chrono::milliseconds maxTime);
@@ -139,5 +143,6 @@ int runLint(Context& c);
 int runRestore(Context& c);
 int runPrune(Context& c);
 int runAudit(Context& c);
+int runSync(Context& c);
 
 }  // namespace KovaCli

@@ -195,16 +195,22 @@ int runSend(Context& c)
         lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
     if (c.args.flags.contains(QStringLiteral("dry-run")))
         return runSendPreview(c, devices, lists, run->parallel, run->maxTime);
-    const std::optional<SendOptions> safety = sendSafetyOptions(c, workspace, QStringLiteral("send"));
+    return sendToDevices(c, workspace, devices, lists, run->parallel, run->maxTime, QStringLiteral("send"));
+}
+
+int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
+    const DeviceListSnapshot& lists, int parallel, std::chrono::milliseconds maxTime, const QString& command)
+{
+    const std::optional<SendOptions> safety = sendSafetyOptions(c, workspace, command);
     if (!safety)
         return ExitUsage;
 
     const TransferLog log(workspace.stateFolder());
     std::vector<DeviceReport> reports;
     const std::vector<bool> results = serveDevices(
-        c, devices, run->parallel,
-        [&lists, &run, &safety](DeviceTransfer& t, const THostInfo& d) {
-            t.limitTime(run->maxTime);
+        c, devices, parallel,
+        [&lists, maxTime, &safety](DeviceTransfer& t, const THostInfo& d) {
+            t.limitTime(maxTime);
             t.setSendOptions(*safety);
             return t.SendToDevice(d, lists);
         },

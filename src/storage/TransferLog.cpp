@@ -96,7 +96,8 @@ std::optional<TransferLogEntry> TransferLog::parseLine(const QString& line)
     e.ok = f[4] == QLatin1String("ok");
     if (!e.ok && f[4] != QLatin1String("failed")) {
         e.result = f[4];
-        e.ok = e.result == QLatin1String("in-step") || e.result == QLatin1String("repaired");
+        e.ok = e.result == QLatin1String("in-step") || e.result == QLatin1String("repaired")
+            || e.result == QLatin1String("replaced") || e.result == QLatin1String("unchanged");
     }
     e.reason = unfield(f[5]);
     e.text = unfield(f[6]);

@@ -14,7 +14,7 @@
 
 struct TransferLogEntry {
     QDateTime time;     // when the device was done
-    QString direction;  // "send", "receive", "restore" or "audit"
+    QString direction;  // "send", "receive", "restore", "audit" or "sync"
     QString host;
     QString username;
     bool ok = false;
@@ -24,7 +24,8 @@ struct TransferLogEntry {
     std::array<int, 4> entries{-1, -1, -1, -1};
     qint64 durationMs = 0;
     // The result when a line says more than ok or failed: an audit's "in-step", "differs" or
-    // "repaired" (ok is true for in-step and repaired). Empty: "ok" or "failed", by ok.
+    // "repaired" (ok is true for in-step and repaired); a sync's "replaced", "unchanged" (ok),
+    // "refused" or "failed". Empty: "ok" or "failed", by ok.
     QString result;
     // An audit's entries a send would add, remove and change, per list in page order.
     std::optional<std::array<std::array<int, 3>, 4>> changes;

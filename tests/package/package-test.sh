@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with ./package.sh in a folder of its own, unpacks it into a temporary
 # root and checks what an installation gets: the programs, the menu entry and its icon, the
-# AppStream metainfo, the manual pages, the completion, the audit's systemd user units, and
-# lintian's verdict.
+# AppStream metainfo, the manual pages, the completion, the audit's and the sync's systemd user
+# units, and lintian's verdict.
 #   package-test.sh WORK_DIR
 set -uo pipefail
 
@@ -255,6 +255,35 @@ if [ -f "$service" ] && [ -f "$timer" ]; then
     fail "kova-list-cli(1) does not describe the audit timer"
 else
   fail "kova-list-audit.service and kova-list-audit.timer are not in /usr/lib/systemd/user"
+fi
+
+# --- the sync of a dropped export: a path unit and its service, templates per list ----------------
+
+sync_path=$units/kova-list-sync@.path
+sync_service=$units/kova-list-sync@.service
+if [ -f "$sync_path" ] && [ -f "$sync_service" ]; then
+  pass "the sync's path unit and service are in /usr/lib/systemd/user"
+  sync_exec=$(sed -n 's/^ExecStart=//p' "$sync_service" | tail -n 1)
+  [[ "$sync_exec" == "/usr/bin/kova-list-cli sync --list %i %h/kova-list-sync/%i.txt --send "* ]] &&
+    pass "the sync service runs $sync_exec" || fail "the sync service's ExecStart is '$sync_exec'"
+  [ "$(sed -n 's/^PathChanged=//p' "$sync_path")" = "%h/kova-list-sync/%i.txt" ] &&
+    pass "the path unit watches ~/kova-list-sync/LIST.txt" || fail "the path unit: $(grep = "$sync_path" | tr '\n' ' ')"
+  # Disabled by default: the package enables no unit (it ships no preset or link of its own).
+  [ -z "$(find "$root" -path '*systemd*' \( -type l -o -name '*.preset' \) -print -quit)" ] &&
+    pass "no systemd unit is enabled by the package" || fail "the package enables a systemd unit"
+  # Verified as an instance (the white list's), the templates beside it.
+  sed "s|=/usr/bin/|=$root/usr/bin/|" "$sync_service" >"$tmp/units/kova-list-sync@.service"
+  cp "$sync_path" "$tmp/units/"
+  out=$(XDG_RUNTIME_DIR=$tmp/runtime systemd-analyze verify --user --man=no \
+    "$tmp/units/kova-list-sync@white.path" "$tmp/units/kova-list-sync@white.service" 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] && [ -z "$out" ] && pass "systemd-analyze verify accepts the sync's units" ||
+    fail "systemd-analyze verify of the sync's units (status $status): $out"
+  grep -qF 'systemctl --user enable --now kova-list-sync@white.path' <<<"$man_text" &&
+    pass "kova-list-cli(1) tells how to enable the sync of a dropped export" ||
+    fail "kova-list-cli(1) does not describe the sync's path unit"
+else
+  fail "kova-list-sync@.path and kova-list-sync@.service are not in /usr/lib/systemd/user"
 fi
 
 # --- lintian -------------------------------------------------------------------------------------
