@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringView>
 
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -22,6 +23,13 @@ SplitLine splitLine(QStringView line, QChar separator)
     return {line.first(at), line.sliced(at + 1)};
 }
 
+// Equal texts, without a call into the library for the short lines compared by the million.
+bool sameText(QStringView a, QStringView b)
+{
+    return a.size() == b.size()
+        && (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size()) * sizeof(char16_t)) == 0);
+}
+
 quint64 plateHash(QStringView plate)
 {
     // FNV-1a over the UTF-16 units: plates are short, and this keeps a million lookups cheap.
@@ -35,29 +43,79 @@ quint64 plateHash(QStringView plate)
 
 }  // namespace
 
-PcListIndex::PcListIndex(QChar separator, QStringList lines)
+PcListIndex::PcListIndex(QChar separator, const QStringList& lines)
     : m_separator(separator)
-    , m_lines(std::move(lines))
 {
-    const size_t n = static_cast<size_t>(m_lines.size());
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size();
+    m_text.reserve(total);
+    m_lines.reserve(static_cast<size_t>(lines.size()));
+    for (const QString& line : lines) {
+        m_lines.push_back({m_text.size(), static_cast<qint32>(line.size()), 0});
+        m_text.append(line);
+    }
+    index();
+}
+
+PcListIndex::PcListIndex(QChar separator, const ListRows& entries)
+    : m_separator(separator)
+{
+    // One line per entry: the plate, then the separator and the second column when it is not empty.
+    qsizetype total = 0;
+    for (const ListEntry& e : entries)
+        total += e.first.size() + (e.second.isEmpty() ? 0 : 1 + e.second.size());
+    m_text.resize(total);
+    m_lines.reserve(entries.size());
+    char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
+    char16_t* out = begin;
+    const auto put = [&out](const PackedText& t) {
+        if (t.isInline()) {
+            for (const char c : t.latin1())
+                *out++ = static_cast<unsigned char>(c);
+        } else {
+            t.withView([&out](QStringView v) {
+                std::memcpy(out, v.data(), static_cast<size_t>(v.size()) * sizeof(char16_t));
+                out += v.size();
+            });
+        }
+    };
+    for (const ListEntry& e : entries) {
+        const qsizetype start = out - begin;
+        put(e.first);
+        if (!e.second.isEmpty()) {
+            *out++ = separator.unicode();
+            put(e.second);
+        }
+        m_lines.push_back({start, static_cast<qint32>(out - begin - start), 0});
+    }
+    index();
+}
+
+void PcListIndex::index()
+{
+    const size_t n = m_lines.size();
     size_t capacity = 16;
     while (capacity < n * 2)
         capacity *= 2;
     m_mask = capacity - 1;
     m_slots.assign(capacity, -1);
-    m_plates.reserve(n);
     m_first.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        m_plates.push_back(splitLine(m_lines[static_cast<qsizetype>(i)], separator).plate);
-        size_t slot = plateHash(m_plates[i]) & m_mask;
+        Line& l = m_lines[i];
+        const QStringView text(m_text.constData() + l.start, l.size);
+        const qsizetype at = text.indexOf(m_separator);
+        l.plate = at < 0 ? l.size : static_cast<qint32>(at);
+        const QStringView plate = text.first(l.plate);
+        size_t slot = plateHash(plate) & m_mask;
         for (;;) {
-            const qint32 at = m_slots[slot];
-            if (at < 0) {
+            const qint32 held = m_slots[slot];
+            if (held < 0) {
                 m_slots[slot] = static_cast<qint32>(i);
                 m_first[i] = 1;
                 break;
             }
-            if (m_plates[static_cast<size_t>(at)] == m_plates[i])
+            if (sameText(this->plate(held), plate))
                 break;
             slot = (slot + 1) & m_mask;
         }
@@ -66,10 +124,13 @@ PcListIndex::PcListIndex(QChar separator, QStringList lines)
 
 qsizetype PcListIndex::find(QStringView plate) const
 {
+    // One made empty holds no slots at all.
+    if (m_slots.empty())
+        return -1;
     size_t slot = plateHash(plate) & m_mask;
     for (;;) {
         const qint32 at = m_slots[slot];
-        if (at < 0 || m_plates[static_cast<size_t>(at)] == plate)
+        if (at < 0 || sameText(this->plate(at), plate))
             return at;
         slot = (slot + 1) & m_mask;
     }
@@ -77,12 +138,18 @@ qsizetype PcListIndex::find(QStringView plate) const
 
 QStringView PcListIndex::second(qsizetype line) const
 {
-    const QString& text = m_lines[line];
-    const qsizetype plateSize = m_plates[static_cast<size_t>(line)].size();
-    return plateSize < text.size() ? QStringView(text).sliced(plateSize + 1) : QStringView();
+    const Line& l = m_lines[static_cast<size_t>(line)];
+    return l.plate < l.size ? QStringView(m_text.constData() + l.start + l.plate + 1, l.size - l.plate - 1)
+                            : QStringView();
 }
 
 PcDeviceIndex::PcDeviceIndex(const DeviceLines& pc)
+{
+    for (size_t p = 0; p < lists.size(); ++p)
+        lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]);
+}
+
+PcDeviceIndex::PcDeviceIndex(const DeviceListSnapshot& pc)
 {
     for (size_t p = 0; p < lists.size(); ++p)
         lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]);
@@ -93,7 +160,7 @@ namespace {
 // The lists differ somewhere. One walk over the camera's lines, each looked up among the PC's
 // plates; the walk marks which of the PC's plates the camera holds, so a plate the camera repeats
 // counts once and what is left unmarked is added.
-ListDifference compareDiffering(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
+ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges)
 {
     enum : char { Unmet, Same, Changed };
     ListDifference diff;
@@ -109,16 +176,16 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
     // A camera mostly holds the PC's lines in the PC's order, with a few missing or added: the
     // line after the last one found is tried before the index.
     qsizetype next = 0;
-    const qsizetype cameraCount = cameraLines.size();
-    const QStringList& pcLines = pc.lines();
+    const auto cameraCount = static_cast<qsizetype>(cameraLines.size());
     for (qsizetype i = 0; i < cameraCount; ++i) {
+        const QStringView line = cameraLines[static_cast<size_t>(i)];
         // Mostly the very line expected: the same plate with the same second field.
-        const bool expected = next < pcCount && pc.isFirst(next) && cameraLines[i] == pcLines[next];
+        const bool expected = next < pcCount && pc.isFirst(next) && sameText(line, pc.line(next));
         SplitLine held;
         qsizetype at = next;
         if (!expected) {
-            held = splitLine(cameraLines[i], pc.separator());
-            if (!(next < pcCount && pc.isFirst(next) && pc.plate(next) == held.plate))
+            held = splitLine(line, pc.separator());
+            if (!(next < pcCount && pc.isFirst(next) && sameText(pc.plate(next), held.plate)))
                 at = pc.find(held.plate);
         }
         if (at < 0) {
@@ -134,7 +201,7 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
         char& state = met[static_cast<size_t>(at)];
         if (state != Unmet)
             continue;
-        state = expected || held.second == pc.second(at) ? Same : Changed;
+        state = expected || sameText(held.second, pc.second(at)) ? Same : Changed;
         if (keepChanges)
             heldAt[static_cast<size_t>(at)] = static_cast<qint32>(i);
     }
@@ -151,7 +218,8 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
         }
         ++diff.changed;
         if (keepChanges) {
-            const SplitLine held = splitLine(cameraLines[heldAt[static_cast<size_t>(k)]], pc.separator());
+            const SplitLine held
+                = splitLine(cameraLines[static_cast<size_t>(heldAt[static_cast<size_t>(k)])], pc.separator());
             diff.changes.push_back(
                 {ListChange::Kind::Changed, pc.plate(k).toString(), held.second.toString(), pc.second(k).toString()});
         }
@@ -162,14 +230,29 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
     return diff;
 }
 
+std::vector<QStringView> lineViews(const QStringList& lines)
+{
+    return std::vector<QStringView>(lines.begin(), lines.end());
+}
+
 }  // namespace
+
+ListDifference CompareListLines(const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges)
+{
+    // In step, the common case: the lines in order, nothing hashed.
+    if (static_cast<qsizetype>(cameraLines.size()) == pc.size()) {
+        qsizetype i = 0;
+        while (i < pc.size() && sameText(cameraLines[static_cast<size_t>(i)], pc.line(i)))
+            ++i;
+        if (i == pc.size())
+            return {};
+    }
+    return compareDiffering(pc, cameraLines, keepChanges);
+}
 
 ListDifference CompareListLines(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
 {
-    // In step, the common case: the lines in order, nothing hashed.
-    if (pc.lines() == cameraLines)
-        return {};
-    return compareDiffering(pc, cameraLines, keepChanges);
+    return CompareListLines(pc, lineViews(cameraLines), keepChanges);
 }
 
 ListDifference CompareListLines(
@@ -177,7 +260,7 @@ ListDifference CompareListLines(
 {
     if (pcLines == cameraLines)
         return {};
-    return compareDiffering(PcListIndex(separator, pcLines), cameraLines, keepChanges);
+    return compareDiffering(PcListIndex(separator, pcLines), lineViews(cameraLines), keepChanges);
 }
 
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges)
@@ -185,6 +268,14 @@ DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& 
     DeviceDifference diff;
     for (size_t p = 0; p < diff.size(); ++p)
         diff[p] = CompareListLines(pc.lists[p], camera[p], keepChanges);
+    return diff;
+}
+
+DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const CameraListTexts& camera, bool keepChanges)
+{
+    DeviceDifference diff;
+    for (size_t p = 0; p < diff.size(); ++p)
+        diff[p] = CompareListLines(pc.lists[p], camera[p].lines, keepChanges);
     return diff;
 }
 

@@ -47,7 +47,8 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             events.cancel = cancel;
             DeviceTransfer transfer(http, std::move(events));
             transfer.limitTime(timeLimit);
-            DeviceHeld held = transfer.ReadDeviceLists(devices[i]);
+            // Compared as they arrived: the lines are views into each file's text.
+            const DeviceHeldTexts held = transfer.ReadDeviceListTexts(devices[i]);
             result.ok = held.ok;
             result.report = held.report;
             if (held.ok) {
@@ -55,7 +56,7 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
                 const std::shared_future<PcDeviceIndex> pcIndex = pcIndexing;
                 const PcDeviceIndex& pc = pcIndex.get();
                 const Held core(comparing);
-                result.difference = CompareDeviceLines(pc, held.lines, keepChanges);
+                result.difference = CompareDeviceLines(pc, held.lists, keepChanges);
             }
         }
         if (done) {
@@ -80,8 +81,7 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
     std::chrono::milliseconds timeLimit)
 {
     return previewSend(
-        devices, [&lists] { return PcDeviceIndex(SnapshotLines(lists)); }, parallel, keepChanges, cancel, done,
-        timeLimit);
+        devices, [&lists] { return PcDeviceIndex(lists); }, parallel, keepChanges, cancel, done, timeLimit);
 }
 
 std::vector<DevicePreview> PreviewSendIndexing(const std::vector<THostInfo>& devices,
