@@ -349,15 +349,19 @@ DeviceHeld DeviceTransfer::ReadDeviceLists(const THostInfo& device)
     return held;
 }
 
-DeviceHeldTexts DeviceTransfer::ReadDeviceListTexts(const THostInfo& device)
+DeviceHeldTexts DeviceTransfer::ReadDeviceListTexts(
+    const THostInfo& device, const std::function<bool(size_t page, const CameraListText& list)>& arrived)
 {
     m_report = DeviceReport();
     QElapsedTimer timer;
     timer.start();
     DeviceHeldTexts held;
-    held.ok = readLists(device, [&held](size_t p, QString&& text) {
-        held.lists[p] = CameraListText(std::move(text));
-        return static_cast<qsizetype>(held.lists[p].lines.size());
+    held.ok = readLists(device, [&](size_t p, QString&& text) {
+        CameraListText list(std::move(text));
+        const auto lines = static_cast<qsizetype>(list.lines.size());
+        if (!arrived || !arrived(p, list))
+            held.lists[p] = std::move(list);
+        return lines;
     });
     m_report.durationMs = timer.elapsed();
     held.report = m_report;

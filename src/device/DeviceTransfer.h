@@ -170,8 +170,11 @@ public:
     // Login, version check, then the four files as lines, stopping at the first failure. Changes
     // nothing on the camera.
     DeviceHeld ReadDeviceLists(const THostInfo& device);
-    // The same, the lists kept as their texts (same requests, same report).
-    DeviceHeldTexts ReadDeviceListTexts(const THostInfo& device);
+    // The same, the lists kept as their texts (same requests, same report). arrived, when given,
+    // sees each list as soon as it is in; when it returns true it is done with it and the text is
+    // not kept (the report still counts its lines).
+    DeviceHeldTexts ReadDeviceListTexts(
+        const THostInfo& device, const std::function<bool(size_t page, const CameraListText& list)>& arrived = {});
     // Login, version check, then all four downloads whatever their outcome.
     ReceiveResult ReceiveFromDevice(const THostInfo& device);
     // SendToDevice for each device in order; after a cancel the rest are left untried.

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <utility>
@@ -23,22 +24,50 @@ SplitLine splitLine(QStringView line, QChar separator)
     return {line.first(at), line.sliced(at + 1)};
 }
 
-// Equal texts, without a call into the library for the short lines compared by the million.
-bool sameText(QStringView a, QStringView b)
+// Equal texts, four characters at a time and without a call into the library: the lines compared
+// by the million are short.
+inline bool sameText(QStringView a, QStringView b)
 {
-    return a.size() == b.size()
-        && (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size()) * sizeof(char16_t)) == 0);
+    if (a.size() != b.size())
+        return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    qsizetype n = a.size();
+    for (; n >= 4; n -= 4, x += 4, y += 4) {
+        quint64 u;
+        quint64 v;
+        std::memcpy(&u, x, sizeof u);
+        std::memcpy(&v, y, sizeof v);
+        if (u != v)
+            return false;
+    }
+    for (; n > 0; --n)
+        if (*x++ != *y++)
+            return false;
+    return true;
 }
 
 quint64 plateHash(QStringView plate)
 {
-    // FNV-1a over the UTF-16 units: plates are short, and this keeps a million lookups cheap.
-    quint64 h = 14695981039346656037ULL;
-    for (const QChar c : plate) {
-        h ^= c.unicode();
-        h *= 1099511628211ULL;
+    // Four characters at a time, each word mixed in by a multiplication: plates are short, and a
+    // list of a million is indexed and looked up by the million.
+    constexpr quint64 kMix = 0x9E3779B97F4A7C15ULL;
+    quint64 h = static_cast<quint64>(plate.size()) * kMix;
+    const char16_t* p = plate.utf16();
+    qsizetype n = plate.size();
+    for (; n >= 4; n -= 4, p += 4) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        h = (h ^ w) * kMix;
+        h ^= h >> 32;
     }
-    return h ^ (h >> 29);
+    quint64 w = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        w |= static_cast<quint64>(p[k]) << (16 * k);
+    h = (h ^ w) * kMix;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 32);
 }
 
 }  // namespace
@@ -52,7 +81,9 @@ PcListIndex::PcListIndex(QChar separator, const QStringList& lines)
     m_text.reserve(total);
     m_lines.reserve(static_cast<size_t>(lines.size()));
     for (const QString& line : lines) {
-        m_lines.push_back({m_text.size(), static_cast<qint32>(line.size()), 0});
+        const qsizetype at = line.indexOf(separator);
+        m_lines.push_back(
+            {m_text.size(), static_cast<qint32>(line.size()), static_cast<qint32>(at < 0 ? line.size() : at)});
         m_text.append(line);
     }
     index();
@@ -80,14 +111,19 @@ PcListIndex::PcListIndex(QChar separator, const ListRows& entries)
             });
         }
     };
+    const char16_t sep = separator.unicode();
     for (const ListEntry& e : entries) {
         const qsizetype start = out - begin;
         put(e.first);
+        // The plate is the text before the first separator: the whole first column, unless it
+        // holds one itself.
+        const char16_t* const plateEnd = std::find(begin + start, out, sep);
         if (!e.second.isEmpty()) {
-            *out++ = separator.unicode();
+            *out++ = sep;
             put(e.second);
         }
-        m_lines.push_back({start, static_cast<qint32>(out - begin - start), 0});
+        m_lines.push_back(
+            {start, static_cast<qint32>(out - begin - start), static_cast<qint32>(plateEnd - (begin + start))});
     }
     index();
 }
@@ -102,11 +138,7 @@ void PcListIndex::index()
     m_slots.assign(capacity, -1);
     m_first.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        Line& l = m_lines[i];
-        const QStringView text(m_text.constData() + l.start, l.size);
-        const qsizetype at = text.indexOf(m_separator);
-        l.plate = at < 0 ? l.size : static_cast<qint32>(at);
-        const QStringView plate = text.first(l.plate);
+        const QStringView plate = this->plate(static_cast<qsizetype>(i));
         size_t slot = plateHash(plate) & m_mask;
         for (;;) {
             const qint32 held = m_slots[slot];
