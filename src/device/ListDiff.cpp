@@ -1,5 +1,7 @@
 #include "device/ListDiff.h"
 
+#include "process/ParallelRun.h"
+
 #include <QHash>
 #include <QStringView>
 
@@ -183,8 +185,9 @@ PcDeviceIndex::PcDeviceIndex(const DeviceLines& pc)
 
 PcDeviceIndex::PcDeviceIndex(const DeviceListSnapshot& pc)
 {
-    for (size_t p = 0; p < lists.size(); ++p)
-        lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]);
+    // The four side by side: the cameras that have arrived wait for the last of them.
+    RunInParallel(lists.size(), static_cast<int>(lists.size()),
+        [&](size_t p) { lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]); });
 }
 
 namespace {
