@@ -194,10 +194,10 @@ void BM_AuditCommand(benchmark::State& state)
     state.counters["cameras"] = kCameras;
 }
 
-// The parts the audit adds to the downloads: the state read with the PC's lines built, and the
-// comparison of every camera's lists (held in memory) on the same eight threads (argument 0), of
-// one camera alone (argument 1), or of one camera in step, holding exactly the PC's lines
-// (argument 2).
+// The parts the audit adds to the downloads: the state read with the PC's side indexed (the rows
+// taken from the workspace, as the audit takes them), and the comparison of every camera's lists
+// (held in memory) on the same eight threads (argument 0), of one camera alone (argument 1), or
+// of one camera in step, holding exactly the PC's lines (argument 2).
 void BM_AuditStateOnly(benchmark::State& state)
 {
     Fleet& f = fleet();
@@ -206,7 +206,7 @@ void BM_AuditStateOnly(benchmark::State& state)
         workspace.load();
         DeviceListSnapshot snapshot;
         for (int page = 0; page < 4; ++page)
-            snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+            snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->takeRows();
         const PcDeviceIndex pc(snapshot);
         benchmark::DoNotOptimize(pc.lists[3].size());
     }
