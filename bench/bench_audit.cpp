@@ -1,16 +1,19 @@
 // The audit of 20 emulated cameras, each holding four lists of 50,000 entries, eight at a time:
-// BM_AuditDownloadsOnly is the same downloads alone (login, version check, four GETs, text split
-// into lines, on the same eight threads); BM_AuditCommand is `kova-list-cli audit --parallel 8`
-// as a whole (state read, downloads, comparison, log lines). Each camera differs from the PC in
-// about 2 % of each list (lines missing, changed and added all through), so every camera takes the
-// full comparison by plate, never the shortcut for a camera in step: the fleet's worst case. Prints
-// both wall times and their ratio (the target is at most 1.3).
+// BM_AuditDownloadsOnly is the same downloads alone (login, version check, four GETs, each file's
+// text decoded and its lines found, on the same eight threads), as the audit makes them;
+// BM_AuditDownloadsAsLines the same with a string per line (ReadDeviceLists, what the audit once
+// compared); BM_AuditCommand is `kova-list-cli audit --parallel 8` as a whole (state
+// read, downloads, comparison, log lines). Each camera differs from the PC in about 2 % of each
+// list (lines missing, changed and added all through), so every camera takes the full comparison
+// by plate, never the shortcut for a camera in step: the fleet's worst case. Prints the wall times
+// and the audit's ratio to each (the target is at most 1.3).
 
 #include "DeviceEmulator.h"
 #include "cli/CliCommands.h"
 #include "device/DeviceTransfer.h"
 #include "device/ListDiff.h"
 #include "lists/AccessListModel.h"
+#include "process/HeapSetup.h"
 #include "process/ParallelRun.h"
 #include "storage/Workspace.h"
 
@@ -136,7 +139,7 @@ void record(const std::string& name, std::chrono::steady_clock::time_point start
         g_best[name] = s;
 }
 
-void BM_AuditDownloadsOnly(benchmark::State& state)
+void downloads(benchmark::State& state, const char* name, bool asLines)
 {
     Fleet& f = fleet();
     for (auto _ : state) {
@@ -145,15 +148,31 @@ void BM_AuditDownloadsOnly(benchmark::State& state)
         RunInParallel(f.devices.size(), kParallel, [&](size_t i) {
             HttpClient http;
             DeviceTransfer transfer(http, {});
-            const DeviceHeld held = transfer.ReadDeviceLists(f.devices[i]);
-            ok[i] = held.ok ? 1 : 0;
-            benchmark::DoNotOptimize(held.lines[3].size());
+            if (asLines) {
+                const DeviceHeld held = transfer.ReadDeviceLists(f.devices[i]);
+                ok[i] = held.ok ? 1 : 0;
+                benchmark::DoNotOptimize(held.lines[3].size());
+            } else {
+                const DeviceHeldTexts held = transfer.ReadDeviceListTexts(f.devices[i]);
+                ok[i] = held.ok ? 1 : 0;
+                benchmark::DoNotOptimize(held.lists[3].lines.size());
+            }
         });
-        record("downloads", start);
+        record(name, start);
         if (std::count(ok.begin(), ok.end(), 1) != kCameras)
             state.SkipWithError("a download failed");
     }
     state.counters["cameras"] = kCameras;
+}
+
+void BM_AuditDownloadsOnly(benchmark::State& state)
+{
+    downloads(state, "downloads", false);
+}
+
+void BM_AuditDownloadsAsLines(benchmark::State& state)
+{
+    downloads(state, "downloads as lines", true);
 }
 
 void BM_AuditCommand(benchmark::State& state)
@@ -175,10 +194,10 @@ void BM_AuditCommand(benchmark::State& state)
     state.counters["cameras"] = kCameras;
 }
 
-// The parts the audit adds to the downloads: the state read with the PC's lines built, and the
-// comparison of every camera's lists (held in memory) on the same eight threads (argument 0), of
-// one camera alone (argument 1), or of one camera in step, holding exactly the PC's lines
-// (argument 2).
+// The parts the audit adds to the downloads: the state read with the PC's side indexed (the rows
+// taken from the workspace, as the audit takes them), and the comparison of every camera's lists
+// (held in memory) on the same eight threads (argument 0), of one camera alone (argument 1), or
+// of one camera in step, holding exactly the PC's lines (argument 2).
 void BM_AuditStateOnly(benchmark::State& state)
 {
     Fleet& f = fleet();
@@ -187,9 +206,9 @@ void BM_AuditStateOnly(benchmark::State& state)
         workspace.load();
         DeviceListSnapshot snapshot;
         for (int page = 0; page < 4; ++page)
-            snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
-        const DeviceLines lines = SnapshotLines(snapshot);
-        benchmark::DoNotOptimize(lines[3].size());
+            snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->takeRows();
+        const PcDeviceIndex pc(snapshot);
+        benchmark::DoNotOptimize(pc.lists[3].size());
     }
 }
 BENCHMARK(BM_AuditStateOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -199,7 +218,7 @@ void BM_AuditCompareOnly(benchmark::State& state)
     Fleet& f = fleet();
     HttpClient http;
     DeviceTransfer transfer(http, {});
-    const DeviceHeld held = transfer.ReadDeviceLists(f.devices.front());
+    const DeviceHeldTexts held = transfer.ReadDeviceListTexts(f.devices.front());
     Workspace workspace(f.dir.path() + u'/');
     workspace.load();
     DeviceListSnapshot snapshot;
@@ -207,13 +226,12 @@ void BM_AuditCompareOnly(benchmark::State& state)
         snapshot[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
     const DeviceLines pcLines = SnapshotLines(snapshot);
     // Indexed once and shared, as the audit does.
-    const PcDeviceIndex pc(pcLines);
-    // The camera in step holds lines of its own (as downloaded), not the PC's shared ones.
-    DeviceLines inStep;
+    const PcDeviceIndex pc(snapshot);
+    // The camera in step holds a text of its own (as downloaded), the lines a send wrote.
+    CameraListTexts inStep;
     for (size_t p = 0; p < inStep.size(); ++p)
-        for (const QString& line : pcLines[p])
-            inStep[p].append(QString(line.constData(), line.size()));
-    const DeviceLines& camera = state.range(0) == 2 ? inStep : held.lines;
+        inStep[p] = CameraListText(pcLines[p].join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    const CameraListTexts& camera = state.range(0) == 2 ? inStep : held.lists;
     const size_t cameras = state.range(0) == 0 ? f.devices.size() : 1;
     const int parallel = state.range(0) == 0 ? kParallel : 1;
     for (auto _ : state) {
@@ -227,14 +245,18 @@ BENCHMARK(BM_AuditCompareOnly)->Arg(1)->Arg(0)->Arg(2)->Iterations(3)->UseRealTi
 
 // Side by side: each runs in turn, so a busy moment of the machine hits both alike.
 BENCHMARK(BM_AuditDownloadsOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditDownloadsAsLines)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditCommand)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditDownloadsOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditDownloadsAsLines)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditCommand)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // The heap as kova-list-cli sets it up: the audit is timed as the program runs it.
+    PrepareHeapForLargeLists();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -243,5 +265,8 @@ int main(int argc, char** argv)
         std::printf("audit of %d cameras x 4 x %d entries, --parallel %d: downloads alone %.3f s, audit %.3f s, "
                     "%.2f times (target at most 1.3)\n",
             kCameras, kPerList, kParallel, g_best["downloads"], g_best["audit"], g_best["audit"] / g_best["downloads"]);
+    if (g_best.count("downloads as lines") && g_best.count("audit") && g_best["downloads as lines"] > 0)
+        std::printf("the same downloads with a string per line %.3f s: the audit %.2f times that\n",
+            g_best["downloads as lines"], g_best["audit"] / g_best["downloads as lines"]);
     return 0;
 }

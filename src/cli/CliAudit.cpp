@@ -115,9 +115,10 @@ int runAudit(Context& c)
         listProblems = workspace.loadListsAfterSettings();
         if (!listProblems.isEmpty())
             return std::nullopt;
+        // Nothing reads the workspace's lists after this: their rows are taken, not copied.
         DeviceListSnapshot lists;
         for (int page = 0; page < kDevicePageCount; ++page)
-            lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+            lists[static_cast<size_t>(page)] = workspace.listByPage(page)->takeRows();
         return lists;
     };
     const std::optional<std::vector<CameraAuditResult>> audited = RunAudit(devices, readLists, options);

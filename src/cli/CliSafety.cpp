@@ -123,7 +123,7 @@ int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const Devi
 {
     const bool entries = c.args.flags.contains(QStringLiteral("entries"));
     // Indexed once; every camera's comparison only reads it.
-    const PcDeviceIndex pc(SnapshotLines(snapshot));
+    const PcDeviceIndex pc(snapshot);
     std::vector<DeviceDifference> diffs(devices.size());
     std::vector<DeviceReport> reports(devices.size());
     DevicePoolCallbacks callbacks;
@@ -149,11 +149,11 @@ int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const Devi
         devices, parallel,
         [&](DeviceTransfer& t, const THostInfo& d) {
             t.limitTime(maxTime);
-            const DeviceHeld held = t.ReadDeviceLists(d);
+            const DeviceHeldTexts held = t.ReadDeviceListTexts(d);
             if (!held.ok)
                 return false;
             // Each worker compares its own camera; devices is the vector the pool walks.
-            diffs[static_cast<size_t>(&d - devices.data())] = CompareDeviceLines(pc, held.lines, entries);
+            diffs[static_cast<size_t>(&d - devices.data())] = CompareDeviceLines(pc, held.lists, entries);
             return true;
         },
         callbacks);

@@ -99,7 +99,7 @@ std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostIn
         devices,
         [&] {
             const std::optional<DeviceListSnapshot>& pc = readOnce();
-            return pc ? PcDeviceIndex(SnapshotLines(*pc)) : PcDeviceIndex(DeviceLines{});
+            return pc ? PcDeviceIndex(*pc) : PcDeviceIndex();
         },
         options.parallel, false, options.cancel,
         [&](int index, const DevicePreview& preview) {

@@ -1,5 +1,6 @@
 #include "device/DeviceTransfer.h"
 #include "lists/LocalClock.h"
+#include "storage/TextFile.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -311,26 +312,57 @@ bool DeviceTransfer::SendLinesToDevice(const THostInfo& device, const std::array
     return sendPages(device, [&lines](int page) { return lines[static_cast<size_t>(page)]; });
 }
 
+CameraListText::CameraListText(QString decoded)
+    : text(std::move(decoded))
+{
+    ForEachTextLine(QStringView(text), [this](QStringView line, qsizetype) { lines.push_back(line); });
+}
+
+bool DeviceTransfer::readLists(
+    const THostInfo& device, const std::function<qsizetype(size_t page, QString&& text)>& take)
+{
+    if (!DeviceLogin(device) || !CheckDeviceVersion(device))
+        return false;
+    for (int page = 0; page < kDevicePageCount; ++page) {
+        const auto p = static_cast<size_t>(page);
+        QString text;
+        if (!downloadText(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]),
+                TransferProgress::Step::Download, text))
+            return false;
+        m_report.entries[p] = static_cast<int>(take(p, std::move(text)));
+    }
+    return true;
+}
+
 DeviceHeld DeviceTransfer::ReadDeviceLists(const THostInfo& device)
 {
     m_report = DeviceReport();
     QElapsedTimer timer;
     timer.start();
     DeviceHeld held;
-    held.ok = [&] {
-        if (!DeviceLogin(device) || !CheckDeviceVersion(device))
-            return false;
-        for (int page = 0; page < kDevicePageCount; ++page) {
-            const auto p = static_cast<size_t>(page);
-            QString text;
-            if (!downloadText(device, QLatin1String(kDeviceListSegment), QLatin1String(DeviceListFiles[p]),
-                    TransferProgress::Step::Download, text))
-                return false;
-            held.lines[p] = DeviceFormat::SplitLines(text);
-            m_report.entries[p] = static_cast<int>(held.lines[p].size());
-        }
-        return true;
-    }();
+    held.ok = readLists(device, [&held](size_t p, QString&& text) {
+        held.lines[p] = DeviceFormat::SplitLines(text);
+        return held.lines[p].size();
+    });
+    m_report.durationMs = timer.elapsed();
+    held.report = m_report;
+    return held;
+}
+
+DeviceHeldTexts DeviceTransfer::ReadDeviceListTexts(
+    const THostInfo& device, const std::function<bool(size_t page, const CameraListText& list)>& arrived)
+{
+    m_report = DeviceReport();
+    QElapsedTimer timer;
+    timer.start();
+    DeviceHeldTexts held;
+    held.ok = readLists(device, [&](size_t p, QString&& text) {
+        CameraListText list(std::move(text));
+        const auto lines = static_cast<qsizetype>(list.lines.size());
+        if (!arrived || !arrived(p, list))
+            held.lists[p] = std::move(list);
+        return lines;
+    });
     m_report.durationMs = timer.elapsed();
     held.report = m_report;
     return held;

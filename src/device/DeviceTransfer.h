@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <atomic>
@@ -61,6 +62,29 @@ TransferLogEntry MakeTransferLogEntry(
 struct DeviceHeld {
     bool ok = false;  // login, version check and all four downloads succeeded
     std::array<QStringList, kDevicePageCount> lines;
+    DeviceReport report;
+};
+
+// A camera's list file as it arrived, for a comparison: its text and its lines (split as
+// DeviceFormat::SplitLines splits) as views into it, without a string per line. Moved, never
+// copied, so the views stay on the text they were made from.
+struct CameraListText {
+    QString text;
+    std::vector<QStringView> lines;
+
+    CameraListText() = default;
+    explicit CameraListText(QString decoded);
+    CameraListText(CameraListText&&) noexcept = default;
+    CameraListText& operator=(CameraListText&&) noexcept = default;
+    CameraListText(const CameraListText&) = delete;
+    CameraListText& operator=(const CameraListText&) = delete;
+};
+using CameraListTexts = std::array<CameraListText, kDevicePageCount>;
+
+// What a camera holds, for a comparison: as DeviceHeld, its lists as texts.
+struct DeviceHeldTexts {
+    bool ok = false;
+    CameraListTexts lists;
     DeviceReport report;
 };
 
@@ -146,6 +170,11 @@ public:
     // Login, version check, then the four files as lines, stopping at the first failure. Changes
     // nothing on the camera.
     DeviceHeld ReadDeviceLists(const THostInfo& device);
+    // The same, the lists kept as their texts (same requests, same report). arrived, when given,
+    // sees each list as soon as it is in; when it returns true it is done with it and the text is
+    // not kept (the report still counts its lines).
+    DeviceHeldTexts ReadDeviceListTexts(
+        const THostInfo& device, const std::function<bool(size_t page, const CameraListText& list)>& arrived = {});
     // Login, version check, then all four downloads whatever their outcome.
     ReceiveResult ReceiveFromDevice(const THostInfo& device);
     // SendToDevice for each device in order; after a cancel the rest are left untried.
@@ -189,6 +218,9 @@ private:
     // The pages' lines (built one page at a time) and entry counts; keep and check as set.
     bool sendPages(const THostInfo& device, const std::function<QStringList(int page)>& linesOf);
     bool keepBeforeSend(const THostInfo& device);
+    // Login, version check, then the four files' texts handed to take (page, text), which gives
+    // the entries the page holds; stops at the first failure.
+    bool readLists(const THostInfo& device, const std::function<qsizetype(size_t page, QString&& text)>& take);
     bool checkAfterUpload(const THostInfo& device, const QString& fileName, const QStringList& sent);
 
     HttpClient& m_http;

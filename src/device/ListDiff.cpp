@@ -1,8 +1,12 @@
 #include "device/ListDiff.h"
 
+#include "process/ParallelRun.h"
+
 #include <QHash>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -22,42 +26,130 @@ SplitLine splitLine(QStringView line, QChar separator)
     return {line.first(at), line.sliced(at + 1)};
 }
 
+// Equal texts, four characters at a time and without a call into the library: the lines compared
+// by the million are short.
+inline bool sameText(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char16_t* x = a.utf16();
+    const char16_t* y = b.utf16();
+    qsizetype n = a.size();
+    for (; n >= 4; n -= 4, x += 4, y += 4) {
+        quint64 u;
+        quint64 v;
+        std::memcpy(&u, x, sizeof u);
+        std::memcpy(&v, y, sizeof v);
+        if (u != v)
+            return false;
+    }
+    for (; n > 0; --n)
+        if (*x++ != *y++)
+            return false;
+    return true;
+}
+
 quint64 plateHash(QStringView plate)
 {
-    // FNV-1a over the UTF-16 units: plates are short, and this keeps a million lookups cheap.
-    quint64 h = 14695981039346656037ULL;
-    for (const QChar c : plate) {
-        h ^= c.unicode();
-        h *= 1099511628211ULL;
+    // Four characters at a time, each word mixed in by a multiplication: plates are short, and a
+    // list of a million is indexed and looked up by the million.
+    constexpr quint64 kMix = 0x9E3779B97F4A7C15ULL;
+    quint64 h = static_cast<quint64>(plate.size()) * kMix;
+    const char16_t* p = plate.utf16();
+    qsizetype n = plate.size();
+    for (; n >= 4; n -= 4, p += 4) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        h = (h ^ w) * kMix;
+        h ^= h >> 32;
     }
-    return h ^ (h >> 29);
+    quint64 w = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        w |= static_cast<quint64>(p[k]) << (16 * k);
+    h = (h ^ w) * kMix;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 32);
 }
 
 }  // namespace
 
-PcListIndex::PcListIndex(QChar separator, QStringList lines)
+PcListIndex::PcListIndex(QChar separator, const QStringList& lines)
     : m_separator(separator)
-    , m_lines(std::move(lines))
 {
-    const size_t n = static_cast<size_t>(m_lines.size());
+    qsizetype total = 0;
+    for (const QString& line : lines)
+        total += line.size();
+    m_text.reserve(total);
+    m_lines.reserve(static_cast<size_t>(lines.size()));
+    for (const QString& line : lines) {
+        const qsizetype at = line.indexOf(separator);
+        m_lines.push_back(
+            {m_text.size(), static_cast<qint32>(line.size()), static_cast<qint32>(at < 0 ? line.size() : at)});
+        m_text.append(line);
+    }
+    index();
+}
+
+PcListIndex::PcListIndex(QChar separator, const ListRows& entries)
+    : m_separator(separator)
+{
+    // One line per entry: the plate, then the separator and the second column when it is not empty.
+    qsizetype total = 0;
+    for (const ListEntry& e : entries)
+        total += e.first.size() + (e.second.isEmpty() ? 0 : 1 + e.second.size());
+    m_text.resize(total);
+    m_lines.reserve(entries.size());
+    char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
+    char16_t* out = begin;
+    const auto put = [&out](const PackedText& t) {
+        if (t.isInline()) {
+            for (const char c : t.latin1())
+                *out++ = static_cast<unsigned char>(c);
+        } else {
+            t.withView([&out](QStringView v) {
+                std::memcpy(out, v.data(), static_cast<size_t>(v.size()) * sizeof(char16_t));
+                out += v.size();
+            });
+        }
+    };
+    const char16_t sep = separator.unicode();
+    for (const ListEntry& e : entries) {
+        const qsizetype start = out - begin;
+        put(e.first);
+        // The plate is the text before the first separator: the whole first column, unless it
+        // holds one itself.
+        const char16_t* const plateEnd = std::find(begin + start, out, sep);
+        if (!e.second.isEmpty()) {
+            *out++ = sep;
+            put(e.second);
+        }
+        m_lines.push_back(
+            {start, static_cast<qint32>(out - begin - start), static_cast<qint32>(plateEnd - (begin + start))});
+    }
+    index();
+}
+
+void PcListIndex::index()
+{
+    const size_t n = m_lines.size();
     size_t capacity = 16;
     while (capacity < n * 2)
         capacity *= 2;
     m_mask = capacity - 1;
     m_slots.assign(capacity, -1);
-    m_plates.reserve(n);
     m_first.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        m_plates.push_back(splitLine(m_lines[static_cast<qsizetype>(i)], separator).plate);
-        size_t slot = plateHash(m_plates[i]) & m_mask;
+        const QStringView plate = this->plate(static_cast<qsizetype>(i));
+        size_t slot = plateHash(plate) & m_mask;
         for (;;) {
-            const qint32 at = m_slots[slot];
-            if (at < 0) {
+            const qint32 held = m_slots[slot];
+            if (held < 0) {
                 m_slots[slot] = static_cast<qint32>(i);
                 m_first[i] = 1;
                 break;
             }
-            if (m_plates[static_cast<size_t>(at)] == m_plates[i])
+            if (sameText(this->plate(held), plate))
                 break;
             slot = (slot + 1) & m_mask;
         }
@@ -66,10 +158,13 @@ PcListIndex::PcListIndex(QChar separator, QStringList lines)
 
 qsizetype PcListIndex::find(QStringView plate) const
 {
+    // One made empty holds no slots at all.
+    if (m_slots.empty())
+        return -1;
     size_t slot = plateHash(plate) & m_mask;
     for (;;) {
         const qint32 at = m_slots[slot];
-        if (at < 0 || m_plates[static_cast<size_t>(at)] == plate)
+        if (at < 0 || sameText(this->plate(at), plate))
             return at;
         slot = (slot + 1) & m_mask;
     }
@@ -77,9 +172,9 @@ qsizetype PcListIndex::find(QStringView plate) const
 
 QStringView PcListIndex::second(qsizetype line) const
 {
-    const QString& text = m_lines[line];
-    const qsizetype plateSize = m_plates[static_cast<size_t>(line)].size();
-    return plateSize < text.size() ? QStringView(text).sliced(plateSize + 1) : QStringView();
+    const Line& l = m_lines[static_cast<size_t>(line)];
+    return l.plate < l.size ? QStringView(m_text.constData() + l.start + l.plate + 1, l.size - l.plate - 1)
+                            : QStringView();
 }
 
 PcDeviceIndex::PcDeviceIndex(const DeviceLines& pc)
@@ -88,12 +183,19 @@ PcDeviceIndex::PcDeviceIndex(const DeviceLines& pc)
         lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]);
 }
 
+PcDeviceIndex::PcDeviceIndex(const DeviceListSnapshot& pc)
+{
+    // The four side by side: the cameras that have arrived wait for the last of them.
+    RunInParallel(lists.size(), static_cast<int>(lists.size()),
+        [&](size_t p) { lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]); });
+}
+
 namespace {
 
 // The lists differ somewhere. One walk over the camera's lines, each looked up among the PC's
 // plates; the walk marks which of the PC's plates the camera holds, so a plate the camera repeats
 // counts once and what is left unmarked is added.
-ListDifference compareDiffering(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
+ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges)
 {
     enum : char { Unmet, Same, Changed };
     ListDifference diff;
@@ -109,16 +211,16 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
     // A camera mostly holds the PC's lines in the PC's order, with a few missing or added: the
     // line after the last one found is tried before the index.
     qsizetype next = 0;
-    const qsizetype cameraCount = cameraLines.size();
-    const QStringList& pcLines = pc.lines();
+    const auto cameraCount = static_cast<qsizetype>(cameraLines.size());
     for (qsizetype i = 0; i < cameraCount; ++i) {
+        const QStringView line = cameraLines[static_cast<size_t>(i)];
         // Mostly the very line expected: the same plate with the same second field.
-        const bool expected = next < pcCount && pc.isFirst(next) && cameraLines[i] == pcLines[next];
+        const bool expected = next < pcCount && pc.isFirst(next) && sameText(line, pc.line(next));
         SplitLine held;
         qsizetype at = next;
         if (!expected) {
-            held = splitLine(cameraLines[i], pc.separator());
-            if (!(next < pcCount && pc.isFirst(next) && pc.plate(next) == held.plate))
+            held = splitLine(line, pc.separator());
+            if (!(next < pcCount && pc.isFirst(next) && sameText(pc.plate(next), held.plate)))
                 at = pc.find(held.plate);
         }
         if (at < 0) {
@@ -134,7 +236,7 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
         char& state = met[static_cast<size_t>(at)];
         if (state != Unmet)
             continue;
-        state = expected || held.second == pc.second(at) ? Same : Changed;
+        state = expected || sameText(held.second, pc.second(at)) ? Same : Changed;
         if (keepChanges)
             heldAt[static_cast<size_t>(at)] = static_cast<qint32>(i);
     }
@@ -151,7 +253,8 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
         }
         ++diff.changed;
         if (keepChanges) {
-            const SplitLine held = splitLine(cameraLines[heldAt[static_cast<size_t>(k)]], pc.separator());
+            const SplitLine held
+                = splitLine(cameraLines[static_cast<size_t>(heldAt[static_cast<size_t>(k)])], pc.separator());
             diff.changes.push_back(
                 {ListChange::Kind::Changed, pc.plate(k).toString(), held.second.toString(), pc.second(k).toString()});
         }
@@ -162,14 +265,29 @@ ListDifference compareDiffering(const PcListIndex& pc, const QStringList& camera
     return diff;
 }
 
+std::vector<QStringView> lineViews(const QStringList& lines)
+{
+    return std::vector<QStringView>(lines.begin(), lines.end());
+}
+
 }  // namespace
+
+ListDifference CompareListLines(const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges)
+{
+    // In step, the common case: the lines in order, nothing hashed.
+    if (static_cast<qsizetype>(cameraLines.size()) == pc.size()) {
+        qsizetype i = 0;
+        while (i < pc.size() && sameText(cameraLines[static_cast<size_t>(i)], pc.line(i)))
+            ++i;
+        if (i == pc.size())
+            return {};
+    }
+    return compareDiffering(pc, cameraLines, keepChanges);
+}
 
 ListDifference CompareListLines(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
 {
-    // In step, the common case: the lines in order, nothing hashed.
-    if (pc.lines() == cameraLines)
-        return {};
-    return compareDiffering(pc, cameraLines, keepChanges);
+    return CompareListLines(pc, lineViews(cameraLines), keepChanges);
 }
 
 ListDifference CompareListLines(
@@ -177,7 +295,7 @@ ListDifference CompareListLines(
 {
     if (pcLines == cameraLines)
         return {};
-    return compareDiffering(PcListIndex(separator, pcLines), cameraLines, keepChanges);
+    return compareDiffering(PcListIndex(separator, pcLines), lineViews(cameraLines), keepChanges);
 }
 
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges)
@@ -185,6 +303,14 @@ DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& 
     DeviceDifference diff;
     for (size_t p = 0; p < diff.size(); ++p)
         diff[p] = CompareListLines(pc.lists[p], camera[p], keepChanges);
+    return diff;
+}
+
+DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const CameraListTexts& camera, bool keepChanges)
+{
+    DeviceDifference diff;
+    for (size_t p = 0; p < diff.size(); ++p)
+        diff[p] = CompareListLines(pc.lists[p], camera[p].lines, keepChanges);
     return diff;
 }
 

@@ -11,6 +11,7 @@
 #include <QStringView>
 
 #include <array>
+#include <span>
 #include <vector>
 
 struct ListChange {
@@ -38,17 +39,29 @@ using DeviceDifference = std::array<ListDifference, kDevicePageCount>;
 using DeviceLines = std::array<QStringList, kDevicePageCount>;
 
 // The PC's lines of one list by plate (the first line of each plate), built once and then only
-// read, so the comparisons of many cameras at once share it. Holds (shares) the lines themselves.
+// read, so the comparisons of many cameras at once share it. The lines sit one after the other in
+// one text, so a comparison walks them in memory order, as it walks a camera's.
 class PcListIndex
 {
 public:
     PcListIndex() = default;
-    PcListIndex(QChar separator, QStringList lines);
+    PcListIndex(QChar separator, const QStringList& lines);
+    // The lines a send writes for these entries (as DeviceFormat::DeviceLines makes them), made
+    // straight from the entries.
+    PcListIndex(QChar separator, const ListRows& entries);
 
     QChar separator() const { return m_separator; }
-    const QStringList& lines() const { return m_lines; }
-    qsizetype size() const { return m_lines.size(); }
-    QStringView plate(qsizetype line) const { return m_plates[static_cast<size_t>(line)]; }
+    qsizetype size() const { return static_cast<qsizetype>(m_lines.size()); }
+    QStringView line(qsizetype line) const
+    {
+        const Line& l = m_lines[static_cast<size_t>(line)];
+        return QStringView(m_text.constData() + l.start, l.size);
+    }
+    QStringView plate(qsizetype line) const
+    {
+        const Line& l = m_lines[static_cast<size_t>(line)];
+        return QStringView(m_text.constData() + l.start, l.plate);
+    }
     // The text after the plate's separator; empty without one.
     QStringView second(qsizetype line) const;
     // The line is its plate's first.
@@ -57,9 +70,17 @@ public:
     qsizetype find(QStringView plate) const;
 
 private:
+    struct Line {
+        qsizetype start;  // in m_text
+        qint32 size;
+        qint32 plate;  // the plate's length
+    };
+    // Lines and plates set: the index by plate.
+    void index();
+
     QChar m_separator;
-    QStringList m_lines;
-    std::vector<QStringView> m_plates;  // views into m_lines
+    QString m_text;
+    std::vector<Line> m_lines;
     std::vector<char> m_first;
     std::vector<qint32> m_slots;  // open addressing over line numbers, -1 empty
     size_t m_mask = 0;
@@ -69,6 +90,8 @@ private:
 struct PcDeviceIndex {
     PcDeviceIndex() = default;
     explicit PcDeviceIndex(const DeviceLines& pc);
+    // The lines a send writes, made from the entries without a string per line.
+    explicit PcDeviceIndex(const DeviceListSnapshot& lists);
     std::array<PcListIndex, kDevicePageCount> lists;
 };
 
@@ -77,8 +100,12 @@ struct PcDeviceIndex {
 ListDifference CompareListLines(
     QChar separator, const QStringList& pcLines, const QStringList& cameraLines, bool keepChanges = false);
 ListDifference CompareListLines(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges = false);
+ListDifference CompareListLines(
+    const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges = false);
 DeviceDifference CompareDeviceLines(const DeviceLines& pc, const DeviceLines& camera, bool keepChanges = false);
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges = false);
+// A camera's lists as they arrived, compared without a string per line.
+DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const CameraListTexts& camera, bool keepChanges = false);
 // The lines a send writes for each page.
 DeviceLines SnapshotLines(const DeviceListSnapshot& lists);
 bool IsIdentical(const DeviceDifference& difference);

@@ -3,6 +3,8 @@
 #include "process/ParallelRun.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <semaphore>
@@ -47,15 +49,31 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             events.cancel = cancel;
             DeviceTransfer transfer(http, std::move(events));
             transfer.limitTime(timeLimit);
-            DeviceHeld held = transfer.ReadDeviceLists(devices[i]);
+            // Each worker reads the index through a copy of its own, as shared futures are meant to be.
+            const std::shared_future<PcDeviceIndex> pcIndex = pcIndexing;
+            // Once the PC's side is ready, each list is compared as soon as it is in, while its
+            // text is still in the cache, and is not kept; the first cameras' lists wait for it.
+            std::array<bool, kDevicePageCount> compared{};
+            const DeviceHeldTexts held
+                = transfer.ReadDeviceListTexts(devices[i], [&](size_t page, const CameraListText& list) {
+                      if (pcIndex.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                          return false;
+                      const Held core(comparing);
+                      result.difference[page] = CompareListLines(pcIndex.get().lists[page], list.lines, keepChanges);
+                      compared[page] = true;
+                      return true;
+                  });
             result.ok = held.ok;
             result.report = held.report;
+            // A camera that failed part-way says nothing of its lists.
+            if (!held.ok)
+                result.difference = DeviceDifference();
             if (held.ok) {
-                // Each worker waits through a copy of its own, as shared futures are meant to be read.
-                const std::shared_future<PcDeviceIndex> pcIndex = pcIndexing;
                 const PcDeviceIndex& pc = pcIndex.get();
                 const Held core(comparing);
-                result.difference = CompareDeviceLines(pc, held.lines, keepChanges);
+                for (size_t page = 0; page < compared.size(); ++page)
+                    if (!compared[page])
+                        result.difference[page] = CompareListLines(pc.lists[page], held.lists[page].lines, keepChanges);
             }
         }
         if (done) {
@@ -80,8 +98,7 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
     std::chrono::milliseconds timeLimit)
 {
     return previewSend(
-        devices, [&lists] { return PcDeviceIndex(SnapshotLines(lists)); }, parallel, keepChanges, cancel, done,
-        timeLimit);
+        devices, [&lists] { return PcDeviceIndex(lists); }, parallel, keepChanges, cancel, done, timeLimit);
 }
 
 std::vector<DevicePreview> PreviewSendIndexing(const std::vector<THostInfo>& devices,

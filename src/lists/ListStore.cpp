@@ -175,6 +175,19 @@ void ListStore::clearList()
     touched();
 }
 
+ListRows ListStore::takeRows()
+{
+    aboutToReset();
+    const SharedRows::Ptr held = m_rows.exchange(nullptr);
+    // A saver or an undo step holding the same rows keeps them as they are.
+    ListRows rows = held.use_count() == 1 ? std::move(*held) : *held;
+    m_selectedCount = 0;
+    didReset();
+    notifySelectionReset();
+    touched();
+    return rows;
+}
+
 bool ListStore::isSelected(int row) const
 {
     return row >= 0 && row < count() && m_rows[static_cast<size_t>(row)].selected;

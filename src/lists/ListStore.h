@@ -62,6 +62,9 @@ public:
 
     // Removes all rows and resets the sort state (access lists: column 0 ascending; devices: column -1).
     void clearList();
+    // Hands the rows over and leaves the list empty (one reset), without a copy when nothing else
+    // holds them: for a reader that needs a list's rows once it is done with the list.
+    ListRows takeRows();
 
     // Selection ----------------------------------------------------------------------------------
     bool isSelected(int row) const;

@@ -3,8 +3,13 @@
 
 #include "DeviceTransferFixture.h"
 #include "device/ListDiff.h"
+#include "device/SendPreview.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -160,6 +165,75 @@ TEST_F(DeviceTransferCheckTest, PreviewCountsWhatASendWouldChangeAndChangesNothi
     EXPECT_FALSE(failed.ok);
     EXPECT_EQ(failed.report.failure.reason, FailureReason::HttpStatus);
     EXPECT_EQ(failed.report.failure.step, "failed to get white.txt");
+}
+
+TEST_F(DeviceTransferCheckTest, ListsComparedAsTheyArriveOrAfterwardsGiveTheSameDifference)
+{
+    const std::array<std::string, 4> held{
+        "AB1$12\r\n", "W1\r\nW9;a;b\r\n", "B1;01.01.2024-31.12.2025;00:00-23:59\nB2\n", "I1\r\nI2\r\n"};
+    for (size_t p = 0; p < held.size(); ++p)
+        emu.setList(DeviceEmulator::listFiles()[p], held[p]);
+    DeviceTransfer t(http, events());
+    const DeviceHeld lines = t.ReadDeviceLists(device());
+    ASSERT_TRUE(lines.ok);
+    const DeviceDifference want = CompareDeviceLines(SnapshotLines(pcLists()), lines.lines, true);
+
+    // The texts: a list its reader is done with is not kept, yet counted.
+    std::vector<size_t> seen;
+    const DeviceHeldTexts texts = t.ReadDeviceListTexts(device(), [&](size_t page, const CameraListText& list) {
+        seen.push_back(page);
+        EXPECT_EQ(list.lines.size(), static_cast<size_t>(lines.lines[page].size())) << page;
+        return page % 2 == 1;
+    });
+    ASSERT_TRUE(texts.ok);
+    EXPECT_EQ(seen, (std::vector<size_t>{0, 1, 2, 3}));
+    EXPECT_EQ(texts.report.entries, lines.report.entries);
+    EXPECT_EQ(texts.lists[0].lines.size(), 1U);
+    EXPECT_TRUE(texts.lists[1].lines.empty());
+    EXPECT_TRUE(texts.lists[3].text.isEmpty());
+
+    // The PC's side ready at once (each list compared as it arrives), and ready only once the
+    // camera has sent its last list (the first three compared afterwards).
+    const auto ignoreListGets = [this] {
+        const std::vector<ReceivedRequest> gets = requestsTo(emu, "GET");
+        return std::count_if(
+            gets.begin(), gets.end(), [](const ReceivedRequest& r) { return r.path == "/access/ignore.txt/file"; });
+    };
+    const auto lastListSent = [&](std::ptrdiff_t before) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (ignoreListGets() > before)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "ready late" : "ready at once");
+        const std::ptrdiff_t before = ignoreListGets();
+        const std::vector<DevicePreview> got = PreviewSendIndexing(
+            {device()},
+            [&] {
+                EXPECT_TRUE(!late || lastListSent(before));
+                return PcDeviceIndex(pcLists());
+            },
+            1, true);
+        ASSERT_EQ(got.size(), 1U);
+        ASSERT_TRUE(got[0].ok);
+        for (size_t p = 0; p < want.size(); ++p) {
+            EXPECT_EQ(got[0].difference[p].added, want[p].added) << p;
+            EXPECT_EQ(got[0].difference[p].removed, want[p].removed) << p;
+            EXPECT_EQ(got[0].difference[p].changed, want[p].changed) << p;
+            EXPECT_EQ(got[0].difference[p].identical, want[p].identical) << p;
+            ASSERT_EQ(got[0].difference[p].changes.size(), want[p].changes.size()) << p;
+            for (size_t k = 0; k < want[p].changes.size(); ++k) {
+                EXPECT_EQ(got[0].difference[p].changes[k].plate, want[p].changes[k].plate);
+                EXPECT_EQ(got[0].difference[p].changes[k].before, want[p].changes[k].before);
+                EXPECT_EQ(got[0].difference[p].changes[k].after, want[p].changes[k].after);
+            }
+        }
+        EXPECT_EQ(got[0].report.entries, lines.report.entries);
+    }
 }
 
 }  // namespace

@@ -257,4 +257,77 @@ TEST(ListDiff, SharedDeviceIndexGivesWhatEachCameraAloneGives)
     EXPECT_TRUE(d[3].identical);
 }
 
+TEST(ListDiff, IndexFromEntriesHoldsTheLinesASendWrites)
+{
+    // Plates and second columns kept inside the entry and on the heap, shared and not, beyond
+    // Latin-1, empty and missing: each page's index holds exactly the lines a send writes.
+    DeviceListSnapshot lists;
+    const QString longPeriod = QStringLiteral("01.01.2024-31.12.2024;00:00-23:59");
+    const std::vector<std::pair<QString, QString>> rows{{"AB1", "42"}, {"CD2", longPeriod}, {"EF3", QString()},
+        {"GH4", ""}, {QStringLiteral("\u0150Z5"), longPeriod}, {"AB1", "7"}, {"LONGPLATE0123", "x"},
+        {"IJ6", QStringLiteral("\u20ac;b")}};
+    for (size_t p = 0; p < lists.size(); ++p)
+        for (const auto& [first, second] : rows) {
+            ListEntry e;
+            e.first = first;
+            e.second = second;
+            lists[p].push_back(e);
+        }
+    const DeviceLines lines = SnapshotLines(lists);
+    const PcDeviceIndex fromEntries(lists);
+    const PcDeviceIndex fromLines(lines);
+    for (size_t p = 0; p < lists.size(); ++p) {
+        SCOPED_TRACE(p);
+        const PcListIndex& got = fromEntries.lists[p];
+        const PcListIndex& want = fromLines.lists[p];
+        ASSERT_EQ(got.size(), lines[p].size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got.line(i).toString(), lines[p][i]) << i;
+            EXPECT_EQ(got.plate(i).toString(), want.plate(i).toString()) << i;
+            EXPECT_EQ(got.second(i).isNull(), want.second(i).isNull()) << i;
+            EXPECT_EQ(got.second(i).toString(), want.second(i).toString()) << i;
+            EXPECT_EQ(got.isFirst(i), want.isFirst(i)) << i;
+            EXPECT_EQ(got.find(got.plate(i)), want.find(want.plate(i))) << i;
+        }
+        EXPECT_EQ(got.find(u"NONE"), -1);
+    }
+    EXPECT_EQ(fromEntries.lists[0].line(0), QStringLiteral("AB1$42"));
+    EXPECT_EQ(fromEntries.lists[1].second(1), longPeriod);
+    EXPECT_FALSE(fromEntries.lists[1].isFirst(5));
+    EXPECT_TRUE(IsIdentical(CompareDeviceLines(fromEntries, lines)));
+}
+
+TEST(ListDiff, CameraTextsCompareAsTheirLines)
+{
+    // Each page a file as a camera may send it: other line ends, empty lines, no break at the end.
+    const std::array<QString, kDevicePageCount> files{QStringLiteral("AB1$42\r\nCD2$7\r\n"),
+        QStringLiteral("AB1;a;b\rCD2\n\nEF3;x;y"), QStringLiteral(""), QStringLiteral("\r\nZZ9\r\n\r\n")};
+    DeviceLines pc;
+    pc[0] = QStringList{"AB1$42", "CD2$8"};
+    pc[1] = QStringList{"AB1;a;b", "CD2", "EF3;x;z", "GH4"};
+    pc[2] = QStringList{"NEW"};
+    pc[3] = QStringList{"", "ZZ9", ""};
+    const PcDeviceIndex index(pc);
+    CameraListTexts texts;
+    DeviceLines split;
+    for (size_t p = 0; p < files.size(); ++p) {
+        texts[p] = CameraListText(files[p]);
+        split[p] = DeviceFormat::SplitLines(files[p]);
+        ASSERT_EQ(texts[p].lines.size(), static_cast<size_t>(split[p].size())) << p;
+        for (size_t i = 0; i < texts[p].lines.size(); ++i)
+            EXPECT_EQ(texts[p].lines[i].toString(), split[p][static_cast<qsizetype>(i)]) << p << " " << i;
+    }
+    // Moved, the lines still read the text they were made from.
+    CameraListTexts moved = std::move(texts);
+    const DeviceDifference got = CompareDeviceLines(index, moved, true);
+    const DeviceDifference want = CompareDeviceLines(pc, split, true);
+    for (size_t p = 0; p < got.size(); ++p)
+        expectSameDifference(got[p], want[p], "page " + std::to_string(p));
+    EXPECT_EQ(got[0].changed, 1);
+    EXPECT_EQ(got[1].changed, 1);
+    EXPECT_EQ(got[1].added, 1);
+    EXPECT_EQ(got[2].added, 1);
+    EXPECT_TRUE(got[3].identical);
+}
+
 }  // namespace

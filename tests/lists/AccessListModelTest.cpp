@@ -192,6 +192,31 @@ TEST(AccessListModel, ClearListResetsTheSortState)
     EXPECT_FALSE(hosts.sortAscending()) << "the device list keeps its direction";
 }
 
+TEST(AccessListModel, TakenRowsLeaveTheListEmptyAndASharedCopyAsItWas)
+{
+    AccessListModel m(Kind::Plate);
+    fill(m, {"B", "A", "C"});
+    m.setSelected(1, true);
+    const std::shared_ptr<const ListRows> saving = m.shareRows();
+    QSignalSpy resets(&m, &QAbstractItemModel::modelReset);
+    const ListRows taken = m.takeRows();
+    ASSERT_EQ(taken.size(), 3U);
+    EXPECT_EQ(taken[1].first.toString(), "A");
+    EXPECT_TRUE(taken[1].selected);
+    EXPECT_EQ(m.count(), 0);
+    EXPECT_EQ(m.selectedCount(), 0);
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(saving->size(), 3U);
+    EXPECT_EQ((*saving)[2].first.toString(), "C");
+
+    // Held by nothing else, the rows themselves are handed over.
+    fill(m, {"D"});
+    const ListEntry* first = &m.entries()[0];
+    const ListRows alone = m.takeRows();
+    EXPECT_EQ(alone.data(), first);
+    EXPECT_EQ(m.count(), 0);
+}
+
 TEST(AccessListModel, SelectionCountsAndBulkSelection)
 {
     AccessListModel m(Kind::Plate);
