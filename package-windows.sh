@@ -187,6 +187,7 @@ ${triple}-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/platform
 sed "s/@VERSION@/$version/g" packaging/windows/README.txt | sed 's/$/\r/' >"$stage/README.txt"
 
 mkdir -p "$dist"
+dist=$(cd "$dist" && pwd)
 rm -f "$dist/$name.zip"
-(cd "$build" && zip -qr9 "$root/$dist/$name.zip" "$name")
+(cd "$build" && zip -qr9 "$dist/$name.zip" "$name")
 log "$dist/$name.zip ($(du -h "$dist/$name.zip" | cut -f1))"

@@ -39,6 +39,9 @@ if [ ! -x "$linux_build/tools/device-emulator/kova-device-emulator" ]; then
 fi
 emulator=$root/$linux_build/tools/device-emulator/kova-device-emulator
 
+# Debian's wine64 package keeps its loader out of PATH.
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 # A Wine prefix of its own in the cache; the DLLs are found through WINEPATH as the zip ships
 # them beside the programs.
 export WINEPREFIX=$cache/wine
@@ -49,13 +52,13 @@ winpath() { echo "Z:${1//\//\\}"; }
 WINEPATH="$(winpath "$qt_prefix/bin");$(winpath "$curl_prefix/bin");$(winpath "$gcc_dir");$(winpath "/usr/$triple/lib")"
 QT_PLUGIN_PATH=$(winpath "$qt_prefix/plugins")
 export WINEPATH QT_PLUGIN_PATH
-[ -d "$WINEPREFIX" ] || wineboot --init >/dev/null 2>&1 || true
+[ -d "$WINEPREFIX" ] || "$wine" wineboot --init >/dev/null 2>&1 || true
 
 work=$(mktemp -d)
 emulator_pid=""
 cleanup() {
   if [ -n "$emulator_pid" ]; then kill "$emulator_pid" 2>/dev/null || true; fi
-  wineserver -k 2>/dev/null || true
+  "$wineserver" -k 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -70,17 +73,17 @@ step() {  # name, command...
 # --- Unit tests ----------------------------------------------------------------------------------
 # cmake/WindowsTests.cmake names the test files left out on Windows and why.
 for t in test_lists test_storage; do
-  step "$t" wine64 "$build/$t.exe" --gtest_brief=1
+  step "$t" "$wine" "$build/$t.exe" --gtest_brief=1
 done
 
 # --- kova-list-cli.exe ---------------------------------------------------------------------------
 cli=$root/$build/src/cli/kova-list-cli.exe
 export XDG_CONFIG_HOME=$work/config  # the state folder, instead of %APPDATA%
-cli() { wine64 "$cli" "$@"; }
-step "cli --version" bash -c "wine64 '$cli' --version | grep -q ."
+cli() { "$wine" "$cli" "$@"; }
+step "cli --version" bash -c "'$wine' '$cli' --version | grep -q ."
 printf 'AB123CD\r\nXY987ZW\r\n' >"$work/white.txt"
 step "cli import" cli import --list white "$(winpath "$work/white.txt")"
-step "cli export" bash -c "wine64 '$cli' export --list white '$(winpath "$work/out.txt")' && grep -q AB123CD '$work/out.txt'"
+step "cli export" bash -c "'$wine' '$cli' export --list white '$(winpath "$work/out.txt")' && grep -q AB123CD '$work/out.txt'"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 KOVA_EMULATOR_PASSWORD=secret "$emulator" --port "$port" >"$work/emulator.log" 2>&1 &
@@ -89,25 +92,25 @@ for _ in $(seq 1 100); do
   grep -q . "$work/emulator.log" 2>/dev/null && break
   sleep 0.1
 done
-step "cli devices add" bash -c "printf 'secret\n' | wine64 '$cli' devices add 127.0.0.1:$port --user admin"
-step "cli devices" bash -c "wine64 '$cli' devices | grep -q 127.0.0.1:$port"
+step "cli devices add" bash -c "printf 'secret\n' | '$wine' '$cli' devices add 127.0.0.1:$port --user admin"
+step "cli devices" bash -c "'$wine' '$cli' devices | grep -q 127.0.0.1:$port"
 step "cli send" cli send
 step "emulator got the list" grep -q "white" "$work/emulator.log"
 step "cli receive" cli receive "127.0.0.1:$port"
-step "received list" bash -c "wine64 '$cli' find AB123CD | grep -q AB123CD"
+step "received list" bash -c "'$wine' '$cli' find AB123CD | grep -q AB123CD"
 
 # --- The window ----------------------------------------------------------------------------------
 mkdir -p "$(dirname "$shot")"
 window_shot() {
   xvfb-run -a -s "-screen 0 1280x900x24" bash -c "
-    wine64 '$root/$build/src/app/kova-list.exe' &
+    '$wine' '$root/$build/src/app/kova-list.exe' &
     for i in \$(seq 1 120); do
       sleep 1
       xwininfo -root -tree 2>/dev/null | grep -q 'KOVA' && break
     done
     sleep 3
     import -window root '$shot'
-    wineserver -k"
+    '$wineserver' -k"
 }
 step "window screenshot" window_shot
 echo "Screenshot: $shot"
