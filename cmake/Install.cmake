@@ -12,6 +12,10 @@ set(KOVA_SCREENSHOT_URL "${KOVA_WEBSITE}/kova-list/main-window.png"
 # Names the desktop entry, the icon and the AppStream component; the window announces it too.
 set(KOVA_APP_ID "hu.tavir.kova_list")
 target_compile_definitions(kova_app PRIVATE KOVA_APP_ID="${KOVA_APP_ID}")
+# The rest is Linux's; the Windows zip is made by package-windows.sh.
+if(WIN32)
+  return()
+endif()
 
 set(kova_packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(kova_staged ${PROJECT_BINARY_DIR}/packaging)

@@ -3,8 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -28,6 +33,22 @@ std::optional<QString> ReadPasswordFromStdin(const QString& prompt)
 {
     std::string line;
     bool ok = false;
+#ifdef _WIN32
+    // The console's echo is switched off for the password, as the terminal's is on Linux.
+    const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD oldMode = 0;
+    if (_isatty(_fileno(stdin)) && GetConsoleMode(console, &oldMode)) {
+        const QByteArray p = prompt.toUtf8();
+        std::fputs(p.constData(), stderr);
+        std::fflush(stderr);
+        SetConsoleMode(console, oldMode & ~DWORD(ENABLE_ECHO_INPUT));
+        ok = readLine(line);
+        SetConsoleMode(console, oldMode);
+        std::fputs("\n", stderr);
+    } else {
+        ok = readLine(line);
+    }
+#else
     if (isatty(STDIN_FILENO)) {
         const QByteArray p = prompt.toUtf8();
         std::fputs(p.constData(), stderr);
@@ -46,6 +67,7 @@ std::optional<QString> ReadPasswordFromStdin(const QString& prompt)
     } else {
         ok = readLine(line);
     }
+#endif
     if (!ok)
         return std::nullopt;
     if (!line.empty() && line.back() == '\r')

@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -28,13 +30,29 @@ void setReadError(QString* error, const QString& text)
 // A folder on the way to a copy must be a folder itself, not a link to one elsewhere.
 bool realFolder(const QString& path)
 {
+#ifdef _WIN32
+    return NonRegularFileKind(path, false) == QStringLiteral("a folder");
+#else
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+#endif
 }
 
 // The bytes of a regular file, opened without following a link and without waiting on a FIFO.
 bool readRegularFile(const QString& path, QByteArray& bytes, QString* error)
 {
+#ifdef _WIN32
+    // Windows has no FIFO to wait on; a link or device is refused by what is at the path.
+    if (!NonRegularFileKind(path, false).isEmpty()) {
+        setError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+#else
     struct stat before {};
     if (::lstat(QFile::encodeName(path).constData(), &before) == 0 && !S_ISREG(before.st_mode)) {
         setReadError(error, QStringLiteral("%1 is not a regular file; the copy is not sent").arg(path));
@@ -57,6 +75,7 @@ bool readRegularFile(const QString& path, QByteArray& bytes, QString* error)
         setReadError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
         return false;
     }
+#endif
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         setReadError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));

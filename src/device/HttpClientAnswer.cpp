@@ -3,7 +3,9 @@
 #include "process/LargeBlockAllocator.h"
 
 #include <curl/curl.h>
+#ifndef _WIN32
 #include <sys/socket.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -92,8 +94,14 @@ bool HttpClient::excessPending() const
     curl_socket_t socket = CURL_SOCKET_BAD;
     if (curl_easy_getinfo(m_curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD)
         return false;
+#ifdef _WIN32
+    // Winsock has no peek without waiting; the count of bytes waiting says the same.
+    u_long waiting = 0;
+    return ioctlsocket(socket, FIONREAD, &waiting) == 0 && waiting > 0;
+#else
     char byte = 0;
     return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+#endif
 }
 
 void HttpClient::classifyError(HttpResponse& response, int code) const
@@ -105,7 +113,11 @@ void HttpClient::classifyError(HttpResponse& response, int code) const
         response.error = HttpError::Refused;
         long osError = 0;
         curl_easy_getinfo(m_curl, CURLINFO_OS_ERRNO, &osError);
+#ifdef _WIN32
+        response.refused = osError == WSAECONNREFUSED;
+#else
         response.refused = osError == ECONNREFUSED;
+#endif
         break;
     }
     case CURLE_OPERATION_TIMEDOUT:

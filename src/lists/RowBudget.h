@@ -7,7 +7,14 @@
 
 #include <cstddef>
 #include <new>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
+
+#ifdef _WIN32
+// The machine's physical memory in bytes, 0 when unknown (process/HeapSetupWin.cpp).
+std::size_t PhysicalMemoryBytes();
+#endif
 
 namespace RowBudget {
 
@@ -16,9 +23,13 @@ constexpr std::size_t kBytesPerRow = sizeof(ListEntry) + 2 * 48;
 
 inline std::size_t physicalMemory()
 {
+#ifdef _WIN32
+    return PhysicalMemoryBytes();
+#else
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long size = sysconf(_SC_PAGE_SIZE);
     return pages > 0 && size > 0 ? static_cast<std::size_t>(pages) * static_cast<std::size_t>(size) : 0;
+#endif
 }
 
 // Throws std::bad_alloc when rows of this count and text of this many bytes cannot fit in the

@@ -7,7 +7,11 @@
 #include <QFileInfo>
 
 #include <mutex>
+#ifdef _WIN32
+#include "storage/PlatformWin.h"
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -24,6 +28,15 @@ bool registered(const QString& path)
     const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
     std::lock_guard lock(g_mutex);
     return g_folders.contains(folder);
+}
+
+bool makeLink(const QString& target, const QString& link)
+{
+#ifdef _WIN32
+    return PlatformWin::MakeHardLink(target, link);
+#else
+    return ::link(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+#endif
 }
 
 constexpr auto kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
@@ -65,7 +78,7 @@ QString KeepPreviousVersion(const QString& path, bool unchanged)
         kept = base + u'-' + QString::number(i);
     // A link keeps the old version without copying it: the replace only renames a new file over
     // the name, so the old content stays reachable from here.
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) == 0)
+    if (makeLink(path, kept))
         return kept;
     if (QFile::copy(path, kept)) {
         QFile::setPermissions(kept, kOwnerOnlyFile);

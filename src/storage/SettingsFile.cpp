@@ -17,7 +17,11 @@
 #include <optional>
 #include <tuple>
 
+#ifdef _WIN32
+#include "storage/PlatformWin.h"
+#else
 #include <string.h>  // explicit_bzero
+#endif
 
 namespace {
 

@@ -9,7 +9,11 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#ifdef _WIN32
+#include "storage/PlatformWin.h"
+#else
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -93,6 +97,9 @@ QString NotRegularFileMessage(const QString& path, const QString& kind)
 
 QString NonRegularFileKind(const QString& path, bool followLinks)
 {
+#ifdef _WIN32
+    return PlatformWin::NonRegularFileKind(path, followLinks);
+#else
     struct stat st {};
     const QByteArray native = QFile::encodeName(path);
     if ((followLinks ? ::stat(native.constData(), &st) : ::lstat(native.constData(), &st)) != 0)
@@ -110,6 +117,7 @@ QString NonRegularFileKind(const QString& path, bool followLinks)
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
         return QStringLiteral("a device");
     return QStringLiteral("no ordinary file");
+#endif
 }
 
 QStringList SplitTextLines(QStringView text)

@@ -1,7 +1,11 @@
 #include "storage/UAES.h"
 
 #include <cstring>
+#ifdef _WIN32
+#include "storage/PlatformWin.h"
+#else
 #include <string.h>  // explicit_bzero
+#endif
 
 thread_local TAESBlock AESChainVector{};
 

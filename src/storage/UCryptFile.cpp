@@ -5,6 +5,9 @@
 #include "storage/Cp1252.h"
 #include "storage/TextFile.h"
 #include "storage/UBase64.h"
+#ifdef _WIN32
+#include "storage/PlatformWin.h"
+#endif
 
 #include <QDate>
 #include <QStringDecoder>

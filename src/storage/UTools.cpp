@@ -12,9 +12,13 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef _WIN32
+#include "storage/PlatformWin.h"
+#else
 #include <string.h>  // explicit_bzero
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#endif
 
 QString SettingsPassphrase()
 {
@@ -54,7 +58,17 @@ void HexToBytes(const QString& text, std::span<std::uint8_t> dest, int& count)
 
 QString GetAppDataFolder(const QString& first, const QString& second, bool create)
 {
+#ifdef _WIN32
+    // %APPDATA%, where Windows keeps each user's settings; XDG_CONFIG_HOME still moves it, as on
+    // Linux, for a second state or a test.
+    QString base = QDir::fromNativeSeparators(qEnvironmentVariable("XDG_CONFIG_HOME"));
+    if (base.isEmpty())
+        base = PlatformWin::RoamingAppDataFolder();
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#else
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+#endif
     const QString path = base + QLatin1Char('/') + first + QLatin1Char('/') + second + QLatin1Char('/');
     if (create) {
         // The settings file holds device passwords: folders made here are for the owner only.
@@ -83,8 +97,12 @@ QString GetAppDataFolder(const QString& first, const QString& second, bool creat
 
 void KeepSecretsOutOfCoreDumps()
 {
+#ifdef _WIN32
+    PlatformWin::KeepSecretsOutOfCrashReports();
+#else
     const rlimit none{0, 0};
     ::setrlimit(RLIMIT_CORE, &none);
     // Also covers a core handler that ignores the size limit (a piped core_pattern).
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
 }

@@ -19,8 +19,12 @@
 
 #include <set>
 
+#ifdef _WIN32
+#include "storage/PlatformWin.h"
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -61,6 +65,25 @@ QString Workspace::ProductName()
 
 QString Workspace::StateFolderProblem(const QString& folder)
 {
+#ifdef _WIN32
+    // Windows has no owner-or-mode rule to read; its access list tells who else may write.
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return {};
+    QString path = folder;
+    if (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
+        path.chop(1);
+    if (!info.isDir())
+        return QStringLiteral(
+            "The state folder %1 is not a folder; it is not used. Remove it or choose another folder.")
+            .arg(path);
+    if (const QString who = PlatformWin::OthersWhoMayWrite(path); !who.isEmpty())
+        return QStringLiteral("The state folder %1 can be written by %2; it is not used, since they could change the "
+                              "devices and their passwords. Make it private: take the write permission of Everyone "
+                              "and Users away in its Properties, Security.")
+            .arg(QDir::toNativeSeparators(path), who);
+    return {};
+#else
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
         return {};
@@ -84,6 +107,7 @@ QString Workspace::StateFolderProblem(const QString& folder)
             .arg(path, (st.st_mode & S_IWOTH) != 0 ? QStringLiteral("every user") : QStringLiteral("its group"),
                 QString::number(st.st_mode & 07777, 8).rightJustified(4, u'0'));
     return {};
+#endif
 }
 
 QString Workspace::DefaultStateFolder()

@@ -302,6 +302,7 @@ TEST_F(SettingsFile, PlainFileWithEncryptInItsFirstLineIsTakenForSealed)
     EXPECT_EQ(filesInDir().size(), 1);
 }
 
+#ifndef _WIN32  // a file size limit the system enforces: Linux only
 TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole)
 {
     AccessListModel hosts(AccessListModel::Kind::Host);
@@ -325,6 +326,7 @@ TEST_F(SettingsFile, FailedSaveLeavesTheOldFileWhole)
     EXPECT_FALSE(LoadSettings(path("dir.ini")).result.ok);
     EXPECT_TRUE(QFileInfo(path("dir.ini")).isDir());
 }
+#endif
 
 TEST_F(SettingsFile, ContinuePastErrorsIsWrittenOnlyOnceSwitchedOn)
 {

@@ -8,7 +8,9 @@
 
 #include <csignal>
 #include <string>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 namespace filestest {
@@ -40,7 +42,9 @@ inline std::string show(const QByteArray& bytes)
     return bytes.toPercentEncoding(" ;\"=[]_-.").toStdString();
 }
 
+#ifndef _WIN32
 // While alive, no file of this process can grow beyond limit bytes (writes fail with EFBIG).
+// Windows has no such limit: the tests that need one are Linux's.
 class FileSizeLimit
 {
 public:
@@ -64,5 +68,6 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+#endif
 
 }  // namespace filestest
