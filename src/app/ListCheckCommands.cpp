@@ -84,7 +84,7 @@ void ListCheckCommands::SelectFinding(const ListChecker::Finding& finding)
         }
     }
     list->setSelection(finding.rows);
-    m_w.OnSelectPlate(list, finding.rows.back(), true);
+    m_w.Plates->OnSelectPlate(list, finding.rows.back(), true);
     if (QTreeView* view = m_w.viewOf(list))
         view->scrollTo(view->model()->index(filter ? filter->shownRow(finding.rows.front()) : finding.rows.front(), 0),
             QAbstractItemView::PositionAtCenter);

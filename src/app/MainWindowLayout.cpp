@@ -52,7 +52,7 @@ void TFormMain::createLayout()
     // Made in this order, so Tab walks the controls in it: the plate editor, the lists, the centre
     // buttons, the device panel; the find box comes last.
     PanelLeft = named(new QWidget(client), "PanelLeft");
-    const part::DelegateFactory delegateFor = [this](QTreeView* view) { return new ListRowDelegate(this, view); };
+    const part::DelegateFactory delegateFor = [](QTreeView* view) { return new ListRowDelegate(view); };
     PageControlEditPlate = new PlateEditor(PanelLeft);
     PanelSeparatorL1 = named(new QWidget(PanelLeft), "PanelSeparatorL1");
     PanelSeparatorL1->setFixedHeight(5);
@@ -67,7 +67,8 @@ void TFormMain::createLayout()
     left->addWidget(PlateLists, 1);
 
     PanelCenter = new CenterPanel(client);
-    PanelRight = new DevicePanel(client, &FWorkspace->hosts(), delegateFor);
+    PanelRight = new DevicePanel(client, &FWorkspace->hosts(),
+        [hosts = &FWorkspace->hosts()](QTreeView* view) { return new ListRowDelegate(view, hosts); });
     StatusBar1 = new MainStatusBar(this);
     setStatusBar(StatusBar1);
     setTabOrder(PanelRight->HostList1, PlateLists->edtFind);

@@ -76,6 +76,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     createLayout();
     Cameras = new CameraCommands(*this);
     ListChecks = new ListCheckCommands(*this);
+    Plates = new PlateCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -147,18 +148,11 @@ void TFormMain::connectHandlers()
     // Each action to its handler.
     const MainActions& a = *Actions;
     const std::pair<QAction*, void (TFormMain::*)()> handlers[]
-        = {{a.mnuFileNew, &TFormMain::mnuPlateClearListClick}, {a.mnuFileOpen, &TFormMain::mnuFileOpenClick},
-            {a.mnuFileSave, &TFormMain::mnuFileSaveClick}, {a.mnuFileImport, &TFormMain::mnuFileImportClick},
-            {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
-            {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
-            {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
-            {a.mnuPlateDeleteSelection, &TFormMain::mnuPlateDeleteSelectionClick},
-            {a.mnuPlateDeleteDuplicates, &TFormMain::mnuPlateDeleteDuplicatesClick},
-            {a.mnuPlateClearList, &TFormMain::mnuPlateClearListClick},
-            {a.mnuPlateRemoveSpaces, &TFormMain::mnuSpaceRemoveClick},
-            {a.mnuPlateInsertSpaces, &TFormMain::mnuPlateInsertSpacesClick},
-            {a.mnuPlateUppercase, &TFormMain::mnuPlateUpperCaseClick},
-            {a.mnuPlateSelectAll, &TFormMain::mnuPlateSelectAllClick},
+        = {{a.mnuFileOpen, &TFormMain::mnuFileOpenClick}, {a.mnuFileSave, &TFormMain::mnuFileSaveClick},
+            {a.mnuFileImport, &TFormMain::mnuFileImportClick}, {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick},
+            {a.mnuExit, &TFormMain::mnuExitClick}, {a.mnuUndo, &TFormMain::mnuUndoClick},
+            {a.mnuRedo, &TFormMain::mnuRedoClick}, {a.mnuSend, &TFormMain::btnSendClick},
+            {a.mnuReceive, &TFormMain::btnReceiveClick}, {a.mnuPlateSelectAll, &TFormMain::mnuPlateSelectAllClick},
             {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
             {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
             {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
@@ -172,6 +166,16 @@ void TFormMain::connectHandlers()
         {a.mnuRestoreCamera, &CameraCommands::mnuRestoreCameraClick}, {a.mnuCaFile, &CameraCommands::mnuCaFileClick}};
     for (const auto& [action, handler] : cameraHandlers)
         connect(action, &QAction::triggered, Cameras, handler);
+    const std::pair<QAction*, void (PlateCommands::*)()> plateHandlers[]
+        = {{a.mnuFileNew, &PlateCommands::mnuPlateClearListClick},
+            {a.mnuPlateDeleteSelection, &PlateCommands::mnuPlateDeleteSelectionClick},
+            {a.mnuPlateDeleteDuplicates, &PlateCommands::mnuPlateDeleteDuplicatesClick},
+            {a.mnuPlateClearList, &PlateCommands::mnuPlateClearListClick},
+            {a.mnuPlateRemoveSpaces, &PlateCommands::mnuSpaceRemoveClick},
+            {a.mnuPlateInsertSpaces, &PlateCommands::mnuPlateInsertSpacesClick},
+            {a.mnuPlateUppercase, &PlateCommands::mnuPlateUpperCaseClick}};
+    for (const auto& [action, handler] : plateHandlers)
+        connect(action, &QAction::triggered, Plates, handler);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
@@ -197,8 +201,8 @@ void TFormMain::connectHandlers()
     // Buttons and editors
     connect(PanelCenter->btnSend, &QPushButton::clicked, this, &TFormMain::btnSendClick);
     connect(PanelCenter->btnReceive, &QPushButton::clicked, this, &TFormMain::btnReceiveClick);
-    connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, this, &TFormMain::btnAddClick);
-    connect(PageControlEditPlate, &PlateEditor::plateAddRequested, this, &TFormMain::btnAdd2Click);
+    connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, Plates, &PlateCommands::btnAddClick);
+    connect(PageControlEditPlate, &PlateEditor::plateAddRequested, Plates, &PlateCommands::btnAdd2Click);
     connect(PanelRight, &DevicePanel::addRequested, this, &TFormMain::btnHostAddClick);
     // Programmatic changes count as clicks too, so the period panel follows at once.
     connect(PageControlEditPlate->chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);
@@ -220,27 +224,27 @@ void TFormMain::connectLists()
         auto* view = static_cast<ListView*>(PlateLists->view(page));
         // Clicks on plate rows fill the editor from the last row whose state changed.
         connect(PlateLists->binder(page), &ListViewBinder::rangeSelectionChanged, this,
-            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
+            [this, model](int row, bool selected) { Plates->OnSelectPlate(model, row, selected); });
         connect(model, &AccessListModel::rowSelectionChanged, this,
-            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
-        connect(view, &ListView::exited, this, [this, model] { OnListExit(model); });
-        connect(view, &ListView::keyReleased, this, [this, model](int key) { OnKeyUp(model, key); });
-        connect(view, &ListView::currentRowChosen, this, [this, model] { OnCurrentRow(model); });
+            [this, model](int row, bool selected) { Plates->OnSelectPlate(model, row, selected); });
+        connect(view, &ListView::exited, this, [this, model] { Plates->OnListExit(model); });
+        connect(view, &ListView::keyReleased, this, [this, model](int key) { Plates->OnKeyUp(model, key); });
+        connect(view, &ListView::currentRowChosen, this, [this, model] { Plates->OnCurrentRow(model); });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { Menus->PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
         connect(view->header(), &QHeaderView::sectionClicked, this,
-            [this, model](int column) { DoColumnClick(model, column); });
+            [this, model](int column) { Plates->DoColumnClick(model, column); });
     }
     AccessListModel* hosts = &FWorkspace->hosts();
     auto* hostView = static_cast<ListView*>(PanelRight->HostList1);
     connect(PanelRight->binder(), &ListViewBinder::rangeSelectionChanged, this,
-        [this, hosts](int row, bool selected) { OnSelectPlate(hosts, row, selected); });
+        [this, hosts](int row, bool selected) { Plates->OnSelectPlate(hosts, row, selected); });
     connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::OnSelectHost);
     connect(hostView, &ListView::mouseReleased, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::mouseDoubleClicked, this, &TFormMain::DoUpdateUI);
-    connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { OnKeyUp(hosts, key); });
-    connect(hostView, &ListView::currentRowChosen, this, [this, hosts] { OnCurrentRow(hosts); });
+    connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { Plates->OnKeyUp(hosts, key); });
+    connect(hostView, &ListView::currentRowChosen, this, [this, hosts] { Plates->OnCurrentRow(hosts); });
     // The status bar tells how many devices a send goes to, and the device commands follow,
     // whatever changed the devices or their selection.
     connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::updateCommands);
@@ -257,7 +261,7 @@ void TFormMain::connectLists()
     connect(hostView, &QWidget::customContextMenuRequested, this,
         [this, hostView](const QPoint& pos) { Menus->PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
     connect(hostView->header(), &QHeaderView::sectionClicked, this,
-        [this, hosts](int column) { DoColumnClick(hosts, column); });
+        [this, hosts](int column) { Plates->DoColumnClick(hosts, column); });
     updateCommands();
     UpdateListCaptions();
 }

@@ -9,6 +9,7 @@
 #include "app/MainActions.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
+#include "app/PlateCommands.h"
 #include "app/PlateEditor.h"
 #include "app/PlateListPages.h"
 #include "lists/HostInfo.h"
@@ -31,9 +32,6 @@ class TVersionInfo;
 class UserPrompts;
 class WindowWorkspace;
 class QFileDialog;
-class QModelIndex;
-class QPainter;
-class QStyleOptionViewItem;
 class QTimer;
 class QTreeView;
 class QUrl;
@@ -78,31 +76,12 @@ public:
     // Command state and routing (UMainCommands.cpp)
     AccessListModel* GetListByPage(int page) const;
     AccessListModel* GetActiveList() const;
+    // The list the commands act on: the active list as of the last UpdateUI.
+    AccessListModel* activeList() const { return FActiveList; }
     // The four lists as they stand now (shared rows, no copy), for a transfer or a comparison.
     std::array<ListRows, 4> listsSnapshot() const;
     void UpdateUI();
     void DoUpdateUI();
-    void OnListExit(AccessListModel* sender);
-    void OnKeyUp(AccessListModel* sender, int key);
-
-    // Access lists and the plate editor (UMainPlates.cpp)
-    bool AddOrUpdateWiegand(const QString& plate, const QString& number, bool update);
-    bool AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update);
-    void btnAddClick();
-    void btnAdd2Click();
-    void OnSelectPlate(AccessListModel* sender, int row, bool selected);
-    void mnuPlateDeleteSelectionClick();
-    void mnuPlateDeleteDuplicatesClick();
-    void mnuPlateClearListClick();
-    void mnuSpaceRemoveClick();
-    void mnuPlateInsertSpacesClick();
-    void mnuPlateUpperCaseClick();
-    void DeleteDuplicates(AccessListModel* list);
-    void RemoveSpaces(AccessListModel* list);
-    void InsertSpaces(AccessListModel* list);
-    void DoColumnClick(AccessListModel* sender, int column);
-    void OnDrawItem(
-        QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     // Find box, counts, "Select all" (UMainFind.cpp)
     void edtFindChange();
@@ -155,6 +134,7 @@ public:
     MainMenus* Menus = nullptr;
     CameraCommands* Cameras = nullptr;
     ListCheckCommands* ListChecks = nullptr;
+    PlateCommands* Plates = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
 
@@ -188,8 +168,6 @@ private:
     void mnuFileTakeOverClick();
     // The separator and quote of list files from now on (saved with the settings).
     void setFileFormat(QChar delimiter, QChar quote);
-    // The editors follow the row the operator moved to in a list (the current row).
-    void OnCurrentRow(AccessListModel* sender);
     void showCounts();
     void createUndoAndSaving();
     void updateUndoActions();

@@ -1,5 +1,5 @@
 // The command state (the active list, the counters and the enabled state of every command),
-// leaving a list, the Delete key, Enter and Ctrl+A.
+// Enter and Ctrl+A.
 #include "app/UMain.h"
 
 #include "app/ListEdits.h"
@@ -86,27 +86,6 @@ void TFormMain::UpdateUI()
 void TFormMain::DoUpdateUI()
 {
     UpdateUI();
-}
-
-void TFormMain::OnListExit(AccessListModel* sender)
-{
-    // Rows are deselected in order; the editor shows the last row that was selected.
-    const int last = sender->deselectAll();
-    if (last >= 0)
-        OnSelectPlate(sender, last, false);
-    UpdateUI();
-}
-
-void TFormMain::OnKeyUp(AccessListModel* sender, int key)
-{
-    if (sender == &FWorkspace->hosts()) {
-        if (key == Qt::Key_Delete)
-            FEdits->deleteSelected(sender);
-        UpdateUI();
-        return;
-    }
-    if (key == Qt::Key_Delete)
-        mnuPlateDeleteSelectionClick();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, WeekdayBoxesKeepAnEntrysDaysWhenItIsSavedAgain)
 
     selectOnly(w.PlateLists->WhiteList1, white.index(0, 0));
     EXPECT_EQ(boxesText(w), "1111100");
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     ASSERT_EQ(white.count(), 3);
     EXPECT_EQ(white.cell(0, 2), QStringLiteral("20240101-20241231;08:00-17:00(1111100)"));
 
@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, WeekdayBoxesKeepAnEntrysDaysWhenItIsSavedAgain)
     white.deselectAll();
     selectOnly(w.PlateLists->WhiteList1, white.index(0, 0));
     w.PageControlEditPlate->PanelDateTime->chkWed->setChecked(false);
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     EXPECT_EQ(white.cell(0, 2), QStringLiteral("20240101-20241231;08:00-17:00(1101100)"));
 
     selectOnly(w.PlateLists->WhiteList1, white.index(2, 0));
@@ -231,10 +231,10 @@ TEST_F(MainWindowTest, ARefusedValueSaysWhatIsAllowed)
         if (c.page == 0) {
             w.PageControlEditPlate->EditPlate->setText(QString::fromLatin1(c.plate));
             w.PageControlEditPlate->EditNumber->setText(QString::fromLatin1(c.number));
-            w.btnAddClick();
+            w.Plates->btnAddClick();
         } else {
             w.PageControlEditPlate->EditPlate2->setText(QString::fromLatin1(c.plate));
-            w.btnAdd2Click();
+            w.Plates->btnAdd2Click();
         }
         EXPECT_EQ(list(c.page).count(), 0);
         EXPECT_EQ(w.StatusBar1->currentMessage(), c.message);
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, ARefusedValueSaysWhatIsAllowed)
     w.UpdateUI();
     w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
     w.PageControlEditPlate->EditNumber->setText(QStringLiteral("$1F"));
-    w.btnAddClick();
+    w.Plates->btnAddClick();
     EXPECT_EQ(list(0).count(), 1);
     EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
 }

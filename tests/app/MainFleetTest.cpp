@@ -50,7 +50,7 @@ protected:
         addHost(host(*wrong), QStringLiteral("admin"), QLatin1String(kPassword));
         addHost(host(*old), QStringLiteral("admin"), QLatin1String(kPassword));
         addHost(host(*good), QStringLiteral("admin"), QLatin1String(kPassword));
-        form->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+        form->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     }
 
     QString failedLines() const

@@ -54,7 +54,7 @@ TEST_F(SecurityWindowTest, AnUntrustedCameraIsAskedAboutAndTrustedOnlyOnYes)
     startCamera(QStringLiteral("self"));
     const QString fingerprint = s_certs->fingerprint(QStringLiteral("self"));
     TFormMain& w = open();
-    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    w.Plates->AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
     addHost(cameraHost());
 
     prompts.answer = false;

@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, ResizeLeavesNarrowWindowsAloneAndSharesFrom150Pixels)
 TEST_F(MainWindowTest, ClosingSavesListsAndSettings)
 {
     open();
-    form->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    form->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     addHost(QStringLiteral("cam1"));
     ASSERT_TRUE(form->close());
     EXPECT_TRUE(prompts.shown.empty());
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, ASecondCopySaysSoAndNeverWritesTheState)
     EXPECT_EQ(secondPrompts.shown[0].kind, QStringLiteral("error"));
     EXPECT_FALSE(second->ownsState());
     EXPECT_TRUE(form->ownsState());
-    second->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    second->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     second->close();
     second.reset();
     EXPECT_FALSE(QFileInfo::exists(stateFolder() + QStringLiteral("KOVA_List.lst")));
@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, ASecondCopyOffersToTakeOverOnceTheFirstHasEnded)
     ASSERT_FALSE(second->ownsState());
     ASSERT_NE(second->Actions->mnuFileTakeOver, nullptr);
     EXPECT_FALSE(second->Actions->mnuFileTakeOver->isEnabled());
-    second->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    second->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
 
     form->close();
     form.reset();

@@ -34,8 +34,8 @@ TEST_F(TransferWindowTest, SendMarksTheUnreachableDeviceAndSummarises)
 {
     DeadPort dead;
     TFormMain& w = open();
-    w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
-    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    w.Plates->AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
     addHost(dead.host());
     addHost(cameraHost());
     ASSERT_EQ(hosts().selectedCount(), 2);
@@ -71,7 +71,7 @@ TEST_F(TransferWindowTest, SendGoesOnlyToTheSelectedRowsAndMarksThoseRows)
     middle.setList("white.txt", "KEEP2\r\n");
     DeadPort dead;
     TFormMain& w = open();
-    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    w.Plates->AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
     addHost(QString::fromStdString(first.hostText()));
     addHost(cameraHost());
     addHost(QString::fromStdString(middle.hostText()));
@@ -112,8 +112,8 @@ TEST_F(TransferWindowTest, SendToAllServedDevicesIsAnInformation)
 TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
 {
     TFormMain& w = open();
-    w.AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
-    w.AddOrUpdatePlate(&list(3), QStringLiteral("OLDIGN"), QString(), false);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
+    w.Plates->AddOrUpdatePlate(&list(3), QStringLiteral("OLDIGN"), QString(), false);
     camera.setList("wiegandlist.txt", "AB12$5\r\n");
     camera.setList("white.txt", "WH1\r\nWH2;20231220-20231221;00:00-23:59(1111111)\r\n");
     camera.setList("ignore.txt", "IG1\r\n");
@@ -153,7 +153,7 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
 TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)
 {
     TFormMain& w = open();
-    w.AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
     EmulatorConfig cfg = camera.config();
     cfg.version = "4.3.1";
     camera.setConfig(cfg);
