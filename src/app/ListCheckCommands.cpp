@@ -100,7 +100,7 @@ void ListCheckCommands::mnuPlateDeleteEndedClick()
         m_w.prompts().information(&m_w, QStringLiteral("The Wiegand match list has no validity periods."));
         return;
     }
-    if (!m_w.ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
+    if (!m_w.Find->ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
         return;
     std::vector<int> ended = list->endedPeriodRows(LocalNow().date());
     const int removed = static_cast<int>(ended.size());

@@ -60,7 +60,7 @@ void PlateCommands::btnAddClick()
     if (AddOrUpdateWiegand(plate, number, true)) {
         e.EditPlate->clear();
         e.EditNumber->clear();
-        m_w.ReportHiddenAdd(&m_w.workspace().wiegandList(), plate);
+        m_w.Find->ReportHiddenAdd(&m_w.workspace().wiegandList(), plate);
     }
     e.EditPlate->setFocus();
     m_w.UpdateUI();
@@ -88,7 +88,7 @@ void PlateCommands::btnAdd2Click()
             d.EditDate1->date(), d.EditDate2->date(), d.EditTime1->time(), d.EditTime2->time(), d.weekdays());
     if (AddOrUpdatePlate(m_w.activeList(), plate, validity, true)) {
         e.EditPlate2->clear();
-        m_w.ReportHiddenAdd(m_w.activeList(), plate);
+        m_w.Find->ReportHiddenAdd(m_w.activeList(), plate);
     }
     e.EditPlate2->setFocus();
     m_w.UpdateUI();
@@ -154,7 +154,7 @@ void PlateCommands::mnuPlateDeleteSelectionClick()
 
 void PlateCommands::mnuPlateDeleteDuplicatesClick()
 {
-    if (!m_w.ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Delete duplicates")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Delete duplicates")))
         return;
     DeleteDuplicates(m_w.activeList());
 }
@@ -165,7 +165,7 @@ void PlateCommands::mnuPlateClearListClick()
     // With entries hidden by the find filter, the question says so instead.
     const ListFilterModel* filter = m_w.filterOf(list);
     const bool hidden = filter && filter->isFiltering() && filter->shownCount() < list->count();
-    const bool yes = hidden ? m_w.ConfirmHiddenEntries(list, QStringLiteral("Delete all"))
+    const bool yes = hidden ? m_w.Find->ConfirmHiddenEntries(list, QStringLiteral("Delete all"))
                             : m_w.prompts().confirm(&m_w, QStringLiteral("Clear list ?"));
     if (yes && m_w.activeList())
         m_w.edits().clearList(m_w.activeList());
@@ -174,21 +174,21 @@ void PlateCommands::mnuPlateClearListClick()
 
 void PlateCommands::mnuSpaceRemoveClick()
 {
-    if (!m_w.ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Remove spaces")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Remove spaces")))
         return;
     RemoveSpaces(m_w.activeList());
 }
 
 void PlateCommands::mnuPlateInsertSpacesClick()
 {
-    if (!m_w.ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Insert spaces")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Insert spaces")))
         return;
     InsertSpaces(m_w.activeList());
 }
 
 void PlateCommands::mnuPlateUpperCaseClick()
 {
-    if (!m_w.ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("To upper case")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("To upper case")))
         return;
     if (AccessListModel* list = m_w.activeList())
         m_w.edits().upperCase(list);

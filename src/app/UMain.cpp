@@ -77,6 +77,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     Cameras = new CameraCommands(*this);
     ListChecks = new ListCheckCommands(*this);
     Plates = new PlateCommands(*this);
+    Find = new FindCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -147,17 +148,16 @@ void TFormMain::connectHandlers()
 {
     // Each action to its handler.
     const MainActions& a = *Actions;
-    const std::pair<QAction*, void (TFormMain::*)()> handlers[]
-        = {{a.mnuFileOpen, &TFormMain::mnuFileOpenClick}, {a.mnuFileSave, &TFormMain::mnuFileSaveClick},
-            {a.mnuFileImport, &TFormMain::mnuFileImportClick}, {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick},
-            {a.mnuExit, &TFormMain::mnuExitClick}, {a.mnuUndo, &TFormMain::mnuUndoClick},
-            {a.mnuRedo, &TFormMain::mnuRedoClick}, {a.mnuSend, &TFormMain::btnSendClick},
-            {a.mnuReceive, &TFormMain::btnReceiveClick}, {a.mnuPlateSelectAll, &TFormMain::mnuPlateSelectAllClick},
-            {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
-            {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
-            {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
-            {a.mnuHostClear, &TFormMain::mnuHostClearClick}, {a.mnuTransferLog, &TFormMain::mnuTransferLogClick},
-            {a.mnuAbout, &TFormMain::mnuAboutClick}};
+    const std::pair<QAction*, void (TFormMain::*)()> handlers[] = {{a.mnuFileOpen, &TFormMain::mnuFileOpenClick},
+        {a.mnuFileSave, &TFormMain::mnuFileSaveClick}, {a.mnuFileImport, &TFormMain::mnuFileImportClick},
+        {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
+        {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
+        {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
+        {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
+        {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
+        {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
+        {a.mnuHostClear, &TFormMain::mnuHostClearClick}, {a.mnuTransferLog, &TFormMain::mnuTransferLogClick},
+        {a.mnuAbout, &TFormMain::mnuAboutClick}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     const std::pair<QAction*, void (CameraCommands::*)()> cameraHandlers[] = {
@@ -176,6 +176,7 @@ void TFormMain::connectHandlers()
             {a.mnuPlateUppercase, &PlateCommands::mnuPlateUpperCaseClick}};
     for (const auto& [action, handler] : plateHandlers)
         connect(action, &QAction::triggered, Plates, handler);
+    connect(a.mnuPlateSelectAll, &QAction::triggered, Find, &FindCommands::mnuPlateSelectAllClick);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
@@ -208,8 +209,8 @@ void TFormMain::connectHandlers()
     connect(PageControlEditPlate->chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);
     connect(PageControlEditPlate, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
     connect(PlateLists->PageControlPlateList, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
-    connect(PlateLists, &PlateListPages::findChanged, this, &TFormMain::edtFindChange);
-    connect(PlateLists, &PlateListPages::countsChanged, this, &TFormMain::showCounts);
+    connect(PlateLists, &PlateListPages::findChanged, Find, &FindCommands::edtFindChange);
+    connect(PlateLists, &PlateListPages::countsChanged, Find, &FindCommands::showCounts);
 
     // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
     qApp->installEventFilter(this);
@@ -254,14 +255,14 @@ void TFormMain::connectLists()
     connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::updateCommands);
     connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::updateCommands);
     // The device list's caption counts its devices.
-    connect(hosts, &QAbstractItemModel::modelReset, this, &TFormMain::UpdateListCaptions);
-    connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::UpdateListCaptions);
-    connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::modelReset, Find, &FindCommands::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::rowsInserted, Find, &FindCommands::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::rowsRemoved, Find, &FindCommands::UpdateListCaptions);
     hostView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hostView, &QWidget::customContextMenuRequested, this,
         [this, hostView](const QPoint& pos) { Menus->PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
     connect(hostView->header(), &QHeaderView::sectionClicked, this,
         [this, hosts](int column) { Plates->DoColumnClick(hosts, column); });
     updateCommands();
-    UpdateListCaptions();
+    Find->UpdateListCaptions();
 }

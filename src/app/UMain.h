@@ -5,6 +5,7 @@
 
 #include "app/CameraCommands.h"
 #include "app/DevicePanel.h"
+#include "app/FindCommands.h"
 #include "app/ListCheckCommands.h"
 #include "app/MainActions.h"
 #include "app/MainMenus.h"
@@ -83,15 +84,6 @@ public:
     void UpdateUI();
     void DoUpdateUI();
 
-    // Find box, counts, "Select all" (UMainFind.cpp)
-    void edtFindChange();
-    void UpdateListCaptions();
-    // Asks before a whole-list command acts on entries the find filter hides; true to go on.
-    bool ConfirmHiddenEntries(AccessListModel* list, const QString& command);
-    // Tells in the status bar when the entry just added or updated is hidden by the find filter.
-    void ReportHiddenAdd(AccessListModel* list, const QString& plate);
-    void mnuPlateSelectAllClick();
-
     // Devices (UMainHosts.cpp, UMainFleet.cpp)
     bool AddOrUpdateHost(THostInfo info);
     void SelectAllHosts();
@@ -135,6 +127,7 @@ public:
     CameraCommands* Cameras = nullptr;
     ListCheckCommands* ListChecks = nullptr;
     PlateCommands* Plates = nullptr;
+    FindCommands* Find = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
 
@@ -168,7 +161,6 @@ private:
     void mnuFileTakeOverClick();
     // The separator and quote of list files from now on (saved with the settings).
     void setFileFormat(QChar delimiter, QChar quote);
-    void showCounts();
     void createUndoAndSaving();
     void updateUndoActions();
     // After a large load, once the views are laid out: the memory it freed goes back.
