@@ -78,6 +78,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     ListChecks = new ListCheckCommands(*this);
     Plates = new PlateCommands(*this);
     Find = new FindCommands(*this);
+    Devices = new DeviceCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -148,16 +149,12 @@ void TFormMain::connectHandlers()
 {
     // Each action to its handler.
     const MainActions& a = *Actions;
-    const std::pair<QAction*, void (TFormMain::*)()> handlers[] = {{a.mnuFileOpen, &TFormMain::mnuFileOpenClick},
-        {a.mnuFileSave, &TFormMain::mnuFileSaveClick}, {a.mnuFileImport, &TFormMain::mnuFileImportClick},
-        {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
-        {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
-        {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
-        {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
-        {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
-        {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
-        {a.mnuHostClear, &TFormMain::mnuHostClearClick}, {a.mnuTransferLog, &TFormMain::mnuTransferLogClick},
-        {a.mnuAbout, &TFormMain::mnuAboutClick}};
+    const std::pair<QAction*, void (TFormMain::*)()> handlers[]
+        = {{a.mnuFileOpen, &TFormMain::mnuFileOpenClick}, {a.mnuFileSave, &TFormMain::mnuFileSaveClick},
+            {a.mnuFileImport, &TFormMain::mnuFileImportClick}, {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick},
+            {a.mnuExit, &TFormMain::mnuExitClick}, {a.mnuUndo, &TFormMain::mnuUndoClick},
+            {a.mnuRedo, &TFormMain::mnuRedoClick}, {a.mnuSend, &TFormMain::btnSendClick},
+            {a.mnuReceive, &TFormMain::btnReceiveClick}, {a.mnuAbout, &TFormMain::mnuAboutClick}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     const std::pair<QAction*, void (CameraCommands::*)()> cameraHandlers[] = {
@@ -177,6 +174,13 @@ void TFormMain::connectHandlers()
     for (const auto& [action, handler] : plateHandlers)
         connect(action, &QAction::triggered, Plates, handler);
     connect(a.mnuPlateSelectAll, &QAction::triggered, Find, &FindCommands::mnuPlateSelectAllClick);
+    const std::pair<QAction*, void (DeviceCommands::*)()> deviceHandlers[] = {
+        {a.mnuHostBrowse, &DeviceCommands::mnuHostBrowseClick}, {a.Selectall1, &DeviceCommands::mnuHostSelectAllClick},
+        {a.mnuHostSelectFailed, &DeviceCommands::mnuHostSelectFailedClick},
+        {a.mnuHostDeleteSelection, &DeviceCommands::mnuHostDeleteSelectionClick},
+        {a.mnuHostClear, &DeviceCommands::mnuHostClearClick}, {a.mnuTransferLog, &DeviceCommands::mnuTransferLogClick}};
+    for (const auto& [action, handler] : deviceHandlers)
+        connect(action, &QAction::triggered, Devices, handler);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
@@ -204,7 +208,7 @@ void TFormMain::connectHandlers()
     connect(PanelCenter->btnReceive, &QPushButton::clicked, this, &TFormMain::btnReceiveClick);
     connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, Plates, &PlateCommands::btnAddClick);
     connect(PageControlEditPlate, &PlateEditor::plateAddRequested, Plates, &PlateCommands::btnAdd2Click);
-    connect(PanelRight, &DevicePanel::addRequested, this, &TFormMain::btnHostAddClick);
+    connect(PanelRight, &DevicePanel::addRequested, Devices, &DeviceCommands::btnHostAddClick);
     // Programmatic changes count as clicks too, so the period panel follows at once.
     connect(PageControlEditPlate->chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);
     connect(PageControlEditPlate, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
@@ -241,7 +245,7 @@ void TFormMain::connectLists()
     auto* hostView = static_cast<ListView*>(PanelRight->HostList1);
     connect(PanelRight->binder(), &ListViewBinder::rangeSelectionChanged, this,
         [this, hosts](int row, bool selected) { Plates->OnSelectPlate(hosts, row, selected); });
-    connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::OnSelectHost);
+    connect(hosts, &AccessListModel::rowSelectionChanged, Devices, &DeviceCommands::OnSelectHost);
     connect(hostView, &ListView::mouseReleased, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::mouseDoubleClicked, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { Plates->OnKeyUp(hosts, key); });

@@ -4,6 +4,7 @@
 // in the menus (MainMenus). It wires them to the lists, which the workspace owns, and to the units.
 
 #include "app/CameraCommands.h"
+#include "app/DeviceCommands.h"
 #include "app/DevicePanel.h"
 #include "app/FindCommands.h"
 #include "app/ListCheckCommands.h"
@@ -35,7 +36,6 @@ class WindowWorkspace;
 class QFileDialog;
 class QTimer;
 class QTreeView;
-class QUrl;
 
 class TFormMain : public QMainWindow
 {
@@ -59,12 +59,11 @@ public:
     QTreeView* viewOf(const AccessListModel* list) const;
     ListFilterModel* filterOf(const AccessListModel* list) const;
 
-    // For tests: the file names for Open, Save as ... and Import (empty: cancelled), the browser.
+    // For tests: the file names for Open, Save as ... and Import (empty: cancelled).
     virtual QString chooseOpenFile();
     virtual QString chooseSaveFile();
     std::function<QString()> openFileHook;
     std::function<QString()> saveFileHook;
-    std::function<void(const QUrl&)> openUrlHook;
 
     // Lifecycle (UMainLifecycle.cpp)
     void FormCreate();
@@ -83,20 +82,6 @@ public:
     std::array<ListRows, 4> listsSnapshot() const;
     void UpdateUI();
     void DoUpdateUI();
-
-    // Devices (UMainHosts.cpp, UMainFleet.cpp)
-    bool AddOrUpdateHost(THostInfo info);
-    void SelectAllHosts();
-    void ResetHostMarks(AccessListModel& list);
-    void btnHostAddClick();
-    void mnuHostSelectAllClick();
-    void mnuHostDeleteSelectionClick();
-    void mnuHostClearClick();
-    void mnuHostBrowseClick();
-    void OnSelectHost(int row, bool selected);
-    // Selects exactly the devices the last send marked as failed, so ">>>" retries only them.
-    void mnuHostSelectFailedClick();
-    void mnuTransferLogClick();  // Help > "Transfer log"
 
     // Files (UMainFiles.cpp, UMainImport.cpp)
     void mnuFileOpenClick();
@@ -128,6 +113,7 @@ public:
     ListCheckCommands* ListChecks = nullptr;
     PlateCommands* Plates = nullptr;
     FindCommands* Find = nullptr;
+    DeviceCommands* Devices = nullptr;
     QFileDialog* OpenDialog1 = nullptr;
     QFileDialog* SaveDialog1 = nullptr;
 

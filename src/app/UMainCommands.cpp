@@ -66,7 +66,7 @@ void TFormMain::UpdateUI()
     // select, and the device editor keeps what is being typed for the first device.
     AccessListModel& hosts = FWorkspace->hosts();
     if (hosts.selectedCount() == 0 && hosts.count() > 0)
-        SelectAllHosts();
+        Devices->SelectAllHosts();
 
     const CommandState state = commandState();
 

@@ -60,7 +60,7 @@ void TFormMain::FormCreate()
 
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
-    SelectAllHosts();
+    Devices->SelectAllHosts();
     createUndoAndSaving();
     UpdateUI();
 

@@ -44,7 +44,7 @@ void TFormMain::btnSendClick()
     {
         WaitCursor wait;
         AccessListModel& hosts = hostModel();
-        ResetHostMarks(hosts);
+        Devices->ResetHostMarks(hosts);
         const std::vector<int> rows = hosts.selectedRows();
         std::vector<THostInfo> devices;
         devices.reserve(rows.size());

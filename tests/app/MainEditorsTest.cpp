@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, DeviceEditsTakeLongHostNamesAndCredentials)
         EXPECT_EQ(w.PanelRight->EditHost->text(), c.host);
         EXPECT_EQ(w.PanelRight->EditUsername->text(), c.user);
         EXPECT_EQ(w.PanelRight->EditPassword->text().size(), c.password.size());
-        w.btnHostAddClick();
+        w.Devices->btnHostAddClick();
         const int row = hosts().findItem(c.host, 0);
         ASSERT_GE(row, 0);
         EXPECT_EQ(hosts().cell(row, 1), c.user);
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, TheDeviceEditorShowsTheClickedDevice)
     addHost(QStringLiteral("127.0.0.1:18491"), QStringLiteral("u1"));
     addHost(QStringLiteral("127.0.0.1:18492"), QStringLiteral("u2"));
     addHost(QStringLiteral("127.0.0.1:18493"), QStringLiteral("u3"));
-    w.SelectAllHosts();
+    w.Devices->SelectAllHosts();
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, TheDeviceSelectionShowsWithoutTheFocusAndTheStatusBarCoun
     addHost(QStringLiteral("cam1"));
     addHost(QStringLiteral("cam2"));
     addHost(QStringLiteral("cam3"));
-    w.SelectAllHosts();
+    w.Devices->SelectAllHosts();
     EXPECT_EQ(label->text(), QStringLiteral("Send to 3 of 3 devices"));
     hosts().setSelected(0, false);
     EXPECT_EQ(label->text(), QStringLiteral("Send to 2 of 3 devices"));

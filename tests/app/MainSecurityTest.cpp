@@ -136,7 +136,7 @@ TEST(KeyringOptionWindowTest, AKeyringThatDoesNotAnswerLeavesThePasswordsInTheSe
     RecordingPrompts prompts;
     {
         TFormMain w(&prompts);
-        ASSERT_TRUE(w.AddOrUpdateHost(
+        ASSERT_TRUE(w.Devices->AddOrUpdateHost(
             THostInfo{QStringLiteral("192.0.2.1"), QStringLiteral("admin"), QStringLiteral("Kept-pw-3")}));
         EXPECT_FALSE(w.Actions->mnuPasswordKeyring->isChecked());
         w.Actions->mnuPasswordKeyring->trigger();
