@@ -4,7 +4,6 @@
 #include "app/ListRowDelegate.h"
 #include "app/WindowWorkspace.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -13,35 +12,7 @@ namespace {
 
 using part::named;
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode)
-{
-    auto* dialog = named(new QFileDialog(parent), name);
-    dialog->setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptOpen) {
-        // Open and Import: a spreadsheet's export is a .csv file.
-        dialog->setNameFilters(
-            {QStringLiteral("Text and CSV files (*.txt *.csv)"), QStringLiteral("Text files (*.txt)"),
-                QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
-    } else {
-        dialog->setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
-    }
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    dialog->setOption(QFileDialog::ReadOnly, false);
-    dialog->setSizeGripEnabled(true);
-    if (mode == QFileDialog::AcceptOpen)
-        dialog->setFileMode(QFileDialog::ExistingFile);
-    else
-        dialog->setFileMode(QFileDialog::AnyFile);
-    return dialog;
-}
-
 }  // namespace
-
-void TFormMain::createFileDialogs()
-{
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
-}
 
 void TFormMain::createLayout()
 {

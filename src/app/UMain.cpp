@@ -79,6 +79,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     Plates = new PlateCommands(*this);
     Find = new FindCommands(*this);
     Devices = new DeviceCommands(*this);
+    Files = new FileCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -88,7 +89,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     FormCreate();
     // The file dialogs start reading the folder and the file types on a thread of their own: made
     // after the lists are loaded, that work does not compete with reading a large list.
-    createFileDialogs();
+    Files->createFileDialogs();
 }
 
 TFormMain::~TFormMain()
@@ -150,11 +151,10 @@ void TFormMain::connectHandlers()
     // Each action to its handler.
     const MainActions& a = *Actions;
     const std::pair<QAction*, void (TFormMain::*)()> handlers[]
-        = {{a.mnuFileOpen, &TFormMain::mnuFileOpenClick}, {a.mnuFileSave, &TFormMain::mnuFileSaveClick},
-            {a.mnuFileImport, &TFormMain::mnuFileImportClick}, {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick},
-            {a.mnuExit, &TFormMain::mnuExitClick}, {a.mnuUndo, &TFormMain::mnuUndoClick},
-            {a.mnuRedo, &TFormMain::mnuRedoClick}, {a.mnuSend, &TFormMain::btnSendClick},
-            {a.mnuReceive, &TFormMain::btnReceiveClick}, {a.mnuAbout, &TFormMain::mnuAboutClick}};
+        = {{a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
+            {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
+            {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
+            {a.mnuAbout, &TFormMain::mnuAboutClick}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     const std::pair<QAction*, void (CameraCommands::*)()> cameraHandlers[] = {
@@ -181,6 +181,11 @@ void TFormMain::connectHandlers()
         {a.mnuHostClear, &DeviceCommands::mnuHostClearClick}, {a.mnuTransferLog, &DeviceCommands::mnuTransferLogClick}};
     for (const auto& [action, handler] : deviceHandlers)
         connect(action, &QAction::triggered, Devices, handler);
+    const std::pair<QAction*, void (FileCommands::*)()> fileHandlers[]
+        = {{a.mnuFileOpen, &FileCommands::mnuFileOpenClick}, {a.mnuFileSave, &FileCommands::mnuFileSaveClick},
+            {a.mnuFileImport, &FileCommands::mnuFileImportClick}};
+    for (const auto& [action, handler] : fileHandlers)
+        connect(action, &QAction::triggered, Files, handler);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);

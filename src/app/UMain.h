@@ -6,6 +6,7 @@
 #include "app/CameraCommands.h"
 #include "app/DeviceCommands.h"
 #include "app/DevicePanel.h"
+#include "app/FileCommands.h"
 #include "app/FindCommands.h"
 #include "app/ListCheckCommands.h"
 #include "app/MainActions.h"
@@ -29,11 +30,9 @@ class ListEdits;
 class ListFilterModel;
 class StateLock;
 class TFormAbout;
-class TFormImport;
 class TVersionInfo;
 class UserPrompts;
 class WindowWorkspace;
-class QFileDialog;
 class QTimer;
 class QTreeView;
 
@@ -48,7 +47,6 @@ public:
     void setPrompts(UserPrompts* prompts);
     UserPrompts& prompts() const;
     // Made after the window (program entry) and handed in; not owned.
-    void setImportDialog(TFormImport* dialog) { FormImport = dialog; }
     void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
 
     WindowWorkspace& workspace() const { return *FWorkspace; }
@@ -58,12 +56,6 @@ public:
     // The view that shows a list, or nullptr; what it shows of an access list (the find filter).
     QTreeView* viewOf(const AccessListModel* list) const;
     ListFilterModel* filterOf(const AccessListModel* list) const;
-
-    // For tests: the file names for Open, Save as ... and Import (empty: cancelled).
-    virtual QString chooseOpenFile();
-    virtual QString chooseSaveFile();
-    std::function<QString()> openFileHook;
-    std::function<QString()> saveFileHook;
 
     // Lifecycle (UMainLifecycle.cpp)
     void FormCreate();
@@ -82,11 +74,6 @@ public:
     std::array<ListRows, 4> listsSnapshot() const;
     void UpdateUI();
     void DoUpdateUI();
-
-    // Files (UMainFiles.cpp, UMainImport.cpp)
-    void mnuFileOpenClick();
-    void mnuFileSaveClick();
-    void mnuFileImportClick();
 
     // Transfer (UMainTransfer.cpp)
     void btnSendClick();
@@ -114,8 +101,7 @@ public:
     PlateCommands* Plates = nullptr;
     FindCommands* Find = nullptr;
     DeviceCommands* Devices = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
+    FileCommands* Files = nullptr;
 
     HttpClient& httpClient();                     // the one client and its cookies, made on first use
     ListEdits& edits() const { return *FEdits; }  // every change of a list, as an undoable step
@@ -128,7 +114,6 @@ protected:
 
 private:
     void createLayout();
-    void createFileDialogs();
     void connectHandlers();
     void connectLists();
     void placePanels();
@@ -145,8 +130,6 @@ private:
     // Without the lock (UMainStateLock.cpp): offers mnuFileTakeOver once its holder has ended.
     void watchLockHolder();
     void mnuFileTakeOverClick();
-    // The separator and quote of list files from now on (saved with the settings).
-    void setFileFormat(QChar delimiter, QChar quote);
     void createUndoAndSaving();
     void updateUndoActions();
     // After a large load, once the views are laid out: the memory it freed goes back.
@@ -161,7 +144,6 @@ private:
     QTimer* FLockWatch = nullptr;
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;
-    TFormImport* FormImport = nullptr;
     TFormAbout* FormAbout = nullptr;
     std::shared_ptr<HttpClient> IdHTTP1;
     int FLeftWidth = 350;

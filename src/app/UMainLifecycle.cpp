@@ -110,7 +110,7 @@ void TFormMain::FormDestroy()
     FDestroyed = true;
     if (FStateReadOnly)
         return;
-    // The separator and quote are in the options already (setFileFormat).
+    // The separator and quote are in the options already (FileCommands::setFileFormat).
     TOptions& options = FWorkspace->options();
     options.uppercase = PageControlEditPlate->chkUppercase->isChecked();
     options.uppercase2 = PageControlEditPlate->chkUppercase2->isChecked();
@@ -171,17 +171,4 @@ void TFormMain::showErrors(const QStringList& errors)
 {
     for (const QString& e : errors)
         prompts().error(this, e);
-}
-
-void TFormMain::setFileFormat(QChar delimiter, QChar quote)
-{
-    const bool changed = FWorkspace->options().delimiter != delimiter || FWorkspace->options().quoteChar != quote;
-    FWorkspace->options().delimiter = delimiter;
-    FWorkspace->options().quoteChar = quote;
-    if (FAutoSaver) {
-        // A new separator or quote rewrites the four lists in it, before the settings name it.
-        for (int file = 0; file <= kSettingsFile; ++file)
-            if (changed || file == kSettingsFile)
-                FAutoSaver->markChanged(file);
-    }
 }

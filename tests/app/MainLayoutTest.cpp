@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, TheDeviceSelectionShowsWithoutTheFocusAndTheStatusBarCoun
 TEST_F(MainWindowTest, TheOpenDialogOffersCsvFiles)
 {
     TFormMain& w = open();
-    const QStringList filters = w.OpenDialog1->nameFilters();
+    const QStringList filters = w.Files->OpenDialog1->nameFilters();
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_TRUE(filters.first().contains(QStringLiteral("*.csv")));
     EXPECT_TRUE(filters.first().contains(QStringLiteral("*.txt")));

@@ -318,21 +318,21 @@ TEST_F(MainWindowTest, SaveAsAndOpenUseTheChosenFile)
     list(0).append(QStringLiteral("CD34"), QStringLiteral("6"));
     w.UpdateUI();
     const QString path = home.path() + QStringLiteral("/out.txt");
-    w.saveFileHook = [&] { return path; };
+    w.Files->saveFileHook = [&] { return path; };
     w.Actions->mnuFileSave->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, QStringLiteral("information"));
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("File saved ") + path);
 
     w.PlateLists->PageControlPlateList->setCurrentIndex(2);
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     w.Actions->mnuFileOpen->trigger();
     ASSERT_EQ(list(2).count(), 2);
     EXPECT_EQ(list(2).cell(1, 1), QStringLiteral("CD34"));
     EXPECT_TRUE(w.Actions->mnuPlateClearList->isEnabled());
 
     // Cancelled dialogs do nothing.
-    w.openFileHook = [] { return QString(); };
+    w.Files->openFileHook = [] { return QString(); };
     w.Actions->mnuFileOpen->trigger();
     EXPECT_EQ(list(2).count(), 2);
     EXPECT_EQ(prompts.shown.size(), 1u);
