@@ -80,6 +80,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     Find = new FindCommands(*this);
     Devices = new DeviceCommands(*this);
     Files = new FileCommands(*this);
+    Transfers = new TransferCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -153,7 +154,6 @@ void TFormMain::connectHandlers()
     const std::pair<QAction*, void (TFormMain::*)()> handlers[]
         = {{a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
             {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
-            {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
             {a.mnuAbout, &TFormMain::mnuAboutClick}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
@@ -186,6 +186,8 @@ void TFormMain::connectHandlers()
             {a.mnuFileImport, &FileCommands::mnuFileImportClick}};
     for (const auto& [action, handler] : fileHandlers)
         connect(action, &QAction::triggered, Files, handler);
+    connect(a.mnuSend, &QAction::triggered, Transfers, &TransferCommands::btnSendClick);
+    connect(a.mnuReceive, &QAction::triggered, Transfers, &TransferCommands::btnReceiveClick);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
@@ -209,8 +211,8 @@ void TFormMain::connectHandlers()
     });
 
     // Buttons and editors
-    connect(PanelCenter->btnSend, &QPushButton::clicked, this, &TFormMain::btnSendClick);
-    connect(PanelCenter->btnReceive, &QPushButton::clicked, this, &TFormMain::btnReceiveClick);
+    connect(PanelCenter->btnSend, &QPushButton::clicked, Transfers, &TransferCommands::btnSendClick);
+    connect(PanelCenter->btnReceive, &QPushButton::clicked, Transfers, &TransferCommands::btnReceiveClick);
     connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, Plates, &PlateCommands::btnAddClick);
     connect(PageControlEditPlate, &PlateEditor::plateAddRequested, Plates, &PlateCommands::btnAdd2Click);
     connect(PanelRight, &DevicePanel::addRequested, Devices, &DeviceCommands::btnHostAddClick);

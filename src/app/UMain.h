@@ -15,6 +15,7 @@
 #include "app/PlateCommands.h"
 #include "app/PlateEditor.h"
 #include "app/PlateListPages.h"
+#include "app/TransferCommands.h"
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
 
@@ -25,7 +26,6 @@
 
 class AccessListModel;
 class AutoSaver;
-class HttpClient;
 class ListEdits;
 class ListFilterModel;
 class StateLock;
@@ -70,16 +70,12 @@ public:
     AccessListModel* GetActiveList() const;
     // The list the commands act on: the active list as of the last UpdateUI.
     AccessListModel* activeList() const { return FActiveList; }
-    // The four lists as they stand now (shared rows, no copy), for a transfer or a comparison.
-    std::array<ListRows, 4> listsSnapshot() const;
     void UpdateUI();
     void DoUpdateUI();
-
-    // Transfer (UMainTransfer.cpp)
-    void btnSendClick();
-    void btnReceiveClick();
-    bool SendToDevice(const THostInfo& host);
-    bool ReceiveFromDevice(const THostInfo& host);
+    // Every action enabled by the command state, and the status bar's send target.
+    void updateCommands();
+    // After a large load, once the views are laid out: the memory it freed goes back.
+    void releaseFreedMemorySoon();
 
     // Undo and saving as it happens (UMainUndo.cpp); the steps are ListEdits'.
     AutoSaver* autoSaver() const { return FAutoSaver; }  // nullptr unless ownsState()
@@ -102,8 +98,8 @@ public:
     FindCommands* Find = nullptr;
     DeviceCommands* Devices = nullptr;
     FileCommands* Files = nullptr;
+    TransferCommands* Transfers = nullptr;
 
-    HttpClient& httpClient();                     // the one client and its cookies, made on first use
     ListEdits& edits() const { return *FEdits; }  // every change of a list, as an undoable step
 
 protected:
@@ -122,9 +118,8 @@ private:
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
     bool pressDefaultButton(QObject* receiver);
     void showErrors(const QStringList& errors);
-    // What the commands' enabling reads, and every action enabled by it.
+    // What the commands' enabling reads.
     CommandState commandState() const;
-    void updateCommands();
     // Saving as it happens, from now on (UMainUndo.cpp); returns what the operator is told.
     QStringList startSaving();
     // Without the lock (UMainStateLock.cpp): offers mnuFileTakeOver once its holder has ended.
@@ -132,8 +127,6 @@ private:
     void mnuFileTakeOverClick();
     void createUndoAndSaving();
     void updateUndoActions();
-    // After a large load, once the views are laid out: the memory it freed goes back.
-    void releaseFreedMemorySoon();
 
     std::shared_ptr<TVersionInfo> FVersInfo;
     AccessListModel* FActiveList = nullptr;
@@ -145,7 +138,6 @@ private:
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;
     TFormAbout* FormAbout = nullptr;
-    std::shared_ptr<HttpClient> IdHTTP1;
     int FLeftWidth = 350;
     int FRightWidth = 450;
     bool FActivated = false;

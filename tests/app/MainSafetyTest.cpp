@@ -75,7 +75,7 @@ TEST_F(SafetyWindowTest, SendKeepsTheCamerasListsAndRestoreSendsThemBack)
     open();
     addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
     form->Plates->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
-    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    ASSERT_TRUE(form->Transfers->SendToDevice(device(cam)));
     EXPECT_EQ(cam.list("white.txt"), "NEW1\r\n");
 
     const QString state = form->workspace().stateFolder();
@@ -101,7 +101,7 @@ TEST_F(SafetyWindowTest, TheRestoreConfirmationCountsEachListInTheCopyAndOnTheCa
     open();
     addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
     form->Plates->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
-    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    ASSERT_TRUE(form->Transfers->SendToDevice(device(cam)));
     // The status bar tells the space the copies take.
     EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Camera copies: 1 copy of 1 camera, ")))
         << form->StatusBar1->currentMessage().toStdString();
@@ -124,7 +124,7 @@ TEST_F(SafetyWindowTest, ACopyThatIsNotRegularFilesIsRefusedWithoutWaitingOnIt)
     cam.setList("white.txt", "OLD1\r\n");
     open();
     addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
-    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    ASSERT_TRUE(form->Transfers->SendToDevice(device(cam)));
     const QString state = form->workspace().stateFolder();
     const QStringList copies = CameraCopies(state, device(cam).hostname);
     ASSERT_EQ(copies.size(), 1);

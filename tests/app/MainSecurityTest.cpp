@@ -58,7 +58,7 @@ TEST_F(SecurityWindowTest, AnUntrustedCameraIsAskedAboutAndTrustedOnlyOnYes)
     addHost(cameraHost());
 
     prompts.answer = false;
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     ASSERT_EQ(questions().size(), 1u);
     const QString question = questions()[0].text;
     EXPECT_TRUE(question.contains(QStringLiteral("Trust this camera's certificate?")));
@@ -71,13 +71,13 @@ TEST_F(SecurityWindowTest, AnUntrustedCameraIsAskedAboutAndTrustedOnlyOnYes)
 
     prompts.answer = true;
     prompts.shown.clear();
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     EXPECT_EQ(TrustedCertificate(w.workspace().options(), cameraHost()), fingerprint);
     EXPECT_TRUE(camera.requests().empty());
 
     // The next send is accepted by exactly that certificate.
     prompts.shown.clear();
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().kind, "information") << prompts.shown.back().text.toStdString();
     EXPECT_EQ(camera.list("white.txt"), "WH1\r\n");
@@ -99,7 +99,7 @@ TEST_F(SecurityWindowTest, APrivateAuthorityChosenInOptionsLetsItsCameraPass)
     w.Cameras->caFileHook = [&ca] { return ca; };
     w.Actions->mnuCaFile->trigger();
     EXPECT_EQ(w.workspace().options().caFile, ca);
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().kind, "information") << prompts.shown.back().text.toStdString();
     EXPECT_TRUE(questions().empty());

@@ -40,7 +40,7 @@ TEST_F(TransferWindowTest, SendMarksTheUnreachableDeviceAndSummarises)
     addHost(cameraHost());
     ASSERT_EQ(hosts().selectedCount(), 2);
 
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[0].kind, "error");
@@ -80,7 +80,7 @@ TEST_F(TransferWindowTest, SendGoesOnlyToTheSelectedRowsAndMarksThoseRows)
     hosts().setSelected(2, false);
     ASSERT_EQ(hosts().selectedRows(), (std::vector<int>{1, 3}));
 
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
 
     EXPECT_TRUE(first.requests().empty());
     EXPECT_TRUE(middle.requests().empty());
@@ -102,7 +102,7 @@ TEST_F(TransferWindowTest, SendToAllServedDevicesIsAnInformation)
 {
     open();
     addHost(cameraHost());
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, "information");
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("All lists successfully sent to :\r\r+ %1\r").arg(cameraHost()));
@@ -128,7 +128,7 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
         cfg.failDownload = c.failing;
         camera.setConfig(cfg);
         prompts.shown.clear();
-        w.btnReceiveClick();
+        w.Transfers->btnReceiveClick();
         ASSERT_GE(prompts.shown.size(), 1u);
         EXPECT_EQ(prompts.shown[0].text,
             QStringLiteral("Error: %1 - failed to get %2: the camera answered HTTP 500")
@@ -159,7 +159,7 @@ TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)
     camera.setConfig(cfg);
     camera.setList("wiegandlist.txt", "NEW$2\r\n");
     addHost(cameraHost());
-    w.btnReceiveClick();
+    w.Transfers->btnReceiveClick();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
         QStringLiteral("Error: %1 - KOVA software version incompatible, please update: the software is older than "
