@@ -145,7 +145,7 @@ void FileCommands::setFileFormat(QChar delimiter, QChar quote)
     const bool changed = options.delimiter != delimiter || options.quoteChar != quote;
     options.delimiter = delimiter;
     options.quoteChar = quote;
-    if (AutoSaver* saver = m_w.autoSaver()) {
+    if (AutoSaver* saver = m_w.Saving->autoSaver()) {
         // A new separator or quote rewrites the four lists in it, before the settings name it.
         for (int file = 0; file <= kSettingsFile; ++file)
             if (changed || file == kSettingsFile)

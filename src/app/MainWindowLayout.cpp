@@ -45,7 +45,7 @@ void TFormMain::createLayout()
     setTabOrder(PanelRight->HostList1, PlateLists->edtFind);
 
     Actions = new MainActions(this);
-    Menus = new MainMenus(this, *Actions, FStateReadOnly && !FWorkspace->refused());
+    Menus = new MainMenus(this, *Actions, !Saving->ownsState() && !FWorkspace->refused());
     placePanels();
 }
 

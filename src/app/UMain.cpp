@@ -9,7 +9,6 @@
 #include "app/WindowPlacement.h"
 #include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
-#include "storage/StateLock.h"
 #include "storage/UTools.h"
 
 #include <QAction>
@@ -54,16 +53,9 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
         FWorkspace->refuse();
         FStartErrors.append(problem + QStringLiteral("\nThis window starts empty and saves nothing when it closes."));
     }
-    // One copy at a time writes the state folder; a second one only shows what is there.
-    FStateLock = std::make_unique<StateLock>(folder);
-    if (FWorkspace->refused()) {
-        FStateReadOnly = true;
-    } else if (!FStateLock->tryLock()) {
-        FStateReadOnly = true;
-        FStartErrors.append(FStateLock->message()
-            + QStringLiteral("\nThis window will not save its lists and devices when it closes, unless it takes the "
-                             "state folder over (File menu) once that program has ended."));
-    }
+    Saving = new SavingCommands(*this);
+    if (const QString notice = Saving->lockState(folder, FWorkspace->refused()); !notice.isEmpty())
+        FStartErrors.append(notice);
 
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
@@ -152,9 +144,7 @@ void TFormMain::connectHandlers()
     // Each action to its handler.
     const MainActions& a = *Actions;
     const std::pair<QAction*, void (TFormMain::*)()> handlers[]
-        = {{a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
-            {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
-            {a.mnuAbout, &TFormMain::mnuAboutClick}};
+        = {{a.mnuExit, &TFormMain::mnuExitClick}, {a.mnuAbout, &TFormMain::mnuAboutClick}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     const std::pair<QAction*, void (CameraCommands::*)()> cameraHandlers[] = {
@@ -188,6 +178,11 @@ void TFormMain::connectHandlers()
         connect(action, &QAction::triggered, Files, handler);
     connect(a.mnuSend, &QAction::triggered, Transfers, &TransferCommands::btnSendClick);
     connect(a.mnuReceive, &QAction::triggered, Transfers, &TransferCommands::btnReceiveClick);
+    const std::pair<QAction*, void (SavingCommands::*)()> savingHandlers[]
+        = {{a.mnuFileTakeOver, &SavingCommands::mnuFileTakeOverClick}, {a.mnuUndo, &SavingCommands::mnuUndoClick},
+            {a.mnuRedo, &SavingCommands::mnuRedoClick}};
+    for (const auto& [action, handler] : savingHandlers)
+        connect(action, &QAction::triggered, Saving, handler);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);

@@ -15,6 +15,7 @@
 #include "app/PlateCommands.h"
 #include "app/PlateEditor.h"
 #include "app/PlateListPages.h"
+#include "app/SavingCommands.h"
 #include "app/TransferCommands.h"
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
@@ -25,15 +26,12 @@
 #include <memory>
 
 class AccessListModel;
-class AutoSaver;
 class ListEdits;
 class ListFilterModel;
-class StateLock;
 class TFormAbout;
 class TVersionInfo;
 class UserPrompts;
 class WindowWorkspace;
-class QTimer;
 class QTreeView;
 
 class TFormMain : public QMainWindow
@@ -50,8 +48,6 @@ public:
     void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
 
     WindowWorkspace& workspace() const { return *FWorkspace; }
-    // False when another program held the state folder at start-up: this window never writes it.
-    bool ownsState() const { return !FStateReadOnly; }
     AccessListModel& hostModel() const;
     // The view that shows a list, or nullptr; what it shows of an access list (the find filter).
     QTreeView* viewOf(const AccessListModel* list) const;
@@ -76,11 +72,8 @@ public:
     void updateCommands();
     // After a large load, once the views are laid out: the memory it freed goes back.
     void releaseFreedMemorySoon();
-
-    // Undo and saving as it happens (UMainUndo.cpp); the steps are ListEdits'.
-    AutoSaver* autoSaver() const { return FAutoSaver; }  // nullptr unless ownsState()
-    void mnuUndoClick();
-    void mnuRedoClick();
+    // Each in a message box.
+    void showErrors(const QStringList& errors);
 
     // The parts (objectName = member name, the plate lists' "PanelPlateLists").
     QWidget* PanelLeft = nullptr;
@@ -99,6 +92,7 @@ public:
     DeviceCommands* Devices = nullptr;
     FileCommands* Files = nullptr;
     TransferCommands* Transfers = nullptr;
+    SavingCommands* Saving = nullptr;
 
     ListEdits& edits() const { return *FEdits; }  // every change of a list, as an undoable step
 
@@ -117,24 +111,12 @@ private:
     void fitToScreen();
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
     bool pressDefaultButton(QObject* receiver);
-    void showErrors(const QStringList& errors);
     // What the commands' enabling reads.
     CommandState commandState() const;
-    // Saving as it happens, from now on (UMainUndo.cpp); returns what the operator is told.
-    QStringList startSaving();
-    // Without the lock (UMainStateLock.cpp): offers mnuFileTakeOver once its holder has ended.
-    void watchLockHolder();
-    void mnuFileTakeOverClick();
-    void createUndoAndSaving();
-    void updateUndoActions();
 
     std::shared_ptr<TVersionInfo> FVersInfo;
     AccessListModel* FActiveList = nullptr;
     std::unique_ptr<WindowWorkspace> FWorkspace;
-    std::unique_ptr<StateLock> FStateLock;
-    bool FStateReadOnly = false;
-    bool FHolderGone = false;
-    QTimer* FLockWatch = nullptr;
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;
     TFormAbout* FormAbout = nullptr;
@@ -145,6 +127,5 @@ private:
     bool FDestroyed = false;
     bool FInUpdateUI = false;
     ListEdits* FEdits = nullptr;
-    AutoSaver* FAutoSaver = nullptr;
     QStringList FStartErrors;  // shown once the window is set up
 };

@@ -43,7 +43,7 @@ CommandState TFormMain::commandState() const
     }
     s.canUndo = FEdits->stack()->canUndo();
     s.canRedo = FEdits->stack()->canRedo();
-    s.holderGone = FHolderGone;
+    s.holderGone = Saving->holderGone();
     return s;
 }
 

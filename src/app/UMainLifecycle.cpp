@@ -8,8 +8,6 @@
 #include "lists/AccessListModel.h"
 #include "lists/LocalClock.h"
 #include "process/HeapSetup.h"
-#include "storage/AutoSaver.h"
-#include "storage/StateLock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,7 +59,7 @@ void TFormMain::FormCreate()
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
     Devices->SelectAllHosts();
-    createUndoAndSaving();
+    FStartErrors.append(Saving->createUndoAndSaving());
     UpdateUI();
 
     Cameras->showLastAuditNotice();
@@ -108,23 +106,14 @@ void TFormMain::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
-    if (FStateReadOnly)
+    if (!Saving->ownsState())
         return;
     // The separator and quote are in the options already (FileCommands::setFileFormat).
     TOptions& options = FWorkspace->options();
     options.uppercase = PageControlEditPlate->chkUppercase->isChecked();
     options.uppercase2 = PageControlEditPlate->chkUppercase2->isChecked();
     options.always = PageControlEditPlate->chkAlways->isChecked();
-    // Every save is attempted; each failure is shown. Saving as it happens writes the five files
-    // it may write (files kept identical are not touched), after waiting for a running save.
-    if (FAutoSaver) {
-        for (int file = 0; file <= kSettingsFile; ++file)
-            FAutoSaver->markChanged(file);
-        showErrors(FAutoSaver->flush());
-    } else {
-        showErrors(FWorkspace->save());
-    }
-    FStateLock->unlock();
+    showErrors(Saving->saveAndUnlock());
 }
 
 void TFormMain::mnuExitClick()

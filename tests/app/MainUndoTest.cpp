@@ -44,10 +44,10 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheStepAndRestoreTheRows)
 TEST_F(MainWindowTest, ChangesAreSavedSoonAndTheStatusBarSaysSo)
 {
     TFormMain& w = open();
-    ASSERT_NE(w.autoSaver(), nullptr);
+    ASSERT_NE(w.Saving->autoSaver(), nullptr);
     ASSERT_NE(w.StatusBar1->lblSaveState, nullptr);
-    w.autoSaver()->setDelay(10);
-    QSignalSpy finished(w.autoSaver(), &AutoSaver::saveFinished);
+    w.Saving->autoSaver()->setDelay(10);
+    QSignalSpy finished(w.Saving->autoSaver(), &AutoSaver::saveFinished);
     w.Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(w.StatusBar1->lblSaveState->text().startsWith(QStringLiteral("All changes saved at ")))
