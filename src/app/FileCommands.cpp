@@ -78,7 +78,7 @@ void FileCommands::mnuFileOpenClick()
     const QString path = chooseOpenFile();
     if (path.isEmpty())
         return;
-    if (AccessListModel* list = m_w.activeList()) {
+    if (AccessListModel* list = m_w.GetActiveList()) {
         const TOptions& options = m_w.workspace().options();
         const FileResult r = m_w.edits().loadList(list, path, 1, options.delimiter, options.quoteChar,
             QStringLiteral("Open into %1").arg(m_w.edits().title(list)));
@@ -92,13 +92,13 @@ void FileCommands::mnuFileOpenClick()
 
 void FileCommands::mnuFileSaveClick()
 {
-    if (!m_w.activeList())
+    if (!m_w.GetActiveList())
         return;
     const QString path = chooseSaveFile();
     if (path.isEmpty())
         return;
     const TOptions& options = m_w.workspace().options();
-    const FileResult r = SaveListFile(*m_w.activeList(), path, options.delimiter, options.quoteChar);
+    const FileResult r = SaveListFile(*m_w.GetActiveList(), path, options.delimiter, options.quoteChar);
     if (r.ok)
         m_w.prompts().information(&m_w, QStringLiteral("File saved %1").arg(path));
     else
@@ -116,7 +116,7 @@ void FileCommands::mnuFileImportClick()
 
     // Every import starts at line 1; the line chosen last time is not kept.
     int firstLine = 1;
-    const AccessListModel* target = m_w.activeList();
+    const AccessListModel* target = m_w.GetActiveList();
     FormImport->SetSecondColumnHeading(target != nullptr && target == m_w.GetListByPage(0));
     QChar delimiter = m_w.workspace().options().delimiter;
     QChar quote = m_w.workspace().options().quoteChar;
@@ -128,7 +128,7 @@ void FileCommands::mnuFileImportClick()
     }
     // The accepted choices serve Open, Save as ... and the state files from now on.
     setFileFormat(delimiter, quote);
-    if (AccessListModel* list = m_w.activeList()) {
+    if (AccessListModel* list = m_w.GetActiveList()) {
         const FileResult r = m_w.edits().loadList(list, path, firstLine, delimiter, quote,
             QStringLiteral("Import into %1").arg(m_w.edits().title(list)), FormImport->BlanksSeparateFields());
         if (!r.ok)

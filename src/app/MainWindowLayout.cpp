@@ -25,8 +25,8 @@ void TFormMain::createLayout()
     PanelLeft = named(new QWidget(client), "PanelLeft");
     const part::DelegateFactory delegateFor = [](QTreeView* view) { return new ListRowDelegate(view); };
     PageControlEditPlate = new PlateEditor(PanelLeft);
-    PanelSeparatorL1 = named(new QWidget(PanelLeft), "PanelSeparatorL1");
-    PanelSeparatorL1->setFixedHeight(5);
+    auto* separator = named(new QWidget(PanelLeft), "PanelSeparatorL1");
+    separator->setFixedHeight(5);
     PlateLists = new PlateListPages(PanelLeft,
         {&FWorkspace->wiegandList(), &FWorkspace->whiteList(), &FWorkspace->blackList(), &FWorkspace->ignoreList()},
         delegateFor);
@@ -34,7 +34,7 @@ void TFormMain::createLayout()
     left->setContentsMargins(5, 5, 5, 5);
     left->setSpacing(0);
     left->addWidget(PageControlEditPlate);
-    left->addWidget(PanelSeparatorL1);
+    left->addWidget(separator);
     left->addWidget(PlateLists, 1);
 
     PanelCenter = new CenterPanel(client);

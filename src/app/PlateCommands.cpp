@@ -68,7 +68,7 @@ void PlateCommands::btnAddClick()
 
 void PlateCommands::btnAdd2Click()
 {
-    if (!m_w.activeList())
+    if (!m_w.GetActiveList())
         return;
     const PlateEditor& e = *m_w.PageControlEditPlate;
     const PeriodPanel& d = *e.PanelDateTime;
@@ -86,9 +86,9 @@ void PlateCommands::btnAdd2Click()
         ? QString()
         : EntryRules::BuildValidity(
             d.EditDate1->date(), d.EditDate2->date(), d.EditTime1->time(), d.EditTime2->time(), d.weekdays());
-    if (AddOrUpdatePlate(m_w.activeList(), plate, validity, true)) {
+    if (AddOrUpdatePlate(m_w.GetActiveList(), plate, validity, true)) {
         e.EditPlate2->clear();
-        m_w.Find->ReportHiddenAdd(m_w.activeList(), plate);
+        m_w.Find->ReportHiddenAdd(m_w.GetActiveList(), plate);
     }
     e.EditPlate2->setFocus();
     m_w.UpdateUI();
@@ -140,7 +140,7 @@ void PlateCommands::OnCurrentRow(AccessListModel* sender)
 
 void PlateCommands::mnuPlateDeleteSelectionClick()
 {
-    AccessListModel* list = m_w.activeList();
+    AccessListModel* list = m_w.GetActiveList();
     if (list && list->selectedCount() > 0) {
         // While the find filter is on, selected rows it hides stay.
         const ListFilterModel* filter = m_w.filterOf(list);
@@ -154,43 +154,43 @@ void PlateCommands::mnuPlateDeleteSelectionClick()
 
 void PlateCommands::mnuPlateDeleteDuplicatesClick()
 {
-    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Delete duplicates")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.GetActiveList(), QStringLiteral("Delete duplicates")))
         return;
-    DeleteDuplicates(m_w.activeList());
+    DeleteDuplicates(m_w.GetActiveList());
 }
 
 void PlateCommands::mnuPlateClearListClick()
 {
-    AccessListModel* list = m_w.activeList();
+    AccessListModel* list = m_w.GetActiveList();
     // With entries hidden by the find filter, the question says so instead.
     const ListFilterModel* filter = m_w.filterOf(list);
     const bool hidden = filter && filter->isFiltering() && filter->shownCount() < list->count();
     const bool yes = hidden ? m_w.Find->ConfirmHiddenEntries(list, QStringLiteral("Delete all"))
                             : m_w.prompts().confirm(&m_w, QStringLiteral("Clear list ?"));
-    if (yes && m_w.activeList())
-        m_w.edits().clearList(m_w.activeList());
+    if (yes && m_w.GetActiveList())
+        m_w.edits().clearList(m_w.GetActiveList());
     m_w.UpdateUI();
 }
 
 void PlateCommands::mnuSpaceRemoveClick()
 {
-    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Remove spaces")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.GetActiveList(), QStringLiteral("Remove spaces")))
         return;
-    RemoveSpaces(m_w.activeList());
+    RemoveSpaces(m_w.GetActiveList());
 }
 
 void PlateCommands::mnuPlateInsertSpacesClick()
 {
-    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("Insert spaces")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.GetActiveList(), QStringLiteral("Insert spaces")))
         return;
-    InsertSpaces(m_w.activeList());
+    InsertSpaces(m_w.GetActiveList());
 }
 
 void PlateCommands::mnuPlateUpperCaseClick()
 {
-    if (!m_w.Find->ConfirmHiddenEntries(m_w.activeList(), QStringLiteral("To upper case")))
+    if (!m_w.Find->ConfirmHiddenEntries(m_w.GetActiveList(), QStringLiteral("To upper case")))
         return;
-    if (AccessListModel* list = m_w.activeList())
+    if (AccessListModel* list = m_w.GetActiveList())
         m_w.edits().upperCase(list);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The main window, composed of parts that own their controls (PlateEditor, PlateListPages,
-// CenterPanel, DevicePanel, MainStatusBar) and of every command as one action (MainActions) placed
-// in the menus (MainMenus). It wires them to the lists, which the workspace owns, and to the units.
+// CenterPanel, DevicePanel, MainStatusBar), every command as one action (MainActions) in the menus
+// (MainMenus), and the command classes that hold the handlers (Plates, Find, Devices, Files, ...).
+// It wires them to the lists, which the workspace owns; the lifecycle and command state stay here.
 
 #include "app/CameraCommands.h"
 #include "app/DeviceCommands.h"
@@ -64,8 +65,6 @@ public:
     // Command state and routing (UMainCommands.cpp)
     AccessListModel* GetListByPage(int page) const;
     AccessListModel* GetActiveList() const;
-    // The list the commands act on: the active list as of the last UpdateUI.
-    AccessListModel* activeList() const { return FActiveList; }
     void UpdateUI();
     void DoUpdateUI();
     // Every action enabled by the command state, and the status bar's send target.
@@ -78,7 +77,6 @@ public:
     // The parts (objectName = member name, the plate lists' "PanelPlateLists").
     QWidget* PanelLeft = nullptr;
     PlateEditor* PageControlEditPlate = nullptr;
-    QWidget* PanelSeparatorL1 = nullptr;
     PlateListPages* PlateLists = nullptr;
     CenterPanel* PanelCenter = nullptr;
     DevicePanel* PanelRight = nullptr;
@@ -115,7 +113,6 @@ private:
     CommandState commandState() const;
 
     std::shared_ptr<TVersionInfo> FVersInfo;
-    AccessListModel* FActiveList = nullptr;
     std::unique_ptr<WindowWorkspace> FWorkspace;
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;

@@ -61,7 +61,6 @@ void TFormMain::UpdateUI()
         return;
     FInUpdateUI = true;
 
-    FActiveList = GetActiveList();
     // A device list with devices never stays without a selection. An empty one has nothing to
     // select, and the device editor keeps what is being typed for the first device.
     AccessListModel& hosts = FWorkspace->hosts();

@@ -27,8 +27,6 @@ void TFormMain::FormCreate()
     const QString version = FVersInfo ? FVersInfo->ProductVersion() : QString();
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" v") + version);
 
-    FActiveList = nullptr;
-
     for (int page = 0; page < 4; ++page)
         FWorkspace->listByPage(page)->setSortState(0, true);
     FWorkspace->hosts().setSortState(-1, true);
