@@ -53,7 +53,7 @@ void CameraCommands::showCameraCopyUsage()
 
 std::vector<DevicePreview> CameraCommands::previewSend(const std::vector<THostInfo>& devices, bool keepChanges)
 {
-    const DeviceListSnapshot lists = m_w.listsSnapshot();
+    const DeviceListSnapshot lists = m_w.Transfers->listsSnapshot();
     const DeviceLines pc = SnapshotLines(lists);
 
     std::vector<DevicePreview> previews;
@@ -92,7 +92,7 @@ void CameraCommands::mnuPreviewSendClick()
 bool CameraCommands::restoreCamera(const THostInfo& host, const QString& copy)
 {
     const QString state = m_w.workspace().stateFolder();
-    HttpClient& http = m_w.httpClient();
+    HttpClient& http = m_w.Transfers->httpClient();
     // The copy is read and checked, and the camera's lists counted, on the worker thread: a copy's
     // file may be large or slow, and the window stays responsive.
     DeviceFiles files;

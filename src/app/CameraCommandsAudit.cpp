@@ -36,7 +36,7 @@ void CameraCommands::showLastAuditNotice()
 std::vector<CameraAuditResult> CameraCommands::compareWithCameras(
     const std::vector<THostInfo>& devices, const QDateTime& auditTime)
 {
-    const DeviceListSnapshot lists = m_w.listsSnapshot();
+    const DeviceListSnapshot lists = m_w.Transfers->listsSnapshot();
     const TransferLog log(m_w.workspace().stateFolder());
 
     std::vector<CameraAuditResult> results;
@@ -101,7 +101,7 @@ void CameraCommands::mnuCompareCamerasClick()
         differing.push_back(rows[static_cast<size_t>(i)]);
     hosts.setSelection(differing);
     m_w.UpdateUI();
-    m_w.btnSendClick();
+    m_w.Transfers->btnSendClick();
 
     // The audit's record follows: a camera the send reached (its send line after the audit says
     // so) is in step now; one that failed or was not tried still differs.

@@ -16,14 +16,14 @@
 void CameraCommands::mnuPasswordKeyringClick(bool on)
 {
     QString why;
-    if (!m_w.ownsState())
+    if (!m_w.Saving->ownsState())
         why = QStringLiteral("This window saves nothing, so the passwords stay where they are.");
     else
         why = m_w.workspace().setPasswordKeyring(on);
     // The mark follows what holds the passwords now, whether or not the switch went through.
     m_w.Actions->mnuPasswordKeyring->setChecked(m_w.workspace().options().passwordKeyring);
-    if (m_w.autoSaver() && m_w.ownsState())
-        m_w.autoSaver()->markChanged(kSettingsFile);
+    if (m_w.Saving->autoSaver() && m_w.Saving->ownsState())
+        m_w.Saving->autoSaver()->markChanged(kSettingsFile);
     if (!why.isEmpty())
         m_w.prompts().error(&m_w, why);
 }
@@ -48,8 +48,8 @@ void CameraCommands::mnuCaFileClick()
 void CameraCommands::setCaFile(const QString& path)
 {
     m_w.workspace().options().caFile = path;
-    if (m_w.autoSaver())
-        m_w.autoSaver()->markChanged(kSettingsFile);
+    if (m_w.Saving->autoSaver())
+        m_w.Saving->autoSaver()->markChanged(kSettingsFile);
 }
 
 bool CameraCommands::offerTrust(const QString& host, const DeviceFailure& failure)
@@ -72,7 +72,7 @@ bool CameraCommands::offerTrust(const QString& host, const DeviceFailure& failur
     if (row < 0)
         return false;
     SetTrustedCertificate(m_w.workspace().options(), m_w.hostModel().cell(row, 0), cert.sha256);
-    if (m_w.autoSaver())
-        m_w.autoSaver()->markChanged(kSettingsFile);
+    if (m_w.Saving->autoSaver())
+        m_w.Saving->autoSaver()->markChanged(kSettingsFile);
     return true;
 }

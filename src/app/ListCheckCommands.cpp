@@ -84,7 +84,7 @@ void ListCheckCommands::SelectFinding(const ListChecker::Finding& finding)
         }
     }
     list->setSelection(finding.rows);
-    m_w.OnSelectPlate(list, finding.rows.back(), true);
+    m_w.Plates->OnSelectPlate(list, finding.rows.back(), true);
     if (QTreeView* view = m_w.viewOf(list))
         view->scrollTo(view->model()->index(filter ? filter->shownRow(finding.rows.front()) : finding.rows.front(), 0),
             QAbstractItemView::PositionAtCenter);
@@ -100,7 +100,7 @@ void ListCheckCommands::mnuPlateDeleteEndedClick()
         m_w.prompts().information(&m_w, QStringLiteral("The Wiegand match list has no validity periods."));
         return;
     }
-    if (!m_w.ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
+    if (!m_w.Find->ConfirmHiddenEntries(list, QStringLiteral("Delete ended periods")))
         return;
     std::vector<int> ended = list->endedPeriodRows(LocalNow().date());
     const int removed = static_cast<int>(ended.size());

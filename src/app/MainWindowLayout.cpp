@@ -4,7 +4,6 @@
 #include "app/ListRowDelegate.h"
 #include "app/WindowWorkspace.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -13,35 +12,7 @@ namespace {
 
 using part::named;
 
-QFileDialog* makeFileDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode)
-{
-    auto* dialog = named(new QFileDialog(parent), name);
-    dialog->setAcceptMode(mode);
-    if (mode == QFileDialog::AcceptOpen) {
-        // Open and Import: a spreadsheet's export is a .csv file.
-        dialog->setNameFilters(
-            {QStringLiteral("Text and CSV files (*.txt *.csv)"), QStringLiteral("Text files (*.txt)"),
-                QStringLiteral("CSV files (*.csv)"), QStringLiteral("All files (*)")});
-    } else {
-        dialog->setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*.*)")});
-    }
-    dialog->setDefaultSuffix(QStringLiteral("txt"));
-    dialog->setOption(QFileDialog::ReadOnly, false);
-    dialog->setSizeGripEnabled(true);
-    if (mode == QFileDialog::AcceptOpen)
-        dialog->setFileMode(QFileDialog::ExistingFile);
-    else
-        dialog->setFileMode(QFileDialog::AnyFile);
-    return dialog;
-}
-
 }  // namespace
-
-void TFormMain::createFileDialogs()
-{
-    OpenDialog1 = makeFileDialog(this, "OpenDialog1", QFileDialog::AcceptOpen);
-    SaveDialog1 = makeFileDialog(this, "SaveDialog1", QFileDialog::AcceptSave);
-}
 
 void TFormMain::createLayout()
 {
@@ -52,10 +23,10 @@ void TFormMain::createLayout()
     // Made in this order, so Tab walks the controls in it: the plate editor, the lists, the centre
     // buttons, the device panel; the find box comes last.
     PanelLeft = named(new QWidget(client), "PanelLeft");
-    const part::DelegateFactory delegateFor = [this](QTreeView* view) { return new ListRowDelegate(this, view); };
+    const part::DelegateFactory delegateFor = [](QTreeView* view) { return new ListRowDelegate(view); };
     PageControlEditPlate = new PlateEditor(PanelLeft);
-    PanelSeparatorL1 = named(new QWidget(PanelLeft), "PanelSeparatorL1");
-    PanelSeparatorL1->setFixedHeight(5);
+    auto* separator = named(new QWidget(PanelLeft), "PanelSeparatorL1");
+    separator->setFixedHeight(5);
     PlateLists = new PlateListPages(PanelLeft,
         {&FWorkspace->wiegandList(), &FWorkspace->whiteList(), &FWorkspace->blackList(), &FWorkspace->ignoreList()},
         delegateFor);
@@ -63,17 +34,18 @@ void TFormMain::createLayout()
     left->setContentsMargins(5, 5, 5, 5);
     left->setSpacing(0);
     left->addWidget(PageControlEditPlate);
-    left->addWidget(PanelSeparatorL1);
+    left->addWidget(separator);
     left->addWidget(PlateLists, 1);
 
     PanelCenter = new CenterPanel(client);
-    PanelRight = new DevicePanel(client, &FWorkspace->hosts(), delegateFor);
+    PanelRight = new DevicePanel(client, &FWorkspace->hosts(),
+        [hosts = &FWorkspace->hosts()](QTreeView* view) { return new ListRowDelegate(view, hosts); });
     StatusBar1 = new MainStatusBar(this);
     setStatusBar(StatusBar1);
     setTabOrder(PanelRight->HostList1, PlateLists->edtFind);
 
     Actions = new MainActions(this);
-    Menus = new MainMenus(this, *Actions, FStateReadOnly && !FWorkspace->refused());
+    Menus = new MainMenus(this, *Actions, !Saving->ownsState() && !FWorkspace->refused());
     placePanels();
 }
 

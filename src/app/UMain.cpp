@@ -9,7 +9,6 @@
 #include "app/WindowPlacement.h"
 #include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
-#include "storage/StateLock.h"
 #include "storage/UTools.h"
 
 #include <QAction>
@@ -54,16 +53,9 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
         FWorkspace->refuse();
         FStartErrors.append(problem + QStringLiteral("\nThis window starts empty and saves nothing when it closes."));
     }
-    // One copy at a time writes the state folder; a second one only shows what is there.
-    FStateLock = std::make_unique<StateLock>(folder);
-    if (FWorkspace->refused()) {
-        FStateReadOnly = true;
-    } else if (!FStateLock->tryLock()) {
-        FStateReadOnly = true;
-        FStartErrors.append(FStateLock->message()
-            + QStringLiteral("\nThis window will not save its lists and devices when it closes, unless it takes the "
-                             "state folder over (File menu) once that program has ended."));
-    }
+    Saving = new SavingCommands(*this);
+    if (const QString notice = Saving->lockState(folder, FWorkspace->refused()); !notice.isEmpty())
+        FStartErrors.append(notice);
 
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Tahoma"),
@@ -76,6 +68,11 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     createLayout();
     Cameras = new CameraCommands(*this);
     ListChecks = new ListCheckCommands(*this);
+    Plates = new PlateCommands(*this);
+    Find = new FindCommands(*this);
+    Devices = new DeviceCommands(*this);
+    Files = new FileCommands(*this);
+    Transfers = new TransferCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -85,7 +82,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     FormCreate();
     // The file dialogs start reading the folder and the file types on a thread of their own: made
     // after the lists are loaded, that work does not compete with reading a large list.
-    createFileDialogs();
+    Files->createFileDialogs();
 }
 
 TFormMain::~TFormMain()
@@ -147,23 +144,7 @@ void TFormMain::connectHandlers()
     // Each action to its handler.
     const MainActions& a = *Actions;
     const std::pair<QAction*, void (TFormMain::*)()> handlers[]
-        = {{a.mnuFileNew, &TFormMain::mnuPlateClearListClick}, {a.mnuFileOpen, &TFormMain::mnuFileOpenClick},
-            {a.mnuFileSave, &TFormMain::mnuFileSaveClick}, {a.mnuFileImport, &TFormMain::mnuFileImportClick},
-            {a.mnuFileTakeOver, &TFormMain::mnuFileTakeOverClick}, {a.mnuExit, &TFormMain::mnuExitClick},
-            {a.mnuUndo, &TFormMain::mnuUndoClick}, {a.mnuRedo, &TFormMain::mnuRedoClick},
-            {a.mnuSend, &TFormMain::btnSendClick}, {a.mnuReceive, &TFormMain::btnReceiveClick},
-            {a.mnuPlateDeleteSelection, &TFormMain::mnuPlateDeleteSelectionClick},
-            {a.mnuPlateDeleteDuplicates, &TFormMain::mnuPlateDeleteDuplicatesClick},
-            {a.mnuPlateClearList, &TFormMain::mnuPlateClearListClick},
-            {a.mnuPlateRemoveSpaces, &TFormMain::mnuSpaceRemoveClick},
-            {a.mnuPlateInsertSpaces, &TFormMain::mnuPlateInsertSpacesClick},
-            {a.mnuPlateUppercase, &TFormMain::mnuPlateUpperCaseClick},
-            {a.mnuPlateSelectAll, &TFormMain::mnuPlateSelectAllClick},
-            {a.mnuHostBrowse, &TFormMain::mnuHostBrowseClick}, {a.Selectall1, &TFormMain::mnuHostSelectAllClick},
-            {a.mnuHostSelectFailed, &TFormMain::mnuHostSelectFailedClick},
-            {a.mnuHostDeleteSelection, &TFormMain::mnuHostDeleteSelectionClick},
-            {a.mnuHostClear, &TFormMain::mnuHostClearClick}, {a.mnuTransferLog, &TFormMain::mnuTransferLogClick},
-            {a.mnuAbout, &TFormMain::mnuAboutClick}};
+        = {{a.mnuExit, &TFormMain::mnuExitClick}, {a.mnuAbout, &TFormMain::mnuAboutClick}};
     for (const auto& [action, handler] : handlers)
         connect(action, &QAction::triggered, this, handler);
     const std::pair<QAction*, void (CameraCommands::*)()> cameraHandlers[] = {
@@ -172,6 +153,36 @@ void TFormMain::connectHandlers()
         {a.mnuRestoreCamera, &CameraCommands::mnuRestoreCameraClick}, {a.mnuCaFile, &CameraCommands::mnuCaFileClick}};
     for (const auto& [action, handler] : cameraHandlers)
         connect(action, &QAction::triggered, Cameras, handler);
+    const std::pair<QAction*, void (PlateCommands::*)()> plateHandlers[]
+        = {{a.mnuFileNew, &PlateCommands::mnuPlateClearListClick},
+            {a.mnuPlateDeleteSelection, &PlateCommands::mnuPlateDeleteSelectionClick},
+            {a.mnuPlateDeleteDuplicates, &PlateCommands::mnuPlateDeleteDuplicatesClick},
+            {a.mnuPlateClearList, &PlateCommands::mnuPlateClearListClick},
+            {a.mnuPlateRemoveSpaces, &PlateCommands::mnuSpaceRemoveClick},
+            {a.mnuPlateInsertSpaces, &PlateCommands::mnuPlateInsertSpacesClick},
+            {a.mnuPlateUppercase, &PlateCommands::mnuPlateUpperCaseClick}};
+    for (const auto& [action, handler] : plateHandlers)
+        connect(action, &QAction::triggered, Plates, handler);
+    connect(a.mnuPlateSelectAll, &QAction::triggered, Find, &FindCommands::mnuPlateSelectAllClick);
+    const std::pair<QAction*, void (DeviceCommands::*)()> deviceHandlers[] = {
+        {a.mnuHostBrowse, &DeviceCommands::mnuHostBrowseClick}, {a.Selectall1, &DeviceCommands::mnuHostSelectAllClick},
+        {a.mnuHostSelectFailed, &DeviceCommands::mnuHostSelectFailedClick},
+        {a.mnuHostDeleteSelection, &DeviceCommands::mnuHostDeleteSelectionClick},
+        {a.mnuHostClear, &DeviceCommands::mnuHostClearClick}, {a.mnuTransferLog, &DeviceCommands::mnuTransferLogClick}};
+    for (const auto& [action, handler] : deviceHandlers)
+        connect(action, &QAction::triggered, Devices, handler);
+    const std::pair<QAction*, void (FileCommands::*)()> fileHandlers[]
+        = {{a.mnuFileOpen, &FileCommands::mnuFileOpenClick}, {a.mnuFileSave, &FileCommands::mnuFileSaveClick},
+            {a.mnuFileImport, &FileCommands::mnuFileImportClick}};
+    for (const auto& [action, handler] : fileHandlers)
+        connect(action, &QAction::triggered, Files, handler);
+    connect(a.mnuSend, &QAction::triggered, Transfers, &TransferCommands::btnSendClick);
+    connect(a.mnuReceive, &QAction::triggered, Transfers, &TransferCommands::btnReceiveClick);
+    const std::pair<QAction*, void (SavingCommands::*)()> savingHandlers[]
+        = {{a.mnuFileTakeOver, &SavingCommands::mnuFileTakeOverClick}, {a.mnuUndo, &SavingCommands::mnuUndoClick},
+            {a.mnuRedo, &SavingCommands::mnuRedoClick}};
+    for (const auto& [action, handler] : savingHandlers)
+        connect(action, &QAction::triggered, Saving, handler);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
@@ -195,17 +206,17 @@ void TFormMain::connectHandlers()
     });
 
     // Buttons and editors
-    connect(PanelCenter->btnSend, &QPushButton::clicked, this, &TFormMain::btnSendClick);
-    connect(PanelCenter->btnReceive, &QPushButton::clicked, this, &TFormMain::btnReceiveClick);
-    connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, this, &TFormMain::btnAddClick);
-    connect(PageControlEditPlate, &PlateEditor::plateAddRequested, this, &TFormMain::btnAdd2Click);
-    connect(PanelRight, &DevicePanel::addRequested, this, &TFormMain::btnHostAddClick);
+    connect(PanelCenter->btnSend, &QPushButton::clicked, Transfers, &TransferCommands::btnSendClick);
+    connect(PanelCenter->btnReceive, &QPushButton::clicked, Transfers, &TransferCommands::btnReceiveClick);
+    connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, Plates, &PlateCommands::btnAddClick);
+    connect(PageControlEditPlate, &PlateEditor::plateAddRequested, Plates, &PlateCommands::btnAdd2Click);
+    connect(PanelRight, &DevicePanel::addRequested, Devices, &DeviceCommands::btnHostAddClick);
     // Programmatic changes count as clicks too, so the period panel follows at once.
     connect(PageControlEditPlate->chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);
     connect(PageControlEditPlate, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
     connect(PlateLists->PageControlPlateList, &QTabWidget::currentChanged, this, &TFormMain::DoUpdateUI);
-    connect(PlateLists, &PlateListPages::findChanged, this, &TFormMain::edtFindChange);
-    connect(PlateLists, &PlateListPages::countsChanged, this, &TFormMain::showCounts);
+    connect(PlateLists, &PlateListPages::findChanged, Find, &FindCommands::edtFindChange);
+    connect(PlateLists, &PlateListPages::countsChanged, Find, &FindCommands::showCounts);
 
     // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
     qApp->installEventFilter(this);
@@ -220,27 +231,27 @@ void TFormMain::connectLists()
         auto* view = static_cast<ListView*>(PlateLists->view(page));
         // Clicks on plate rows fill the editor from the last row whose state changed.
         connect(PlateLists->binder(page), &ListViewBinder::rangeSelectionChanged, this,
-            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
+            [this, model](int row, bool selected) { Plates->OnSelectPlate(model, row, selected); });
         connect(model, &AccessListModel::rowSelectionChanged, this,
-            [this, model](int row, bool selected) { OnSelectPlate(model, row, selected); });
-        connect(view, &ListView::exited, this, [this, model] { OnListExit(model); });
-        connect(view, &ListView::keyReleased, this, [this, model](int key) { OnKeyUp(model, key); });
-        connect(view, &ListView::currentRowChosen, this, [this, model] { OnCurrentRow(model); });
+            [this, model](int row, bool selected) { Plates->OnSelectPlate(model, row, selected); });
+        connect(view, &ListView::exited, this, [this, model] { Plates->OnListExit(model); });
+        connect(view, &ListView::keyReleased, this, [this, model](int key) { Plates->OnKeyUp(model, key); });
+        connect(view, &ListView::currentRowChosen, this, [this, model] { Plates->OnCurrentRow(model); });
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { Menus->PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
         connect(view->header(), &QHeaderView::sectionClicked, this,
-            [this, model](int column) { DoColumnClick(model, column); });
+            [this, model](int column) { Plates->DoColumnClick(model, column); });
     }
     AccessListModel* hosts = &FWorkspace->hosts();
     auto* hostView = static_cast<ListView*>(PanelRight->HostList1);
     connect(PanelRight->binder(), &ListViewBinder::rangeSelectionChanged, this,
-        [this, hosts](int row, bool selected) { OnSelectPlate(hosts, row, selected); });
-    connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::OnSelectHost);
+        [this, hosts](int row, bool selected) { Plates->OnSelectPlate(hosts, row, selected); });
+    connect(hosts, &AccessListModel::rowSelectionChanged, Devices, &DeviceCommands::OnSelectHost);
     connect(hostView, &ListView::mouseReleased, this, &TFormMain::DoUpdateUI);
     connect(hostView, &ListView::mouseDoubleClicked, this, &TFormMain::DoUpdateUI);
-    connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { OnKeyUp(hosts, key); });
-    connect(hostView, &ListView::currentRowChosen, this, [this, hosts] { OnCurrentRow(hosts); });
+    connect(hostView, &ListView::keyReleased, this, [this, hosts](int key) { Plates->OnKeyUp(hosts, key); });
+    connect(hostView, &ListView::currentRowChosen, this, [this, hosts] { Plates->OnCurrentRow(hosts); });
     // The status bar tells how many devices a send goes to, and the device commands follow,
     // whatever changed the devices or their selection.
     connect(hosts, &AccessListModel::rowSelectionChanged, this, &TFormMain::updateCommands);
@@ -250,14 +261,14 @@ void TFormMain::connectLists()
     connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::updateCommands);
     connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::updateCommands);
     // The device list's caption counts its devices.
-    connect(hosts, &QAbstractItemModel::modelReset, this, &TFormMain::UpdateListCaptions);
-    connect(hosts, &QAbstractItemModel::rowsInserted, this, &TFormMain::UpdateListCaptions);
-    connect(hosts, &QAbstractItemModel::rowsRemoved, this, &TFormMain::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::modelReset, Find, &FindCommands::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::rowsInserted, Find, &FindCommands::UpdateListCaptions);
+    connect(hosts, &QAbstractItemModel::rowsRemoved, Find, &FindCommands::UpdateListCaptions);
     hostView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hostView, &QWidget::customContextMenuRequested, this,
         [this, hostView](const QPoint& pos) { Menus->PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
     connect(hostView->header(), &QHeaderView::sectionClicked, this,
-        [this, hosts](int column) { DoColumnClick(hosts, column); });
+        [this, hosts](int column) { Plates->DoColumnClick(hosts, column); });
     updateCommands();
-    UpdateListCaptions();
+    Find->UpdateListCaptions();
 }

@@ -1,16 +1,23 @@
 #pragma once
 // The main window, composed of parts that own their controls (PlateEditor, PlateListPages,
-// CenterPanel, DevicePanel, MainStatusBar) and of every command as one action (MainActions) placed
-// in the menus (MainMenus). It wires them to the lists, which the workspace owns, and to the units.
+// CenterPanel, DevicePanel, MainStatusBar), every command as one action (MainActions) in the menus
+// (MainMenus), and the command classes that hold the handlers (Plates, Find, Devices, Files, ...).
+// It wires them to the lists, which the workspace owns; the lifecycle and command state stay here.
 
 #include "app/CameraCommands.h"
+#include "app/DeviceCommands.h"
 #include "app/DevicePanel.h"
+#include "app/FileCommands.h"
+#include "app/FindCommands.h"
 #include "app/ListCheckCommands.h"
 #include "app/MainActions.h"
 #include "app/MainMenus.h"
 #include "app/MainStatusBar.h"
+#include "app/PlateCommands.h"
 #include "app/PlateEditor.h"
 #include "app/PlateListPages.h"
+#include "app/SavingCommands.h"
+#include "app/TransferCommands.h"
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
 
@@ -20,23 +27,13 @@
 #include <memory>
 
 class AccessListModel;
-class AutoSaver;
-class HttpClient;
 class ListEdits;
 class ListFilterModel;
-class StateLock;
 class TFormAbout;
-class TFormImport;
 class TVersionInfo;
 class UserPrompts;
 class WindowWorkspace;
-class QFileDialog;
-class QModelIndex;
-class QPainter;
-class QStyleOptionViewItem;
-class QTimer;
 class QTreeView;
-class QUrl;
 
 class TFormMain : public QMainWindow
 {
@@ -49,23 +46,13 @@ public:
     void setPrompts(UserPrompts* prompts);
     UserPrompts& prompts() const;
     // Made after the window (program entry) and handed in; not owned.
-    void setImportDialog(TFormImport* dialog) { FormImport = dialog; }
     void setAboutDialog(TFormAbout* dialog) { FormAbout = dialog; }
 
     WindowWorkspace& workspace() const { return *FWorkspace; }
-    // False when another program held the state folder at start-up: this window never writes it.
-    bool ownsState() const { return !FStateReadOnly; }
     AccessListModel& hostModel() const;
     // The view that shows a list, or nullptr; what it shows of an access list (the find filter).
     QTreeView* viewOf(const AccessListModel* list) const;
     ListFilterModel* filterOf(const AccessListModel* list) const;
-
-    // For tests: the file names for Open, Save as ... and Import (empty: cancelled), the browser.
-    virtual QString chooseOpenFile();
-    virtual QString chooseSaveFile();
-    std::function<QString()> openFileHook;
-    std::function<QString()> saveFileHook;
-    std::function<void(const QUrl&)> openUrlHook;
 
     // Lifecycle (UMainLifecycle.cpp)
     void FormCreate();
@@ -78,75 +65,18 @@ public:
     // Command state and routing (UMainCommands.cpp)
     AccessListModel* GetListByPage(int page) const;
     AccessListModel* GetActiveList() const;
-    // The four lists as they stand now (shared rows, no copy), for a transfer or a comparison.
-    std::array<ListRows, 4> listsSnapshot() const;
     void UpdateUI();
     void DoUpdateUI();
-    void OnListExit(AccessListModel* sender);
-    void OnKeyUp(AccessListModel* sender, int key);
-
-    // Access lists and the plate editor (UMainPlates.cpp)
-    bool AddOrUpdateWiegand(const QString& plate, const QString& number, bool update);
-    bool AddOrUpdatePlate(AccessListModel* list, const QString& plate, const QString& validity, bool update);
-    void btnAddClick();
-    void btnAdd2Click();
-    void OnSelectPlate(AccessListModel* sender, int row, bool selected);
-    void mnuPlateDeleteSelectionClick();
-    void mnuPlateDeleteDuplicatesClick();
-    void mnuPlateClearListClick();
-    void mnuSpaceRemoveClick();
-    void mnuPlateInsertSpacesClick();
-    void mnuPlateUpperCaseClick();
-    void DeleteDuplicates(AccessListModel* list);
-    void RemoveSpaces(AccessListModel* list);
-    void InsertSpaces(AccessListModel* list);
-    void DoColumnClick(AccessListModel* sender, int column);
-    void OnDrawItem(
-        QTreeView* sender, QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-
-    // Find box, counts, "Select all" (UMainFind.cpp)
-    void edtFindChange();
-    void UpdateListCaptions();
-    // Asks before a whole-list command acts on entries the find filter hides; true to go on.
-    bool ConfirmHiddenEntries(AccessListModel* list, const QString& command);
-    // Tells in the status bar when the entry just added or updated is hidden by the find filter.
-    void ReportHiddenAdd(AccessListModel* list, const QString& plate);
-    void mnuPlateSelectAllClick();
-
-    // Devices (UMainHosts.cpp, UMainFleet.cpp)
-    bool AddOrUpdateHost(THostInfo info);
-    void SelectAllHosts();
-    void ResetHostMarks(AccessListModel& list);
-    void btnHostAddClick();
-    void mnuHostSelectAllClick();
-    void mnuHostDeleteSelectionClick();
-    void mnuHostClearClick();
-    void mnuHostBrowseClick();
-    void OnSelectHost(int row, bool selected);
-    // Selects exactly the devices the last send marked as failed, so ">>>" retries only them.
-    void mnuHostSelectFailedClick();
-    void mnuTransferLogClick();  // Help > "Transfer log"
-
-    // Files (UMainFiles.cpp, UMainImport.cpp)
-    void mnuFileOpenClick();
-    void mnuFileSaveClick();
-    void mnuFileImportClick();
-
-    // Transfer (UMainTransfer.cpp)
-    void btnSendClick();
-    void btnReceiveClick();
-    bool SendToDevice(const THostInfo& host);
-    bool ReceiveFromDevice(const THostInfo& host);
-
-    // Undo and saving as it happens (UMainUndo.cpp); the steps are ListEdits'.
-    AutoSaver* autoSaver() const { return FAutoSaver; }  // nullptr unless ownsState()
-    void mnuUndoClick();
-    void mnuRedoClick();
+    // Every action enabled by the command state, and the status bar's send target.
+    void updateCommands();
+    // After a large load, once the views are laid out: the memory it freed goes back.
+    void releaseFreedMemorySoon();
+    // Each in a message box.
+    void showErrors(const QStringList& errors);
 
     // The parts (objectName = member name, the plate lists' "PanelPlateLists").
     QWidget* PanelLeft = nullptr;
     PlateEditor* PageControlEditPlate = nullptr;
-    QWidget* PanelSeparatorL1 = nullptr;
     PlateListPages* PlateLists = nullptr;
     CenterPanel* PanelCenter = nullptr;
     DevicePanel* PanelRight = nullptr;
@@ -155,10 +85,13 @@ public:
     MainMenus* Menus = nullptr;
     CameraCommands* Cameras = nullptr;
     ListCheckCommands* ListChecks = nullptr;
-    QFileDialog* OpenDialog1 = nullptr;
-    QFileDialog* SaveDialog1 = nullptr;
+    PlateCommands* Plates = nullptr;
+    FindCommands* Find = nullptr;
+    DeviceCommands* Devices = nullptr;
+    FileCommands* Files = nullptr;
+    TransferCommands* Transfers = nullptr;
+    SavingCommands* Saving = nullptr;
 
-    HttpClient& httpClient();                     // the one client and its cookies, made on first use
     ListEdits& edits() const { return *FEdits; }  // every change of a list, as an undoable step
 
 protected:
@@ -169,7 +102,6 @@ protected:
 
 private:
     void createLayout();
-    void createFileDialogs();
     void connectHandlers();
     void connectLists();
     void placePanels();
@@ -177,37 +109,14 @@ private:
     void fitToScreen();
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
     bool pressDefaultButton(QObject* receiver);
-    void showErrors(const QStringList& errors);
-    // What the commands' enabling reads, and every action enabled by it.
+    // What the commands' enabling reads.
     CommandState commandState() const;
-    void updateCommands();
-    // Saving as it happens, from now on (UMainUndo.cpp); returns what the operator is told.
-    QStringList startSaving();
-    // Without the lock (UMainStateLock.cpp): offers mnuFileTakeOver once its holder has ended.
-    void watchLockHolder();
-    void mnuFileTakeOverClick();
-    // The separator and quote of list files from now on (saved with the settings).
-    void setFileFormat(QChar delimiter, QChar quote);
-    // The editors follow the row the operator moved to in a list (the current row).
-    void OnCurrentRow(AccessListModel* sender);
-    void showCounts();
-    void createUndoAndSaving();
-    void updateUndoActions();
-    // After a large load, once the views are laid out: the memory it freed goes back.
-    void releaseFreedMemorySoon();
 
     std::shared_ptr<TVersionInfo> FVersInfo;
-    AccessListModel* FActiveList = nullptr;
     std::unique_ptr<WindowWorkspace> FWorkspace;
-    std::unique_ptr<StateLock> FStateLock;
-    bool FStateReadOnly = false;
-    bool FHolderGone = false;
-    QTimer* FLockWatch = nullptr;
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;
-    TFormImport* FormImport = nullptr;
     TFormAbout* FormAbout = nullptr;
-    std::shared_ptr<HttpClient> IdHTTP1;
     int FLeftWidth = 350;
     int FRightWidth = 450;
     bool FActivated = false;
@@ -215,6 +124,5 @@ private:
     bool FDestroyed = false;
     bool FInUpdateUI = false;
     ListEdits* FEdits = nullptr;
-    AutoSaver* FAutoSaver = nullptr;
     QStringList FStartErrors;  // shown once the window is set up
 };

@@ -1,5 +1,5 @@
 // The command state (the active list, the counters and the enabled state of every command),
-// leaving a list, the Delete key, Enter and Ctrl+A.
+// Enter and Ctrl+A.
 #include "app/UMain.h"
 
 #include "app/ListEdits.h"
@@ -43,7 +43,7 @@ CommandState TFormMain::commandState() const
     }
     s.canUndo = FEdits->stack()->canUndo();
     s.canRedo = FEdits->stack()->canRedo();
-    s.holderGone = FHolderGone;
+    s.holderGone = Saving->holderGone();
     return s;
 }
 
@@ -61,12 +61,11 @@ void TFormMain::UpdateUI()
         return;
     FInUpdateUI = true;
 
-    FActiveList = GetActiveList();
     // A device list with devices never stays without a selection. An empty one has nothing to
     // select, and the device editor keeps what is being typed for the first device.
     AccessListModel& hosts = FWorkspace->hosts();
     if (hosts.selectedCount() == 0 && hosts.count() > 0)
-        SelectAllHosts();
+        Devices->SelectAllHosts();
 
     const CommandState state = commandState();
 
@@ -86,27 +85,6 @@ void TFormMain::UpdateUI()
 void TFormMain::DoUpdateUI()
 {
     UpdateUI();
-}
-
-void TFormMain::OnListExit(AccessListModel* sender)
-{
-    // Rows are deselected in order; the editor shows the last row that was selected.
-    const int last = sender->deselectAll();
-    if (last >= 0)
-        OnSelectPlate(sender, last, false);
-    UpdateUI();
-}
-
-void TFormMain::OnKeyUp(AccessListModel* sender, int key)
-{
-    if (sender == &FWorkspace->hosts()) {
-        if (key == Qt::Key_Delete)
-            FEdits->deleteSelected(sender);
-        UpdateUI();
-        return;
-    }
-    if (key == Qt::Key_Delete)
-        mnuPlateDeleteSelectionClick();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)

@@ -8,8 +8,6 @@
 #include "lists/AccessListModel.h"
 #include "lists/LocalClock.h"
 #include "process/HeapSetup.h"
-#include "storage/AutoSaver.h"
-#include "storage/StateLock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,8 +26,6 @@ void TFormMain::FormCreate()
     // The version information was read when the window was made (it names the state folder).
     const QString version = FVersInfo ? FVersInfo->ProductVersion() : QString();
     setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" v") + version);
-
-    FActiveList = nullptr;
 
     for (int page = 0; page < 4; ++page)
         FWorkspace->listByPage(page)->setSortState(0, true);
@@ -60,8 +56,8 @@ void TFormMain::FormCreate()
 
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
-    SelectAllHosts();
-    createUndoAndSaving();
+    Devices->SelectAllHosts();
+    FStartErrors.append(Saving->createUndoAndSaving());
     UpdateUI();
 
     Cameras->showLastAuditNotice();
@@ -108,23 +104,14 @@ void TFormMain::FormDestroy()
     if (FDestroyed)
         return;
     FDestroyed = true;
-    if (FStateReadOnly)
+    if (!Saving->ownsState())
         return;
-    // The separator and quote are in the options already (setFileFormat).
+    // The separator and quote are in the options already (FileCommands::setFileFormat).
     TOptions& options = FWorkspace->options();
     options.uppercase = PageControlEditPlate->chkUppercase->isChecked();
     options.uppercase2 = PageControlEditPlate->chkUppercase2->isChecked();
     options.always = PageControlEditPlate->chkAlways->isChecked();
-    // Every save is attempted; each failure is shown. Saving as it happens writes the five files
-    // it may write (files kept identical are not touched), after waiting for a running save.
-    if (FAutoSaver) {
-        for (int file = 0; file <= kSettingsFile; ++file)
-            FAutoSaver->markChanged(file);
-        showErrors(FAutoSaver->flush());
-    } else {
-        showErrors(FWorkspace->save());
-    }
-    FStateLock->unlock();
+    showErrors(Saving->saveAndUnlock());
 }
 
 void TFormMain::mnuExitClick()
@@ -171,17 +158,4 @@ void TFormMain::showErrors(const QStringList& errors)
 {
     for (const QString& e : errors)
         prompts().error(this, e);
-}
-
-void TFormMain::setFileFormat(QChar delimiter, QChar quote)
-{
-    const bool changed = FWorkspace->options().delimiter != delimiter || FWorkspace->options().quoteChar != quote;
-    FWorkspace->options().delimiter = delimiter;
-    FWorkspace->options().quoteChar = quote;
-    if (FAutoSaver) {
-        // A new separator or quote rewrites the four lists in it, before the settings name it.
-        for (int file = 0; file <= kSettingsFile; ++file)
-            if (changed || file == kSettingsFile)
-                FAutoSaver->markChanged(file);
-    }
 }

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     TFormMain FormMain;
     auto* FormImport = new TFormImport(&FormMain);
     FormImport->hide();
-    FormMain.setImportDialog(FormImport);
+    FormMain.Files->setImportDialog(FormImport);
     auto* FormAbout = new TFormAbout(&FormMain);
     FormAbout->hide();
     FormMain.setAboutDialog(FormAbout);

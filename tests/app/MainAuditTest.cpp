@@ -56,7 +56,7 @@ TEST_F(AuditWindowTest, CompareShowsEachCameraAndSendsToExactlyThoseThatDiffer)
     const QList<QAction*> items = transfer->actions();
     EXPECT_EQ(items.indexOf(compare), items.indexOf(action("mnuPreviewSend")) + 1);
 
-    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("W1"), QString(), false);
+    form->Plates->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("W1"), QString(), false);
     for (DeviceEmulator* cam : {&inStep, &differs, &refuses})
         addHost(QString::fromStdString(cam->hostText()), QStringLiteral("admin"), QLatin1String(kPassword));
     // None selected: every camera is compared.

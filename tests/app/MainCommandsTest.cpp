@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, AnEmptyListDisablesTheSixPlateCommandsInBothMenus)
     EXPECT_TRUE(w.Actions->mnuFileNew->isEnabled());
 
     // One entry enables the list commands; "Delete selected" needs a selected one.
-    form->AddOrUpdatePlate(&list(1), QStringLiteral("AB12"), QString(), false);
+    form->Plates->AddOrUpdatePlate(&list(1), QStringLiteral("AB12"), QString(), false);
     w.DoUpdateUI();
     EXPECT_TRUE(w.Actions->mnuPlateDeleteDuplicates->isEnabled());
     EXPECT_TRUE(w.Actions->mnuPlateUppercase->isEnabled());

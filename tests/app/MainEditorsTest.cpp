@@ -56,7 +56,7 @@ TEST_F(MainWindowTest, WeekdayBoxesKeepAnEntrysDaysWhenItIsSavedAgain)
 
     selectOnly(w.PlateLists->WhiteList1, white.index(0, 0));
     EXPECT_EQ(boxesText(w), "1111100");
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     ASSERT_EQ(white.count(), 3);
     EXPECT_EQ(white.cell(0, 2), QStringLiteral("20240101-20241231;08:00-17:00(1111100)"));
 
@@ -64,7 +64,7 @@ TEST_F(MainWindowTest, WeekdayBoxesKeepAnEntrysDaysWhenItIsSavedAgain)
     white.deselectAll();
     selectOnly(w.PlateLists->WhiteList1, white.index(0, 0));
     w.PageControlEditPlate->PanelDateTime->chkWed->setChecked(false);
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     EXPECT_EQ(white.cell(0, 2), QStringLiteral("20240101-20241231;08:00-17:00(1101100)"));
 
     selectOnly(w.PlateLists->WhiteList1, white.index(2, 0));
@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, DeviceEditsTakeLongHostNamesAndCredentials)
         EXPECT_EQ(w.PanelRight->EditHost->text(), c.host);
         EXPECT_EQ(w.PanelRight->EditUsername->text(), c.user);
         EXPECT_EQ(w.PanelRight->EditPassword->text().size(), c.password.size());
-        w.btnHostAddClick();
+        w.Devices->btnHostAddClick();
         const int row = hosts().findItem(c.host, 0);
         ASSERT_GE(row, 0);
         EXPECT_EQ(hosts().cell(row, 1), c.user);
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, TheDeviceEditorShowsTheClickedDevice)
     addHost(QStringLiteral("127.0.0.1:18491"), QStringLiteral("u1"));
     addHost(QStringLiteral("127.0.0.1:18492"), QStringLiteral("u2"));
     addHost(QStringLiteral("127.0.0.1:18493"), QStringLiteral("u3"));
-    w.SelectAllHosts();
+    w.Devices->SelectAllHosts();
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -231,10 +231,10 @@ TEST_F(MainWindowTest, ARefusedValueSaysWhatIsAllowed)
         if (c.page == 0) {
             w.PageControlEditPlate->EditPlate->setText(QString::fromLatin1(c.plate));
             w.PageControlEditPlate->EditNumber->setText(QString::fromLatin1(c.number));
-            w.btnAddClick();
+            w.Plates->btnAddClick();
         } else {
             w.PageControlEditPlate->EditPlate2->setText(QString::fromLatin1(c.plate));
-            w.btnAdd2Click();
+            w.Plates->btnAdd2Click();
         }
         EXPECT_EQ(list(c.page).count(), 0);
         EXPECT_EQ(w.StatusBar1->currentMessage(), c.message);
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, ARefusedValueSaysWhatIsAllowed)
     w.UpdateUI();
     w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
     w.PageControlEditPlate->EditNumber->setText(QStringLiteral("$1F"));
-    w.btnAddClick();
+    w.Plates->btnAddClick();
     EXPECT_EQ(list(0).count(), 1);
     EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
 }

@@ -50,7 +50,7 @@ protected:
         addHost(host(*wrong), QStringLiteral("admin"), QLatin1String(kPassword));
         addHost(host(*old), QStringLiteral("admin"), QLatin1String(kPassword));
         addHost(host(*good), QStringLiteral("admin"), QLatin1String(kPassword));
-        form->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+        form->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     }
 
     QString failedLines() const
@@ -79,7 +79,7 @@ TEST_F(FleetWindowTest, ContinuePastErrorsTriesEveryDeviceWithoutABoxAndSummaris
     open();
     addFleet();
     form->workspace().options().continuePastErrors = true;
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
 
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, "error");
@@ -96,7 +96,7 @@ TEST_F(FleetWindowTest, WithoutContinuePastErrorsEachFailureHasItsBoxFirst)
 {
     open();
     addFleet();
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
 
     ASSERT_EQ(prompts.shown.size(), 4u);
     const QStringList boxes = failedLines().split(u'\r', Qt::SkipEmptyParts);
@@ -115,7 +115,7 @@ TEST_F(FleetWindowTest, SelectFailedDevicesSelectsExactlyTheRedOnesSoASecondSend
     addFleet();
     EXPECT_FALSE(form->Actions->mnuHostSelectFailed->isEnabled());
     form->workspace().options().continuePastErrors = true;
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
     ASSERT_TRUE(form->Actions->mnuHostSelectFailed->isEnabled());
     ASSERT_TRUE(form->Actions->mnuHostSelectFailed->isEnabled());
 
@@ -131,7 +131,7 @@ TEST_F(FleetWindowTest, SelectFailedDevicesSelectsExactlyTheRedOnesSoASecondSend
     wrong->setConfig(c);
     good->clearRequests();
     prompts.shown.clear();
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
     EXPECT_TRUE(good->requests().empty());
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_TRUE(
@@ -148,10 +148,10 @@ TEST_F(FleetWindowTest, EverySendAndReceiveLogsALinePerDeviceWithoutThePassword)
     open();
     addFleet();
     form->workspace().options().continuePastErrors = true;
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
     hosts().deselectAll();
     hosts().setSelected(3, true);
-    form->btnReceiveClick();
+    form->Transfers->btnReceiveClick();
 
     const TransferLog log(stateFolder());
     const std::vector<TransferLogEntry> entries = log.entries();
@@ -221,7 +221,7 @@ TEST_F(FleetWindowTest, TheProgressBoxListsTheDevicesAndItsCheckBoxIsRemembered)
         openGate();
     });
     poll.start();
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
     poll.stop();
     openGate();
     held.setRequestHook(nullptr);

@@ -33,7 +33,7 @@ TEST_F(MainWindowTest, AddingANewDeviceKeepsTheOthersSelected)
     w.PanelRight->EditHost->setText(QStringLiteral("cam3"));
     w.PanelRight->EditUsername->setText(QStringLiteral("admin"));
     w.PanelRight->EditPassword->setText(QStringLiteral("secret"));
-    w.btnHostAddClick();
+    w.Devices->btnHostAddClick();
     EXPECT_EQ(hosts().count(), 3);
     EXPECT_EQ(hosts().selectedCount(), 3);
     EXPECT_EQ(w.PanelRight->HostList1->selectionModel()->selectedRows().size(), 3);
@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, AddingWithAnEmptyPasswordOnlyClearsTheMarks)
     hosts().setMark(1, 1);
     w.PanelRight->EditHost->setText(QStringLiteral("cam3"));
     w.PanelRight->EditUsername->setText(QStringLiteral("admin"));
-    w.btnHostAddClick();
+    w.Devices->btnHostAddClick();
     EXPECT_EQ(hosts().count(), 2);
     EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("cam3"));
     EXPECT_EQ(w.PanelRight->EditUsername->text(), QStringLiteral("admin"));
@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
     hosts().setMark(0, 1);
     hosts().setMark(1, 1);
 
-    w.mnuHostSelectAllClick();
+    w.Devices->mnuHostSelectAllClick();
     EXPECT_EQ(hosts().selectedCount(), 2);
     EXPECT_EQ(hosts().mark(0), 1);
     EXPECT_EQ(hosts().mark(1), 1);
@@ -111,7 +111,7 @@ TEST_F(MainWindowTest, OpenInBrowserUsesTheStoredHostText)
     w.UpdateUI();
     ASSERT_TRUE(w.Actions->mnuHostBrowse->isEnabled());
     QUrl opened;
-    w.openUrlHook = [&](const QUrl& url) { opened = url; };
+    w.Devices->openUrlHook = [&](const QUrl& url) { opened = url; };
     w.Actions->mnuHostBrowse->trigger();
     EXPECT_EQ(opened.toString(), QStringLiteral("http://192.168.1.20:8080"));
 }

@@ -81,7 +81,7 @@ TEST_F(MainWindowTest, TheDeviceSelectionShowsWithoutTheFocusAndTheStatusBarCoun
     addHost(QStringLiteral("cam1"));
     addHost(QStringLiteral("cam2"));
     addHost(QStringLiteral("cam3"));
-    w.SelectAllHosts();
+    w.Devices->SelectAllHosts();
     EXPECT_EQ(label->text(), QStringLiteral("Send to 3 of 3 devices"));
     hosts().setSelected(0, false);
     EXPECT_EQ(label->text(), QStringLiteral("Send to 2 of 3 devices"));
@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, TheDeviceSelectionShowsWithoutTheFocusAndTheStatusBarCoun
 TEST_F(MainWindowTest, TheOpenDialogOffersCsvFiles)
 {
     TFormMain& w = open();
-    const QStringList filters = w.OpenDialog1->nameFilters();
+    const QStringList filters = w.Files->OpenDialog1->nameFilters();
     ASSERT_FALSE(filters.isEmpty());
     EXPECT_TRUE(filters.first().contains(QStringLiteral("*.csv")));
     EXPECT_TRUE(filters.first().contains(QStringLiteral("*.txt")));

@@ -48,7 +48,7 @@ TEST_F(MainWindowTest, WiegandEditorAddsThenUpdatesTheSamePlate)
     auto add = [&](const char* plate, const char* number) {
         w.PageControlEditPlate->EditPlate->setText(QString::fromLatin1(plate));
         w.PageControlEditPlate->EditNumber->setText(QString::fromLatin1(number));
-        w.btnAddClick();
+        w.Plates->btnAddClick();
     };
     add("XY99", "1");
     add("AB12", "5");
@@ -69,14 +69,14 @@ TEST_F(MainWindowTest, RejectedEntriesAddNothingAndKeepTheText)
     TFormMain& w = open();
     w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
     w.PageControlEditPlate->EditNumber->setText(QStringLiteral("12a"));
-    w.btnAddClick();
+    w.Plates->btnAddClick();
     EXPECT_EQ(list(0).count(), 0);
     EXPECT_EQ(w.PageControlEditPlate->EditPlate->text(), QStringLiteral("AB12"));
     EXPECT_EQ(w.PageControlEditPlate->EditNumber->text(), QStringLiteral("12a"));
 
     w.PageControlEditPlate->EditPlate->setText(QStringLiteral("--"));
     w.PageControlEditPlate->EditNumber->setText(QStringLiteral("5"));
-    w.btnAddClick();
+    w.Plates->btnAddClick();
     EXPECT_EQ(list(0).count(), 0);
     EXPECT_EQ(w.PageControlEditPlate->EditPlate->text(), QStringLiteral("--"));
 }
@@ -89,7 +89,7 @@ TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
 
     w.PageControlEditPlate->chkAlways->setChecked(true);
     w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("AB12"));
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     ASSERT_EQ(white.count(), 1);
     EXPECT_TRUE(white.cell(0, 2).isEmpty());
     EXPECT_EQ(white.data(white.index(0, 2)).toString(), QStringLiteral("always"));
@@ -101,7 +101,7 @@ TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
     w.PageControlEditPlate->PanelDateTime->EditTime1->setTime(QTime(0, 0));
     w.PageControlEditPlate->PanelDateTime->EditTime2->setTime(QTime(23, 59, 59));
     w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("AB12"));
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     ASSERT_EQ(white.count(), 1);
     EXPECT_EQ(white.cell(0, 2), kPeriod);
     EXPECT_EQ(white.data(white.index(0, 2)).toString(), QStringLiteral("User defined"));
@@ -110,7 +110,7 @@ TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
 
     w.PageControlEditPlate->chkAlways->setChecked(false);
     w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("CD34"));
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     EXPECT_EQ(white.count(), 2);
     EXPECT_EQ(list(2).count(), 0);
 }
@@ -125,7 +125,7 @@ TEST_F(MainWindowTest, APeriodEndingBeforeItStartsIsStoredAsGiven)
     w.PageControlEditPlate->PanelDateTime->EditTime1->setTime(QTime(18, 30));
     w.PageControlEditPlate->PanelDateTime->EditTime2->setTime(QTime(6, 5));
     w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("AB12"));
-    w.btnAdd2Click();
+    w.Plates->btnAdd2Click();
     ASSERT_EQ(list(2).count(), 1);
     EXPECT_EQ(list(2).cell(0, 2), QStringLiteral("20240310-20240301;18:30-06:05(1111111)"));
     EXPECT_TRUE(prompts.shown.empty());
@@ -318,21 +318,21 @@ TEST_F(MainWindowTest, SaveAsAndOpenUseTheChosenFile)
     list(0).append(QStringLiteral("CD34"), QStringLiteral("6"));
     w.UpdateUI();
     const QString path = home.path() + QStringLiteral("/out.txt");
-    w.saveFileHook = [&] { return path; };
+    w.Files->saveFileHook = [&] { return path; };
     w.Actions->mnuFileSave->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, QStringLiteral("information"));
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("File saved ") + path);
 
     w.PlateLists->PageControlPlateList->setCurrentIndex(2);
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     w.Actions->mnuFileOpen->trigger();
     ASSERT_EQ(list(2).count(), 2);
     EXPECT_EQ(list(2).cell(1, 1), QStringLiteral("CD34"));
     EXPECT_TRUE(w.Actions->mnuPlateClearList->isEnabled());
 
     // Cancelled dialogs do nothing.
-    w.openFileHook = [] { return QString(); };
+    w.Files->openFileHook = [] { return QString(); };
     w.Actions->mnuFileOpen->trigger();
     EXPECT_EQ(list(2).count(), 2);
     EXPECT_EQ(prompts.shown.size(), 1u);

@@ -74,8 +74,8 @@ TEST_F(SafetyWindowTest, SendKeepsTheCamerasListsAndRestoreSendsThemBack)
     cam.setList("wiegandlist.txt", "W1$5\r\n");
     open();
     addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
-    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
-    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    form->Plates->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
+    ASSERT_TRUE(form->Transfers->SendToDevice(device(cam)));
     EXPECT_EQ(cam.list("white.txt"), "NEW1\r\n");
 
     const QString state = form->workspace().stateFolder();
@@ -100,8 +100,8 @@ TEST_F(SafetyWindowTest, TheRestoreConfirmationCountsEachListInTheCopyAndOnTheCa
     cam.setList("white.txt", "OLD1\r\nOLD2\r\n");
     open();
     addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
-    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
-    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    form->Plates->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW1"), QString(), false);
+    ASSERT_TRUE(form->Transfers->SendToDevice(device(cam)));
     // The status bar tells the space the copies take.
     EXPECT_TRUE(form->StatusBar1->currentMessage().startsWith(QStringLiteral("Camera copies: 1 copy of 1 camera, ")))
         << form->StatusBar1->currentMessage().toStdString();
@@ -124,7 +124,7 @@ TEST_F(SafetyWindowTest, ACopyThatIsNotRegularFilesIsRefusedWithoutWaitingOnIt)
     cam.setList("white.txt", "OLD1\r\n");
     open();
     addHost(device(cam).hostname, QStringLiteral("admin"), QLatin1String(kPassword));
-    ASSERT_TRUE(form->SendToDevice(device(cam)));
+    ASSERT_TRUE(form->Transfers->SendToDevice(device(cam)));
     const QString state = form->workspace().stateFolder();
     const QStringList copies = CameraCopies(state, device(cam).hostname);
     ASSERT_EQ(copies.size(), 1);
@@ -152,9 +152,9 @@ TEST_F(SafetyWindowTest, PreviewCountsPerCameraAndListAndShowsTheEntries)
     same.setList("white.txt", "KEEP\r\nNEW\r\n");
     same.setList("black.txt", "B1;01.01.2024-31.12.2024;00:00-23:59\r\n");
     open();
-    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("KEEP"), QString(), false);
-    form->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW"), QString(), false);
-    form->AddOrUpdatePlate(
+    form->Plates->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("KEEP"), QString(), false);
+    form->Plates->AddOrUpdatePlate(form->GetListByPage(1), QStringLiteral("NEW"), QString(), false);
+    form->Plates->AddOrUpdatePlate(
         form->GetListByPage(2), QStringLiteral("B1"), QStringLiteral("01.01.2024-31.12.2024;00:00-23:59"), false);
 
     const std::vector<DevicePreview> p = form->Cameras->previewSend({device(differing), device(same)}, true);

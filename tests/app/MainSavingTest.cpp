@@ -41,12 +41,12 @@ protected:
     TFormMain& openSaving(int delayMs)
     {
         TFormMain& w = open();
-        EXPECT_NE(w.autoSaver(), nullptr);
-        w.autoSaver()->setDelay(delayMs);
-        QObject::connect(w.autoSaver(), &AutoSaver::saveFinished, w.autoSaver(), [this] { ++saves; });
+        EXPECT_NE(w.Saving->autoSaver(), nullptr);
+        w.Saving->autoSaver()->setDelay(delayMs);
+        QObject::connect(w.Saving->autoSaver(), &AutoSaver::saveFinished, w.Saving->autoSaver(), [this] { ++saves; });
         return w;
     }
-    bool idle() const { return !form->autoSaver()->isSaving() && !form->autoSaver()->hasPending(); }
+    bool idle() const { return !form->Saving->autoSaver()->isSaving() && !form->Saving->autoSaver()->hasPending(); }
     QString status() const { return form->StatusBar1->lblSaveState->text(); }
 
     int saves = 0;
@@ -79,7 +79,7 @@ TEST_F(SavingWindowTest, ABurstOfChangesIsSavedOnceAfterTheLastOne)
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> saveStarts;
-    QObject::connect(w.autoSaver(), &AutoSaver::statusChanged, w.autoSaver(), [&](const QString& text) {
+    QObject::connect(w.Saving->autoSaver(), &AutoSaver::statusChanged, w.Saving->autoSaver(), [&](const QString& text) {
         if (text.startsWith(QStringLiteral("Saving")))
             saveStarts.push_back(clock.elapsed());
     });
@@ -113,7 +113,7 @@ TEST_F(SavingWindowTest, ABurstOfChangesIsSavedOnceAfterTheLastOne)
 TEST_F(SavingWindowTest, AnEditWhileASaveRunsIsSavedByAFollowUp)
 {
     TFormMain& w = openSaving(10);
-    AutoSaver& saver = *w.autoSaver();
+    AutoSaver& saver = *w.Saving->autoSaver();
     list(1).append(QStringLiteral("FIRST"), QString());
     saver.saveNow();
     // The save's end is heard on this thread, so it is still running until events are processed.
@@ -136,10 +136,10 @@ TEST_F(SavingWindowTest, AFailedSaveIsReportedTriedAgainAndClearedOnceItSucceeds
     int before = saves;
     list(3).append(QStringLiteral("IG1"), QString());
     list(1).append(QStringLiteral("WH1"), QString());
-    ASSERT_TRUE(waitUntil([&] { return saves > before && !w.autoSaver()->isSaving(); }));
+    ASSERT_TRUE(waitUntil([&] { return saves > before && !w.Saving->autoSaver()->isSaving(); }));
     EXPECT_TRUE(status().contains(QStringLiteral("KOVA_List.lst_ignore could not be saved"))) << status().toStdString();
     EXPECT_EQ(readFile(ws.lstFileNameWhite()), QByteArray("WH1;\r\n"));
-    EXPECT_TRUE(w.autoSaver()->hasPending());
+    EXPECT_TRUE(w.Saving->autoSaver()->hasPending());
 
     // Put right; the next change (of another list) takes the failed file along.
     ASSERT_TRUE(QDir().rmdir(ws.lstFileNameIgnore()));
@@ -155,7 +155,7 @@ TEST_F(SavingWindowTest, WhatAFailedSaveLeftIsWrittenLaterWithoutAnotherChange)
 {
     TFormMain& w = openSaving(10);
     Workspace& ws = w.workspace();
-    AutoSaver& saver = *w.autoSaver();
+    AutoSaver& saver = *w.Saving->autoSaver();
     QFile::remove(ws.lstFileNameIgnore());
     ASSERT_TRUE(QDir().mkdir(ws.lstFileNameIgnore()));
     const int before = saves;

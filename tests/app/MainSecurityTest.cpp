@@ -54,11 +54,11 @@ TEST_F(SecurityWindowTest, AnUntrustedCameraIsAskedAboutAndTrustedOnlyOnYes)
     startCamera(QStringLiteral("self"));
     const QString fingerprint = s_certs->fingerprint(QStringLiteral("self"));
     TFormMain& w = open();
-    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    w.Plates->AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
     addHost(cameraHost());
 
     prompts.answer = false;
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     ASSERT_EQ(questions().size(), 1u);
     const QString question = questions()[0].text;
     EXPECT_TRUE(question.contains(QStringLiteral("Trust this camera's certificate?")));
@@ -71,13 +71,13 @@ TEST_F(SecurityWindowTest, AnUntrustedCameraIsAskedAboutAndTrustedOnlyOnYes)
 
     prompts.answer = true;
     prompts.shown.clear();
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     EXPECT_EQ(TrustedCertificate(w.workspace().options(), cameraHost()), fingerprint);
     EXPECT_TRUE(camera.requests().empty());
 
     // The next send is accepted by exactly that certificate.
     prompts.shown.clear();
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().kind, "information") << prompts.shown.back().text.toStdString();
     EXPECT_EQ(camera.list("white.txt"), "WH1\r\n");
@@ -99,7 +99,7 @@ TEST_F(SecurityWindowTest, APrivateAuthorityChosenInOptionsLetsItsCameraPass)
     w.Cameras->caFileHook = [&ca] { return ca; };
     w.Actions->mnuCaFile->trigger();
     EXPECT_EQ(w.workspace().options().caFile, ca);
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
     ASSERT_FALSE(prompts.shown.empty());
     EXPECT_EQ(prompts.shown.back().kind, "information") << prompts.shown.back().text.toStdString();
     EXPECT_TRUE(questions().empty());
@@ -136,7 +136,7 @@ TEST(KeyringOptionWindowTest, AKeyringThatDoesNotAnswerLeavesThePasswordsInTheSe
     RecordingPrompts prompts;
     {
         TFormMain w(&prompts);
-        ASSERT_TRUE(w.AddOrUpdateHost(
+        ASSERT_TRUE(w.Devices->AddOrUpdateHost(
             THostInfo{QStringLiteral("192.0.2.1"), QStringLiteral("admin"), QStringLiteral("Kept-pw-3")}));
         EXPECT_FALSE(w.Actions->mnuPasswordKeyring->isChecked());
         w.Actions->mnuPasswordKeyring->trigger();

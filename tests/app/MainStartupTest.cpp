@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, ResizeLeavesNarrowWindowsAloneAndSharesFrom150Pixels)
 TEST_F(MainWindowTest, ClosingSavesListsAndSettings)
 {
     open();
-    form->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    form->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     addHost(QStringLiteral("cam1"));
     ASSERT_TRUE(form->close());
     EXPECT_TRUE(prompts.shown.empty());
@@ -123,9 +123,9 @@ TEST_F(MainWindowTest, ASecondCopySaysSoAndNeverWritesTheState)
     auto second = std::make_unique<TFormMain>(&secondPrompts);
     ASSERT_EQ(secondPrompts.shown.size(), 1u);
     EXPECT_EQ(secondPrompts.shown[0].kind, QStringLiteral("error"));
-    EXPECT_FALSE(second->ownsState());
-    EXPECT_TRUE(form->ownsState());
-    second->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    EXPECT_FALSE(second->Saving->ownsState());
+    EXPECT_TRUE(form->Saving->ownsState());
+    second->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     second->close();
     second.reset();
     EXPECT_FALSE(QFileInfo::exists(stateFolder() + QStringLiteral("KOVA_List.lst")));
@@ -157,10 +157,10 @@ TEST_F(MainWindowTest, ASecondCopyOffersToTakeOverOnceTheFirstHasEnded)
     open();
     RecordingPrompts secondPrompts;
     auto second = std::make_unique<TFormMain>(&secondPrompts);
-    ASSERT_FALSE(second->ownsState());
+    ASSERT_FALSE(second->Saving->ownsState());
     ASSERT_NE(second->Actions->mnuFileTakeOver, nullptr);
     EXPECT_FALSE(second->Actions->mnuFileTakeOver->isEnabled());
-    second->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    second->Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
 
     form->close();
     form.reset();
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, ASecondCopyOffersToTakeOverOnceTheFirstHasEnded)
     second->Actions->mnuFileTakeOver->trigger();
     ASSERT_EQ(secondPrompts.shown.size(), 1u);
     EXPECT_EQ(secondPrompts.shown[0].kind, QStringLiteral("confirm"));
-    EXPECT_TRUE(second->ownsState());
+    EXPECT_TRUE(second->Saving->ownsState());
     // Its edits are saved now, and at exit.
     const QString wiegandFile = stateFolder() + QStringLiteral("KOVA_List.lst");
     auto saved = [&wiegandFile] {

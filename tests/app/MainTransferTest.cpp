@@ -34,13 +34,13 @@ TEST_F(TransferWindowTest, SendMarksTheUnreachableDeviceAndSummarises)
 {
     DeadPort dead;
     TFormMain& w = open();
-    w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
-    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    w.Plates->AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
     addHost(dead.host());
     addHost(cameraHost());
     ASSERT_EQ(hosts().selectedCount(), 2);
 
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
 
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[0].kind, "error");
@@ -71,7 +71,7 @@ TEST_F(TransferWindowTest, SendGoesOnlyToTheSelectedRowsAndMarksThoseRows)
     middle.setList("white.txt", "KEEP2\r\n");
     DeadPort dead;
     TFormMain& w = open();
-    w.AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
+    w.Plates->AddOrUpdatePlate(&list(1), QStringLiteral("WH1"), QString(), false);
     addHost(QString::fromStdString(first.hostText()));
     addHost(cameraHost());
     addHost(QString::fromStdString(middle.hostText()));
@@ -80,7 +80,7 @@ TEST_F(TransferWindowTest, SendGoesOnlyToTheSelectedRowsAndMarksThoseRows)
     hosts().setSelected(2, false);
     ASSERT_EQ(hosts().selectedRows(), (std::vector<int>{1, 3}));
 
-    w.btnSendClick();
+    w.Transfers->btnSendClick();
 
     EXPECT_TRUE(first.requests().empty());
     EXPECT_TRUE(middle.requests().empty());
@@ -102,7 +102,7 @@ TEST_F(TransferWindowTest, SendToAllServedDevicesIsAnInformation)
 {
     open();
     addHost(cameraHost());
-    form->btnSendClick();
+    form->Transfers->btnSendClick();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, "information");
     EXPECT_EQ(prompts.shown[0].text, QStringLiteral("All lists successfully sent to :\r\r+ %1\r").arg(cameraHost()));
@@ -112,8 +112,8 @@ TEST_F(TransferWindowTest, SendToAllServedDevicesIsAnInformation)
 TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
 {
     TFormMain& w = open();
-    w.AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
-    w.AddOrUpdatePlate(&list(3), QStringLiteral("OLDIGN"), QString(), false);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
+    w.Plates->AddOrUpdatePlate(&list(3), QStringLiteral("OLDIGN"), QString(), false);
     camera.setList("wiegandlist.txt", "AB12$5\r\n");
     camera.setList("white.txt", "WH1\r\nWH2;20231220-20231221;00:00-23:59(1111111)\r\n");
     camera.setList("ignore.txt", "IG1\r\n");
@@ -128,7 +128,7 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
         cfg.failDownload = c.failing;
         camera.setConfig(cfg);
         prompts.shown.clear();
-        w.btnReceiveClick();
+        w.Transfers->btnReceiveClick();
         ASSERT_GE(prompts.shown.size(), 1u);
         EXPECT_EQ(prompts.shown[0].text,
             QStringLiteral("Error: %1 - failed to get %2: the camera answered HTTP 500")
@@ -153,13 +153,13 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
 TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)
 {
     TFormMain& w = open();
-    w.AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
     EmulatorConfig cfg = camera.config();
     cfg.version = "4.3.1";
     camera.setConfig(cfg);
     camera.setList("wiegandlist.txt", "NEW$2\r\n");
     addHost(cameraHost());
-    w.btnReceiveClick();
+    w.Transfers->btnReceiveClick();
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text,
         QStringLiteral("Error: %1 - KOVA software version incompatible, please update: the software is older than "

@@ -19,12 +19,12 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheStepAndRestoreTheRows)
     EXPECT_TRUE(w.Actions->mnuRedo->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Y"))));
     EXPECT_TRUE(w.Actions->mnuRedo->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
 
-    w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), true);
-    w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("8"), true);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), true);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("8"), true);
     EXPECT_EQ(w.Actions->mnuUndo->text(), QStringLiteral("Undo Add or update in Wiegand match list"));
     w.PlateLists->PageControlPlateList->setCurrentIndex(0);
     w.UpdateUI();
-    w.mnuPlateClearListClick();
+    w.Plates->mnuPlateClearListClick();
     EXPECT_EQ(list(0).count(), 0);
     EXPECT_EQ(w.Actions->mnuUndo->text(), QStringLiteral("Undo Delete all in Wiegand match list"));
 
@@ -44,11 +44,11 @@ TEST_F(MainWindowTest, UndoAndRedoNameTheStepAndRestoreTheRows)
 TEST_F(MainWindowTest, ChangesAreSavedSoonAndTheStatusBarSaysSo)
 {
     TFormMain& w = open();
-    ASSERT_NE(w.autoSaver(), nullptr);
+    ASSERT_NE(w.Saving->autoSaver(), nullptr);
     ASSERT_NE(w.StatusBar1->lblSaveState, nullptr);
-    w.autoSaver()->setDelay(10);
-    QSignalSpy finished(w.autoSaver(), &AutoSaver::saveFinished);
-    w.AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
+    w.Saving->autoSaver()->setDelay(10);
+    QSignalSpy finished(w.Saving->autoSaver(), &AutoSaver::saveFinished);
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("AB12"), QStringLiteral("7"), false);
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_TRUE(w.StatusBar1->lblSaveState->text().startsWith(QStringLiteral("All changes saved at ")))
         << w.StatusBar1->lblSaveState->text().toStdString();

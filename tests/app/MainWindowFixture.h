@@ -74,7 +74,7 @@ protected:
     void addHost(const QString& host, const QString& user = QStringLiteral("admin"),
         const QString& password = QStringLiteral("pw"))
     {
-        ASSERT_TRUE(form->AddOrUpdateHost(THostInfo{host, user, password}));
+        ASSERT_TRUE(form->Devices->AddOrUpdateHost(THostInfo{host, user, password}));
     }
 
     QTemporaryDir home;

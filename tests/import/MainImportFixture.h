@@ -14,7 +14,7 @@ protected:
     TFormMain& openWithDialog()
     {
         TFormMain& w = open();
-        w.setImportDialog(&dialog);
+        w.Files->setImportDialog(&dialog);
         return w;
     }
 

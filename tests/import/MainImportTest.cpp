@@ -22,7 +22,7 @@ TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
     showPage(w, 1);
     list(1).append(QStringLiteral("OLD1"), QString());
     const QString path = writeFile("white.txt", "Plate,Validity\r\nAB1,\r\nCD2\r\n\"EF,3\",x\r\n");
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     dialog.execHook = [&](TFormImport& f) {
         ++shown;
         EXPECT_EQ(f.Cell(2, 0), "validity");
@@ -48,8 +48,8 @@ TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
 
     // "Save as ..." now writes "," between the fields, and so do the files at exit.
     const QString saved = home.filePath("saved.txt");
-    w.saveFileHook = [&] { return saved; };
-    w.mnuFileSaveClick();
+    w.Files->saveFileHook = [&] { return saved; };
+    w.Files->mnuFileSaveClick();
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",x\r\n"));
@@ -64,14 +64,14 @@ TEST_F(MainImport, AcceptedQuoteCharacterReadsTheFileAndIsKept)
     TFormMain& w = openWithDialog();
     showPage(w, 1);
     const QString path = writeFile("quoted.txt", "'AB;1';x\r\n");
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     dialog.execHook = [&](TFormImport& f) {
         EXPECT_EQ(f.Cell(1, 1), "'AB");
         f.EditQuote->setCurrentIndex(1);
         EXPECT_EQ(f.Cell(1, 1), "AB;1");
         return int(QDialog::Accepted);
     };
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     ASSERT_EQ(list(1).count(), 1);
     EXPECT_EQ(list(1).entry(0).first, "AB;1");
     EXPECT_EQ(list(1).entry(0).second, "x");
@@ -95,7 +95,7 @@ TEST_F(MainImport, CancelledImportChangesNothing)
     TFormMain& w = openWithDialog();
     list(0).append(QStringLiteral("KEEP1"), QStringLiteral("12"));
     const QString path = writeFile("plates.txt", "AB1,11\r\n");
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     dialog.execHook = [&](TFormImport& f) {
         ++shown;
         EXPECT_EQ(f.Cell(2, 0), "wiegand id-number");
@@ -103,7 +103,7 @@ TEST_F(MainImport, CancelledImportChangesNothing)
         f.EditQuote->setCurrentIndex(1);
         return int(QDialog::Rejected);
     };
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     EXPECT_EQ(shown, 1);
     ASSERT_EQ(list(0).count(), 1);
     EXPECT_EQ(list(0).entry(0).first, "KEEP1");
@@ -114,12 +114,12 @@ TEST_F(MainImport, CancelledImportChangesNothing)
 TEST_F(MainImport, CancelledFileChoiceOpensNoDialog)
 {
     TFormMain& w = openWithDialog();
-    w.openFileHook = [] { return QString(); };
+    w.Files->openFileHook = [] { return QString(); };
     dialog.execHook = [&](TFormImport&) {
         ++shown;
         return int(QDialog::Accepted);
     };
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     EXPECT_EQ(shown, 0);
 }
 
@@ -127,18 +127,18 @@ TEST_F(MainImport, EveryImportStartsAtLineOne)
 {
     TFormMain& w = openWithDialog();
     const QString path = writeFile("wieg.txt", "Plate;Number\r\nAB1;11\r\nCD2;22\r\n");
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     dialog.execHook = [&](TFormImport& f) {
         f.EditRow1->setValue(2);
         return int(QDialog::Accepted);
     };
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     ASSERT_EQ(list(0).count(), 2);
     dialog.execHook = [&](TFormImport& f) {
         EXPECT_EQ(f.EditRow1->value(), 1);
         return int(QDialog::Rejected);
     };
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
 }
 
 TEST_F(MainImport, PlatesOnlyFileLeavesTheWiegandListEmpty)
@@ -146,13 +146,13 @@ TEST_F(MainImport, PlatesOnlyFileLeavesTheWiegandListEmpty)
     TFormMain& w = openWithDialog();
     list(0).append(QStringLiteral("OLD1"), QStringLiteral("1"));
     const QString path = writeFile("only.txt", "AB1\r\nCD2\r\n");
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     dialog.execHook = [](TFormImport&) { return int(QDialog::Accepted); };
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     EXPECT_EQ(list(0).count(), 0);
 
     showPage(w, 3);
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     ASSERT_EQ(list(3).count(), 2);
     EXPECT_EQ(list(3).entry(0).second, QString());
 }
@@ -161,12 +161,12 @@ TEST_F(MainImport, UnreadableFileIsReportedAndTheListKept)
 {
     TFormMain& w = openWithDialog();
     list(0).append(QStringLiteral("KEEP1"), QStringLiteral("12"));
-    w.openFileHook = [&] { return home.path(); };  // a folder: there, but not readable as a file
+    w.Files->openFileHook = [&] { return home.path(); };  // a folder: there, but not readable as a file
     dialog.execHook = [&](TFormImport&) {
         ++shown;
         return int(QDialog::Accepted);
     };
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     EXPECT_EQ(shown, 0);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].kind, "error");
@@ -177,7 +177,7 @@ TEST_F(MainImport, WindowWithoutAHandedInDialogMakesItsOwn)
 {
     TFormMain& w = open();
     const QString path = writeFile("x.txt", "AB1;11\r\n");
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     // The dialog is made on first use; find it and answer it as the user would.
     QMetaObject::invokeMethod(
         &w,
@@ -187,7 +187,7 @@ TEST_F(MainImport, WindowWithoutAHandedInDialogMakesItsOwn)
                 d->reject();
         },
         Qt::QueuedConnection);
-    w.mnuFileImportClick();
+    w.Files->mnuFileImportClick();
     EXPECT_NE(w.findChild<TFormImport*>(), nullptr);
     EXPECT_EQ(list(0).count(), 0);
 }
@@ -197,7 +197,7 @@ TEST_F(MainImport, BlanksInsideFieldsAreKeptWhenTheBoxIsUnchecked)
     TFormMain& w = openWithDialog();
     showPage(w, 0);
     const QString path = writeFile("sheet.csv", "LMN 456,0099887\r\nAB 12 ,  42\r\n");
-    w.openFileHook = [&] { return path; };
+    w.Files->openFileHook = [&] { return path; };
     ASSERT_TRUE(dialog.chkBlanks->isChecked());
     EXPECT_EQ(dialog.chkBlanks->text(), "Blanks separate fields");
     dialog.execHook = [&](TFormImport& f) {

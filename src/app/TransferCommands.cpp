@@ -1,10 +1,10 @@
 // Send and receive of the four lists (device transfer commands of the main window). The requests
 // run on a worker thread behind a modal progress box; the boxes they raise are shown here.
-#include "app/UMain.h"
+#include "app/TransferCommands.h"
 
 #include "app/ListEdits.h"
-
 #include "app/TransferDialog.h"
+#include "app/UMain.h"
 #include "app/UndoSteps.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
@@ -20,17 +20,24 @@
 
 #include <type_traits>
 
+TransferCommands::TransferCommands(TFormMain& window)
+    : QObject(&window)
+    , m_w(window)
+{
+    setObjectName(QStringLiteral("Transfers"));
+}
+
 // The window stays blocked behind the progress box while a transfer uses these.
 static_assert(std::is_same_v<DeviceListSnapshot, std::array<ListRows, 4>>);
-DeviceListSnapshot TFormMain::listsSnapshot() const
+DeviceListSnapshot TransferCommands::listsSnapshot() const
 {
     DeviceListSnapshot lists;
     for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = GetListByPage(page)->entries();
+        lists[static_cast<size_t>(page)] = m_w.GetListByPage(page)->entries();
     return lists;
 }
 
-HttpClient& TFormMain::httpClient()
+HttpClient& TransferCommands::httpClient()
 {
     // One client, with its cookie store, for the rest of the window's life.
     if (!IdHTTP1)
@@ -38,33 +45,33 @@ HttpClient& TFormMain::httpClient()
     return *IdHTTP1;
 }
 
-void TFormMain::btnSendClick()
+void TransferCommands::btnSendClick()
 {
     SendAllResult result;
     {
         WaitCursor wait;
-        AccessListModel& hosts = hostModel();
-        ResetHostMarks(hosts);
+        AccessListModel& hosts = m_w.hostModel();
+        m_w.Devices->ResetHostMarks(hosts);
         const std::vector<int> rows = hosts.selectedRows();
         std::vector<THostInfo> devices;
         devices.reserve(rows.size());
         for (const int row : rows)
-            devices.push_back(FWorkspace->device(row));
+            devices.push_back(m_w.workspace().device(row));
         if (devices.empty())
             return;
 
         const DeviceListSnapshot lists = listsSnapshot();
         HttpClient& http = httpClient();
-        const SendOptions safety = Cameras->sendSafetyOptions();
+        const SendOptions safety = m_w.Cameras->sendSafetyOptions();
 
-        TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
+        TransferDialog dialog(&m_w, QStringLiteral("Send all (from PC to device)"));
         QStringList names;
         for (const THostInfo& d : devices)
             names.append(d.hostname);
         dialog.setDevices(names);
-        dialog.setContinuePastErrors(FWorkspace->options().continuePastErrors);
-        const TransferLog log(FWorkspace->stateFolder());
-        dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+        dialog.setContinuePastErrors(m_w.workspace().options().continuePastErrors);
+        const TransferLog log(m_w.workspace().stateFolder());
+        dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
             [&](const TransferEvents& events) {
                 TransferEvents withLog = events;
                 // Each device's line is written as soon as it is done, so an interrupted job
@@ -79,67 +86,67 @@ void TFormMain::btnSendClick()
                 transfer.setSendOptions(safety);
                 result = transfer.SendToAll(devices, lists);
             });
-        FWorkspace->options().continuePastErrors = dialog.continuePastErrors();
+        m_w.workspace().options().continuePastErrors = dialog.continuePastErrors();
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
-        updateCommands();
-        Cameras->showCameraCopyUsage();
+        m_w.updateCommands();
+        m_w.Cameras->showCameraCopyUsage();
     }
 
     const SendSummary summary = ComposeSendSummary(result);
     if (!summary.show)
         return;
     if (summary.isError)
-        prompts().error(this, summary.text);
+        m_w.prompts().error(&m_w, summary.text);
     else
-        prompts().information(this, summary.text);
+        m_w.prompts().information(&m_w, summary.text);
     // A camera that showed a certificate nobody vouches for got nothing; now the operator may trust it.
     for (const DeviceOutcome& d : result.devices)
         if (d.state == DeviceOutcome::State::Failed)
-            Cameras->offerTrust(d.host, d.report.failure);
+            m_w.Cameras->offerTrust(d.host, d.report.failure);
 }
 
-void TFormMain::btnReceiveClick()
+void TransferCommands::btnReceiveClick()
 {
     bool done = false;
     {
         WaitCursor wait;
-        const int row = hostModel().firstSelected();
+        const int row = m_w.hostModel().firstSelected();
         if (row < 0)
             return;
-        done = ReceiveFromDevice(FWorkspace->device(row));
+        done = ReceiveFromDevice(m_w.workspace().device(row));
     }
     if (done)
-        prompts().information(this, QStringLiteral("Done"));
+        m_w.prompts().information(&m_w, QStringLiteral("Done"));
 }
 
-bool TFormMain::SendToDevice(const THostInfo& host)
+bool TransferCommands::SendToDevice(const THostInfo& host)
 {
     const DeviceListSnapshot lists = listsSnapshot();
     HttpClient& http = httpClient();
-    const SendOptions safety = Cameras->sendSafetyOptions();
+    const SendOptions safety = m_w.Cameras->sendSafetyOptions();
 
     bool ok = false;
-    TransferDialog dialog(this, QStringLiteral("Send all (from PC to device)"));
-    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+    TransferDialog dialog(&m_w, QStringLiteral("Send all (from PC to device)"));
+    dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
             transfer.setSendOptions(safety);
             ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
         });
-    Cameras->showCameraCopyUsage();
+    m_w.Cameras->showCameraCopyUsage();
     return ok;
 }
 
-bool TFormMain::ReceiveFromDevice(const THostInfo& host)
+bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
 {
     HttpClient& http = httpClient();
 
     ReceiveResult result;
-    TransferDialog dialog(this, QStringLiteral("Receive all (from device to PC)"));
+    TransferDialog dialog(&m_w, QStringLiteral("Receive all (from device to PC)"));
     dialog.setDevices({host.hostname});
     dialog.setContinueOptionVisible(false);
-    dialog.run([this, &dialog](const QString& message) { prompts().error(&dialog, message); },
+    dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
             result = transfer.ReceiveFromDevice(host);
@@ -148,7 +155,7 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
     bool all = true;
     for (const auto& arrived : result.lists)
         all = all && arrived.has_value();
-    TransferLog(FWorkspace->stateFolder())
+    TransferLog(m_w.workspace().stateFolder())
         .append(MakeTransferLogEntry(
             QStringLiteral("receive"), host.hostname, host.username, all && !result.cancelled, result.report));
 
@@ -163,21 +170,21 @@ bool TFormMain::ReceiveFromDevice(const THostInfo& host)
             continue;
         cleaned += result.cleaned[static_cast<size_t>(page)];
         invalid += result.invalid[static_cast<size_t>(page)];
-        AccessListModel* list = GetListByPage(page);
-        UndoSteps::ReplaceRows(FEdits->title(list), *list, std::move(*arrived), step);
+        AccessListModel* list = m_w.GetListByPage(page);
+        UndoSteps::ReplaceRows(m_w.edits().title(list), *list, std::move(*arrived), step);
     }
     if (step->childCount() > 0)
-        FEdits->push(step);
+        m_w.edits().push(step);
     else
         delete step;
-    releaseFreedMemorySoon();
+    m_w.releaseFreedMemorySoon();
     QStringList removed;
     if (cleaned > 0)
         removed.append(CleanedEntriesMessage(cleaned));
     if (invalid > 0)
         removed.append(InvalidBytesMessage(invalid));
     if (!removed.isEmpty())
-        prompts().information(this, removed.join(QStringLiteral("\r\r")));
-    Cameras->offerTrust(host.hostname, result.report.failure);
+        m_w.prompts().information(&m_w, removed.join(QStringLiteral("\r\r")));
+    m_w.Cameras->offerTrust(host.hostname, result.report.failure);
     return result.ok;
 }

@@ -1,0 +1,118 @@
+// The device editor and the device list commands, selecting the devices the last send failed on,
+// and the transfer log.
+#include "app/DeviceCommands.h"
+
+#include "app/ListEdits.h"
+#include "app/TransferLogDialog.h"
+#include "app/UMain.h"
+#include "app/UserPrompts.h"
+#include "app/WindowWorkspace.h"
+#include "lists/AccessListModel.h"
+#include "lists/HostInfo.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QUrl>
+
+DeviceCommands::DeviceCommands(TFormMain& window)
+    : QObject(&window)
+    , m_w(window)
+{
+    setObjectName(QStringLiteral("Devices"));
+}
+
+bool DeviceCommands::AddOrUpdateHost(THostInfo info)
+{
+    return m_w.edits().addOrUpdateHost(info);
+}
+
+void DeviceCommands::SelectAllHosts()
+{
+    // The model selects without per-row events, so no failure mark is cleared here.
+    m_w.workspace().hosts().selectAll();
+    m_w.PanelRight->clearEditor();
+}
+
+void DeviceCommands::ResetHostMarks(AccessListModel& list)
+{
+    list.resetMarks();
+}
+
+void DeviceCommands::btnHostAddClick()
+{
+    const DevicePanel& p = *m_w.PanelRight;
+    const THostInfo info{p.EditHost->text(), p.EditUsername->text(), p.EditPassword->text()};
+    if (AddOrUpdateHost(info)) {
+        m_w.PanelRight->clearEditor();
+        p.EditHost->setFocus();
+    } else {
+        // What was typed stays; the focus goes where something is missing.
+        for (QLineEdit* edit : {p.EditHost, p.EditUsername, p.EditPassword}) {
+            if (edit->text().isEmpty()) {
+                edit->setFocus();
+                break;
+            }
+        }
+    }
+    ResetHostMarks(m_w.workspace().hosts());
+    m_w.UpdateUI();
+}
+
+void DeviceCommands::mnuHostSelectAllClick()
+{
+    SelectAllHosts();
+}
+
+void DeviceCommands::mnuHostDeleteSelectionClick()
+{
+    AccessListModel& hosts = m_w.workspace().hosts();
+    if (hosts.selectedCount() > 0)
+        m_w.edits().deleteSelected(&hosts);
+    m_w.UpdateUI();
+}
+
+void DeviceCommands::mnuHostClearClick()
+{
+    if (m_w.prompts().confirm(&m_w, QStringLiteral("Clear ANPR KOVA device list ?")))
+        m_w.edits().clearList(&m_w.workspace().hosts());
+    m_w.UpdateUI();
+}
+
+void DeviceCommands::mnuHostBrowseClick()
+{
+    const AccessListModel& hosts = m_w.workspace().hosts();
+    const int row = hosts.firstSelected();
+    if (row < 0)
+        return;
+    const QUrl url(HostBaseUrl(hosts.cell(row, 0)));
+    if (openUrlHook)
+        openUrlHook(url);
+    else
+        QDesktopServices::openUrl(url);
+}
+
+void DeviceCommands::OnSelectHost(int row, bool selected)
+{
+    Q_UNUSED(selected);
+    AccessListModel& hosts = m_w.workspace().hosts();
+    m_w.PanelRight->showDevice(hosts.cell(row, 0), hosts.cell(row, 1));
+    hosts.setMark(row, 0);
+}
+
+void DeviceCommands::mnuHostSelectFailedClick()
+{
+    AccessListModel& hosts = m_w.workspace().hosts();
+    // Nothing failed: the selection stays as it is rather than becoming empty.
+    if (hosts.countMarked(1) == 0)
+        return;
+    // Marked rows are selected in one step: a per-row selection would clear their marks.
+    hosts.selectMarked(1);
+    m_w.PanelRight->clearEditor();
+    m_w.UpdateUI();
+}
+
+void DeviceCommands::mnuTransferLogClick()
+{
+    TransferLogDialog dialog(&m_w, m_w.workspace().stateFolder());
+    dialog.exec();
+}
