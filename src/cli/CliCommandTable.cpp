@@ -130,11 +130,11 @@ const std::vector<Command>& Commands()
             "camera's own, self-signed one). From then on exactly that certificate is accepted for it and\n"
             "any other fails with reason certificate-changed until it is trusted again.\n"_s,
             {{u"fingerprint"_s}, {u"yes"_s}, caFile}, oneDevice, &runDevicesTrust},
-        {u"check"_s, u"check HOST... [--parallel N] [--max-time SECONDS] [--ca-file FILE]"_s,
-            u"Logs in to each device and checks its software version (at least 4.3.2). Prints the\n"
-            "SHA-256 fingerprint of each https device's certificate, and says which devices are\n"
-            "reached over plain http.\n"_s,
-            {parallel, maxTime, caFile}, {WordKind::Device, u"HOST"_s, 1, kAnyCount}, &runCheck},
+        {u"check"_s, u"check [HOST...] [--parallel N] [--max-time SECONDS] [--ca-file FILE]"_s,
+            u"Logs in to the named devices, or to every device, and checks each one's software version\n"
+            "(at least 4.3.2). Prints the SHA-256 fingerprint of each https device's certificate, and\n"
+            "says which devices are reached over plain http.\n"_s,
+            {parallel, maxTime, caFile}, anyDevices, &runCheck},
         {u"send"_s,
             u"send [HOST...] [--parallel N] [--max-time SECONDS] [--dry-run [--entries]] [--backup|--no-backup] "
             "[--no-check] [--ca-file FILE]"_s,
@@ -217,7 +217,8 @@ const std::vector<Command>& Commands()
         {u"find"_s, u"find TEXT"_s,
             u"Prints each entry of the four lists whose plate, wiegand id-number or validity contains\n"
             "TEXT (letter case ignored; spaces and hyphens ignored in plates): list, row number,\n"
-            "plate and second cell, one entry a line. Nothing is changed.\n"_s,
+            "plate and second cell, one entry a line. Exits with 1 when no entry matches (as grep does).\n"
+            "Nothing is changed.\n"_s,
             {}, {WordKind::Text, u"TEXT"_s, 1, 1}, &runFind},
         {u"lint"_s, u"lint"_s,
             u"Checks the four lists as the window's \"Check lists\" does: plates on the white and the\n"

@@ -158,6 +158,12 @@ int runCheck(Context& c)
     const std::optional<DeviceRun> run = openDeviceRun(c, QStringLiteral("check"));
     if (!run)
         return ExitUsage;
+    // Without names every device is checked, as send serves every device.
+    if (run->devices.empty()) {
+        c.out.message(
+            QStringLiteral("The device list is empty: there is nothing to check (see '%1 devices add')").arg(kProgram));
+        return ExitUsage;
+    }
 
     // Each device's certificate as its peer showed it, by index (each written by its own worker).
     std::vector<QString> certificates(run->devices.size());

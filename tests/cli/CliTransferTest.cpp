@@ -412,3 +412,21 @@ TEST_F(CliReceiveTest, AFailedLoginOrVersionCheckChangesNoList)
 }
 
 }  // namespace
+
+TEST_F(CliTest, CheckWithoutHostsChecksEveryDevice)
+{
+    const QString good = host(camera(withVersion("4.4.0")));
+    const QString refusing = host(camera(withPassword("other")));
+    addDevice(good);
+    addDevice(refusing);
+    CliRun r = cli({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.outLines(),
+        QStringList({good + ": ok, plain http: the password travels unencrypted",
+            refusing + ": failed (the camera refused the user name or password)"}));
+
+    ASSERT_EQ(cli({QStringLiteral("devices"), QStringLiteral("remove"), refusing}).code, 0);
+    r = cli({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.outLines(), QStringList({good + ": ok, plain http: the password travels unencrypted"}));
+}
