@@ -56,7 +56,9 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
     std::vector<DeviceReport> reported(devices.size());
     DevicePoolCallbacks callbacks;
     callbacks.message = [&](int index, const QString& message) {
-        errors[static_cast<size_t>(index)].append(message);
+        // The JSON field says these are errors; the words alone are what a reader wants.
+        static const QString kPrefix = QStringLiteral("Error: ");
+        errors[static_cast<size_t>(index)].append(message.startsWith(kPrefix) ? message.mid(kPrefix.size()) : message);
         c.out.message(message);
     };
     callbacks.reported = [&](int index, bool ok, const DeviceReport& report) {

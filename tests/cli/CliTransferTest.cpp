@@ -286,8 +286,9 @@ TEST_F(CliSendTest, JsonOutputCarriesResultsErrorsAndTheSummary)
     ASSERT_EQ(objects.size(), 3u) << r.out.toStdString();
     EXPECT_EQ(objects[0].value(QStringLiteral("host")).toString(), host(bad));
     EXPECT_FALSE(objects[0].value(QStringLiteral("ok")).toBool());
+    // The field names them errors: no "Error: " before the words.
     EXPECT_EQ(objects[0].value(QStringLiteral("errors")).toArray().at(0).toString(),
-        QStringLiteral("Error: %1 - KOVA software version incompatible, please update: the software is older than "
+        QStringLiteral("%1 - KOVA software version incompatible, please update: the software is older than "
                        "4.3.2 (the camera reports 4.3.1)")
             .arg(host(bad)));
     EXPECT_EQ(objects[0].value(QStringLiteral("reason")).toString(), "old-version");
