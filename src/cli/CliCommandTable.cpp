@@ -197,6 +197,11 @@ const std::vector<Command>& Commands()
             "space the copies take.\n"_s,
             {{u"dry-run"_s, u"remove nothing: print what would be removed"_s}, {u"max-size"_s}, {u"max-age"_s}}, none,
             &runPrune},
+        {u"backups"_s, u"backups [HOST]"_s,
+            u"Lists the kept copies of a device's lists (kept before each send), or of every device's,\n"
+            "oldest first: device, copy name (the one restore takes), when it was kept, and the entries of each\n"
+            "list in it. Exits with 1 when a copy cannot be read. Nothing is changed.\n"_s,
+            {}, {WordKind::Device, u"HOST"_s, 0, 1}, &runBackups},
         {u"receive"_s, u"receive HOST [--max-time SECONDS] [--ca-file FILE]"_s,
             u"Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
             "as it was.\n"_s,
