@@ -9,9 +9,29 @@
 #include "import/UImport.h"
 #include "lists/AccessListModel.h"
 #include "storage/AutoSaver.h"
+#include "storage/ImportColumns.h"
 #include "storage/ListFiles.h"
+#include "storage/TextFile.h"
 
 #include <QFileDialog>
+
+namespace {
+
+// An export read by the columns the operator picked; nothing changes when it cannot be read.
+FileResult readByColumns(const QString& path, bool wiegand, int firstLine, QChar delimiter, QChar quote,
+    const ImportColumns& columns, ListRows& rows)
+{
+    FileBytesResult read = ReadFileBytes(path);
+    if (!read.exists || !read.ok) {
+        FileResult r;
+        r.ok = false;
+        r.error = !read.error.isEmpty() ? read.error : QStringLiteral("Cannot open file \"%1\".").arg(path);
+        return r;
+    }
+    return ReadListBytes(read.bytes, wiegand, firstLine, delimiter, quote, columns, rows);
+}
+
+}  // namespace
 
 namespace {
 
@@ -117,6 +137,8 @@ void FileCommands::mnuFileImportClick()
     // Every import starts at line 1; the line chosen last time is not kept.
     int firstLine = 1;
     const AccessListModel* target = m_w.GetActiveList();
+    // Columns 1 and 2 read the file as a list file, as always; a pick is for that file only.
+    FormImport->SetColumns(ImportColumns{});
     FormImport->SetSecondColumnHeading(target != nullptr && target == m_w.GetListByPage(0));
     QChar delimiter = m_w.workspace().options().delimiter;
     QChar quote = m_w.workspace().options().quoteChar;
@@ -128,7 +150,21 @@ void FileCommands::mnuFileImportClick()
     }
     // The accepted choices serve Open, Save as ... and the state files from now on.
     setFileFormat(delimiter, quote);
-    if (AccessListModel* list = m_w.GetActiveList()) {
+    const ImportColumns columns = FormImport->Columns();
+    AccessListModel* const list = m_w.GetActiveList();
+    if (list && !columns.isListForm()) {
+        ListRows rows;
+        const FileResult r
+            = readByColumns(path, list == m_w.GetListByPage(0), firstLine, delimiter, quote, columns, rows);
+        if (!r.ok) {
+            m_w.prompts().error(&m_w, r.error);
+        } else {
+            m_w.edits().replaceRows(
+                list, QStringLiteral("Import into %1").arg(m_w.edits().title(list)), std::move(rows), false);
+            if (r.entriesCleaned > 0)
+                m_w.prompts().information(&m_w, CleanedEntriesMessage(r.entriesCleaned));
+        }
+    } else if (list) {
         const FileResult r = m_w.edits().loadList(list, path, firstLine, delimiter, quote,
             QStringLiteral("Import into %1").arg(m_w.edits().title(list)), FormImport->BlanksSeparateFields());
         if (!r.ok)

@@ -130,11 +130,11 @@ const std::vector<Command>& Commands()
             "camera's own, self-signed one). From then on exactly that certificate is accepted for it and\n"
             "any other fails with reason certificate-changed until it is trusted again.\n"_s,
             {{u"fingerprint"_s}, {u"yes"_s}, caFile}, oneDevice, &runDevicesTrust},
-        {u"check"_s, u"check HOST... [--parallel N] [--max-time SECONDS] [--ca-file FILE]"_s,
-            u"Logs in to each device and checks its software version (at least 4.3.2). Prints the\n"
-            "SHA-256 fingerprint of each https device's certificate, and says which devices are\n"
-            "reached over plain http.\n"_s,
-            {parallel, maxTime, caFile}, {WordKind::Device, u"HOST"_s, 1, kAnyCount}, &runCheck},
+        {u"check"_s, u"check [HOST...] [--parallel N] [--max-time SECONDS] [--ca-file FILE]"_s,
+            u"Logs in to the named devices, or to every device, and checks each one's software version\n"
+            "(at least 4.3.2). Prints the SHA-256 fingerprint of each https device's certificate, and\n"
+            "says which devices are reached over plain http.\n"_s,
+            {parallel, maxTime, caFile}, anyDevices, &runCheck},
         {u"send"_s,
             u"send [HOST...] [--parallel N] [--max-time SECONDS] [--dry-run [--entries]] [--backup|--no-backup] "
             "[--no-check] [--ca-file FILE]"_s,
@@ -197,6 +197,11 @@ const std::vector<Command>& Commands()
             "space the copies take.\n"_s,
             {{u"dry-run"_s, u"remove nothing: print what would be removed"_s}, {u"max-size"_s}, {u"max-age"_s}}, none,
             &runPrune},
+        {u"backups"_s, u"backups [HOST]"_s,
+            u"Lists the kept copies of a device's lists (kept before each send), or of every device's,\n"
+            "oldest first: device, copy name (the one restore takes), when it was kept, and the entries of each\n"
+            "list in it. Exits with 1 when a copy cannot be read. Nothing is changed.\n"_s,
+            {}, {WordKind::Device, u"HOST"_s, 0, 1}, &runBackups},
         {u"receive"_s, u"receive HOST [--max-time SECONDS] [--ca-file FILE]"_s,
             u"Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
             "as it was.\n"_s,
@@ -217,7 +222,8 @@ const std::vector<Command>& Commands()
         {u"find"_s, u"find TEXT"_s,
             u"Prints each entry of the four lists whose plate, wiegand id-number or validity contains\n"
             "TEXT (letter case ignored; spaces and hyphens ignored in plates): list, row number,\n"
-            "plate and second cell, one entry a line. Nothing is changed.\n"_s,
+            "plate and second cell, one entry a line. Exits with 1 when no entry matches (as grep does).\n"
+            "Nothing is changed.\n"_s,
             {}, {WordKind::Text, u"TEXT"_s, 1, 1}, &runFind},
         {u"lint"_s, u"lint"_s,
             u"Checks the four lists as the window's \"Check lists\" does: plates on the white and the\n"

@@ -142,6 +142,7 @@ int runFind(Context& c);
 int runLint(Context& c);
 int runRestore(Context& c);
 int runPrune(Context& c);
+int runBackups(Context& c);
 int runAudit(Context& c);
 int runSync(Context& c);
 

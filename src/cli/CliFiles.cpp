@@ -1,9 +1,10 @@
-// import, export: a list from or to a delimited text file.
+// import, export: a list from or to a delimited text file; backups: the kept camera copies.
 #include "cli/CliContext.h"
 
 #include "about/UVersionInfo.h"
 #include "cli/CliArgs.h"
 #include "cli/DevicePool.h"
+#include "device/CameraBackup.h"
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
@@ -13,6 +14,7 @@
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -160,6 +162,55 @@ int runExport(Context& c)
                          .arg(list.count() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
                          .arg(QLatin1String(kListTitles[page])));
     return ExitOk;
+}
+
+int runBackups(Context& c)
+{
+    Workspace workspace(stateFolder(c.args));
+    std::vector<THostInfo> devices;
+    if (!loadState(workspace, c.out) || !pickDevices(workspace, c, devices))
+        return ExitUsage;
+    const QString state = workspace.stateFolder();
+    bool allRead = true;
+    int shown = 0;
+    for (const THostInfo& d : devices) {
+        for (const QString& name : CameraCopies(state, d.hostname)) {
+            ++shown;
+            // The name is the local time it was kept ("-2" when that second was taken twice).
+            const QDateTime kept = QDateTime::fromString(name.left(15), QStringLiteral("yyyyMMdd-HHmmss"));
+            const QString time = kept.isValid() ? kept.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+            DeviceFiles files;
+            std::array<qsizetype, kDevicePageCount> entries{};
+            QString error;
+            const bool ok
+                = ReadCameraCopy(state, d.hostname, name, files, &error) && CheckCameraCopy(files, entries, &error);
+            allRead = allRead && ok;
+            if (c.out.json()) {
+                QJsonObject o{{"type", "backup"}, {"host", d.hostname}, {"name", name}, {"time", time}, {"ok", ok}};
+                if (ok) {
+                    QJsonObject counts;
+                    for (int p = 0; p < kDevicePageCount; ++p)
+                        counts.insert(
+                            QLatin1String(kListNames[p]), static_cast<qint64>(entries[static_cast<size_t>(p)]));
+                    o.insert(QStringLiteral("entries"), counts);
+                } else {
+                    o.insert(QStringLiteral("error"), error);
+                }
+                c.out.object(o);
+                continue;
+            }
+            QStringList counts;
+            for (int p = 0; p < kDevicePageCount; ++p)
+                counts.append(
+                    QStringLiteral("%1 %2").arg(QLatin1String(kListNames[p])).arg(entries[static_cast<size_t>(p)]));
+            c.out.result(QStringLiteral("%1\t%2\t%3\t%4")
+                             .arg(d.hostname, name, time,
+                                 ok ? counts.join(QStringLiteral(", ")) : QStringLiteral("unreadable: ") + error));
+        }
+    }
+    if (!c.out.json() && shown == 0)
+        c.out.message(QStringLiteral("No kept copies"));
+    return allRead ? ExitOk : ExitFailed;
 }
 
 }  // namespace KovaCli

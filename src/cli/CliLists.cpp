@@ -41,7 +41,8 @@ int runFind(Context& c)
     }
     if (!c.out.json() && found == 0)
         c.out.message(QStringLiteral("No entry matches %1").arg(filter.text()));
-    return ExitOk;
+    // As grep: a script can tell "not on any list" from the exit status alone.
+    return found == 0 ? ExitFailed : ExitOk;
 }
 
 int runLint(Context& c)

@@ -56,7 +56,9 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
     std::vector<DeviceReport> reported(devices.size());
     DevicePoolCallbacks callbacks;
     callbacks.message = [&](int index, const QString& message) {
-        errors[static_cast<size_t>(index)].append(message);
+        // The JSON field says these are errors; the words alone are what a reader wants.
+        static const QString kPrefix = QStringLiteral("Error: ");
+        errors[static_cast<size_t>(index)].append(message.startsWith(kPrefix) ? message.mid(kPrefix.size()) : message);
         c.out.message(message);
     };
     callbacks.reported = [&](int index, bool ok, const DeviceReport& report) {
@@ -158,6 +160,12 @@ int runCheck(Context& c)
     const std::optional<DeviceRun> run = openDeviceRun(c, QStringLiteral("check"));
     if (!run)
         return ExitUsage;
+    // Without names every device is checked, as send serves every device.
+    if (run->devices.empty()) {
+        c.out.message(
+            QStringLiteral("The device list is empty: there is nothing to check (see '%1 devices add')").arg(kProgram));
+        return ExitUsage;
+    }
 
     // Each device's certificate as its peer showed it, by index (each written by its own worker).
     std::vector<QString> certificates(run->devices.size());

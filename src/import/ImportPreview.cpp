@@ -72,3 +72,21 @@ std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const Impo
     }
     return out;
 }
+
+std::vector<ImportColumnsRow> BuildColumnsPreview(qsizetype lineCount, const ImportLineSource& lineAt, int firstLine,
+    QChar delimiter, QChar quote, const ImportColumns& columns, bool blanksSeparate, int rows)
+{
+    std::vector<ImportColumnsRow> out(static_cast<size_t>(qMax(rows, 0)));
+    const qint64 first = qMax(firstLine, 1);
+    // A list file is read with the dialog's blank rule; an export picked by column by its own.
+    const bool blanks = columns.isListForm() ? blanksSeparate : columns.blanksSeparate();
+    for (int r = 0; r < rows; ++r) {
+        const qint64 n = first + r;
+        if (n > lineCount)
+            break;
+        ImportColumnsRow& row = out[static_cast<size_t>(r)];
+        row.lineNumber = static_cast<int>(n);
+        row.fields = ReadRecord(lineAt(n - 1), delimiter, quote, blanks);
+    }
+    return out;
+}

@@ -2,6 +2,8 @@
 // What the import dialog shows without being a window: the separator and quote choices,
 // and the preview rows, split exactly as the import itself splits the lines.
 
+#include "storage/ImportColumns.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -52,3 +54,16 @@ std::vector<ImportPreviewRow> BuildImportPreview(const QStringList& lines, int f
 using ImportLineSource = std::function<QStringView(qsizetype index)>;
 std::vector<ImportPreviewRow> BuildImportPreview(qsizetype lineCount, const ImportLineSource& lineAt, int firstLine,
     QChar delimiter, QChar quote, int rows = kImportPreviewRows, bool blanksSeparate = true);
+
+// One preview line with every field it holds (field n of the file is fields[n - 1]).
+struct ImportColumnsRow {
+    int lineNumber = 0;  // file line shown (from 1); 0 for a row past the end of the file
+    QStringList fields;
+    bool operator==(const ImportColumnsRow&) const = default;
+};
+
+// Up to `rows` consecutive lines from firstLine, each split into all its fields as the import
+// splits it under `columns` (blanksSeparate only counts for the list form, as in the import).
+// Always returns `rows` rows; those past the end of the file are empty.
+std::vector<ImportColumnsRow> BuildColumnsPreview(qsizetype lineCount, const ImportLineSource& lineAt, int firstLine,
+    QChar delimiter, QChar quote, const ImportColumns& columns, bool blanksSeparate, int rows = kImportPreviewRows);

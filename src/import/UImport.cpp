@@ -4,6 +4,7 @@
 #include "import/ImportPreview.h"
 #include "storage/TextFile.h"
 
+#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -18,6 +19,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kHeadingWiegand = QStringLiteral("wiegand id-number");
@@ -25,6 +28,10 @@ const QString kHeadingValidity = QStringLiteral("validity");
 constexpr int kGridRows = kImportPreviewRows + 1;  // heading row + preview rows
 constexpr int kFirstColumnWidth = 30;
 constexpr int kRowHeight = 16;
+// More columns than this are not shown: the grid must stay readable without scrolling.
+constexpr int kMostShownColumns = 40;
+// Cells of the columns the import takes.
+const QColor kTakenColumn(255, 240, 190);
 
 QFont pixelFont(const QString& family, int pixels)
 {
@@ -66,7 +73,7 @@ void TFormImport::BuildLayout()
 
     PanelTop = new QWidget(this);
     PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setFixedHeight(50);
+    PanelTop->setFixedHeight(96);
     lblRow1 = makeLabel(PanelTop, "lblRow1", QStringLiteral("Start import at line:"), 0);
     EditRow1 = new QSpinBox(PanelTop);
     EditRow1->setObjectName(QStringLiteral("EditRow1"));
@@ -90,6 +97,24 @@ void TFormImport::BuildLayout()
     chkBlanks->setObjectName(QStringLiteral("chkBlanks"));
     chkBlanks->setChecked(true);
     chkBlanks->setGeometry(430, 22, chkBlanks->sizeHint().width(), 18);
+    // An export carries more columns than a list file; these pick the two the entry takes.
+    lblPlateColumn = makeLabel(PanelTop, "lblPlateColumn", QStringLiteral("Plate column:"), 0);
+    lblPlateColumn->move(0, 50);
+    EditPlateColumn = new QSpinBox(PanelTop);
+    EditPlateColumn->setObjectName(QStringLiteral("EditPlateColumn"));
+    EditPlateColumn->setRange(1, ImportColumns::kMaxColumn);
+    EditPlateColumn->setValue(1);
+    EditPlateColumn->setGeometry(0, 66, 121, 22);
+    lblSecondColumn = makeLabel(PanelTop, "lblSecondColumn", QStringLiteral("Wiegand id-number column:"), 150);
+    lblSecondColumn->setGeometry(150, 50, 165, 14);
+    EditSecondColumn = new QSpinBox(PanelTop);
+    EditSecondColumn->setObjectName(QStringLiteral("EditSecondColumn"));
+    EditSecondColumn->setRange(1, ImportColumns::kMaxColumn);
+    EditSecondColumn->setValue(2);
+    EditSecondColumn->setGeometry(150, 66, 121, 22);
+    lblColumnsNote = new QLabel(PanelTop);
+    lblColumnsNote->setObjectName(QStringLiteral("lblColumnsNote"));
+    lblColumnsNote->setGeometry(320, 68, 240, 18);
     outer->addWidget(PanelTop);
 
     PanelTitle = new QLabel(QStringLiteral("Example ..."), this);
@@ -179,8 +204,10 @@ void TFormImport::BuildLayout()
     connect(EditDelim, &QComboBox::currentIndexChanged, this, &TFormImport::DoUpdateGrid);
     connect(EditQuote, &QComboBox::currentIndexChanged, this, &TFormImport::DoUpdateGrid);
     connect(chkBlanks, &QCheckBox::toggled, this, &TFormImport::DoUpdateGrid);
+    connect(EditPlateColumn, &QSpinBox::valueChanged, this, &TFormImport::DoUpdateGrid);
+    connect(EditSecondColumn, &QSpinBox::valueChanged, this, &TFormImport::DoUpdateGrid);
 
-    resize(564 + 20, 421 + 20);
+    resize(564 + 20, 421 + 20 + 46);
 }
 
 void TFormImport::FormCreate()
@@ -202,9 +229,11 @@ void TFormImport::FormResize()
     const int width = PanelMain->width();
     LB1->setGeometry(0, 0, width, half);
     SG1->setGeometry(0, PanelMain->height() - half, width, half);
-    const int column = (SG1->width() - SG1->columnWidth(0) - 8) / 2;
-    SG1->setColumnWidth(1, column);
-    SG1->setColumnWidth(2, column);
+    // The grid cannot scroll (it is disabled), so the columns share its width.
+    const int shown = SG1->columnCount() - 1;
+    const int column = qMax((SG1->width() - SG1->columnWidth(0) - 8) / qMax(shown, 1), 20);
+    for (int c = 1; c <= shown; ++c)
+        SG1->setColumnWidth(c, column);
 }
 
 bool TFormImport::eventFilter(QObject* watched, QEvent* event)
@@ -216,7 +245,43 @@ bool TFormImport::eventFilter(QObject* watched, QEvent* event)
 
 void TFormImport::SetSecondColumnHeading(bool wiegandList)
 {
-    SG1->horizontalHeaderItem(2)->setText(wiegandList ? kHeadingWiegand : kHeadingValidity);
+    FWiegand = wiegandList;
+    lblSecondColumn->setText(
+        wiegandList ? QStringLiteral("Wiegand id-number column:") : QStringLiteral("Validity column:"));
+    UpdateGrid();
+}
+
+ImportColumns TFormImport::Columns() const
+{
+    ImportColumns columns;
+    columns.plate = EditPlateColumn->value();
+    columns.second = EditSecondColumn->value();
+    return columns;
+}
+
+void TFormImport::SetColumns(const ImportColumns& columns)
+{
+    {
+        const QSignalBlocker b1(EditPlateColumn);
+        const QSignalBlocker b2(EditSecondColumn);
+        EditPlateColumn->setValue(columns.plate);
+        EditSecondColumn->setValue(columns.second);
+    }
+    UpdateGrid();
+}
+
+void TFormImport::SetGridColumnCount(int count)
+{
+    const int before = SG1->columnCount();
+    if (count == before)
+        return;
+    SG1->setColumnCount(count);
+    for (int c = before; c < count; ++c) {
+        SG1->setHorizontalHeaderItem(c, new QTableWidgetItem());
+        for (int r = 0; r < SG1->rowCount(); ++r)
+            SG1->setItem(r, c, new QTableWidgetItem());
+    }
+    FormResize();
 }
 
 QString TFormImport::Cell(int column, int row) const
@@ -249,15 +314,65 @@ QChar TFormImport::PreviewQuote() const
 
 void TFormImport::UpdateGrid()
 {
-    const auto rows = BuildImportPreview(
+    UpdateColumnChoice();
+    const ImportColumns columns = Columns();
+    const auto rows = BuildColumnsPreview(
         FLines->lineCount(), [this](qsizetype i) { return FLines->line(i); }, EditRow1->value(), PreviewDelimiter(),
-        PreviewQuote(), SG1->rowCount(), BlanksSeparateFields());
-    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-        const ImportPreviewRow& row = rows[static_cast<size_t>(r)];
-        SG1->item(r, 0)->setText(row.lineNumber > 0 ? QString::number(row.lineNumber) : QString());
-        SG1->item(r, 1)->setText(row.first);
-        SG1->item(r, 2)->setText(row.second);
+        PreviewQuote(), columns, BlanksSeparateFields(), SG1->rowCount());
+    int widest = 0;
+    for (const ImportColumnsRow& row : rows)
+        widest = qMax(widest, static_cast<int>(row.fields.size()));
+    // At least the two a list file has, and the taken ones while they fit.
+    const int shown
+        = qMin(std::max({2, widest, columns.isValid() ? qMax(columns.plate, columns.second) : 0}), kMostShownColumns);
+    SetGridColumnCount(shown + 1);
+
+    for (int c = 1; c <= shown; ++c) {
+        const ColumnRole role = RoleOfColumn(columns, c);
+        QString heading;
+        if (columns.isListForm() && c == 1)
+            heading = QStringLiteral("number plate");
+        else if (columns.isListForm() && c == 2)
+            heading = FWiegand ? kHeadingWiegand : kHeadingValidity;
+        else if (role != ColumnRole::None)
+            heading = QStringLiteral("column %1: %2").arg(c).arg(ColumnRoleName(role, FWiegand));
+        else
+            heading = QStringLiteral("column %1").arg(c);
+        QTableWidgetItem* head = SG1->horizontalHeaderItem(c);
+        head->setText(heading);
+        QFont font = SG1->font();
+        font.setBold(role != ColumnRole::None);
+        head->setFont(font);
+        const QBrush background = role != ColumnRole::None ? QBrush(kTakenColumn) : QBrush();
+        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+            const ImportColumnsRow& row = rows[static_cast<size_t>(r)];
+            QTableWidgetItem* item = SG1->item(r, c);
+            item->setText(c <= row.fields.size() ? row.fields[c - 1] : QString());
+            item->setBackground(background);
+        }
     }
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const int line = rows[static_cast<size_t>(r)].lineNumber;
+        SG1->item(r, 0)->setText(line > 0 ? QString::number(line) : QString());
+    }
+
+    QString note;
+    if (!columns.isValid())
+        note = QStringLiteral("The plate and the second column must differ.");
+    else if (widest > 0 && qMax(columns.plate, columns.second) > widest)
+        note = QStringLiteral("No line shown has column %1.").arg(qMax(columns.plate, columns.second));
+    lblColumnsNote->setText(note);
+}
+
+void TFormImport::UpdateColumnChoice()
+{
+    const ImportColumns columns = Columns();
+    btnOK->setEnabled(columns.isValid());
+    // Picked by column, blanks stay inside fields ("John Smith" is one column).
+    chkBlanks->setEnabled(columns.isListForm());
+    chkBlanks->setToolTip(columns.isListForm()
+            ? QString()
+            : QStringLiteral("Columns picked by number are split by the separator and quotes only."));
 }
 
 void TFormImport::DoUpdateGrid()

@@ -1,7 +1,10 @@
 #pragma once
 // The import dialog: shows the lines of a delimited text file and a preview of how they
 // split into plate and second column, and lets the user choose the first line, the field
-// separator and the quote character. Driven by ExecuteImport.
+// separator and the quote character, and which columns give the plate and the second cell
+// (an export carries more than two). Driven by ExecuteImport.
+
+#include "storage/ImportColumns.h"
 
 #include <QChar>
 #include <QDialog>
@@ -28,6 +31,11 @@ public:
     // Heading of grid column 2: "wiegand id-number" for the Wiegand match list, else "validity".
     void SetSecondColumnHeading(bool wiegandList);
 
+    // The columns chosen: 1 and 2 read the file as a list file (with "Blanks separate fields");
+    // any other choice picks the cells by column, blanks staying inside fields.
+    ImportColumns Columns() const;
+    void SetColumns(const ImportColumns& columns);
+
     // Text of grid cell (column, row); row 0 is the heading row, rows 1 to 30 the preview.
     QString Cell(int column, int row) const;
     int LineCount() const;
@@ -45,6 +53,11 @@ public:
     QLabel* lblQuote = nullptr;
     QComboBox* EditQuote = nullptr;
     QCheckBox* chkBlanks = nullptr;
+    QLabel* lblPlateColumn = nullptr;
+    QSpinBox* EditPlateColumn = nullptr;
+    QLabel* lblSecondColumn = nullptr;
+    QSpinBox* EditSecondColumn = nullptr;
+    QLabel* lblColumnsNote = nullptr;
     QLabel* PanelTitle = nullptr;
     QWidget* PanelMain = nullptr;
     QListView* LB1 = nullptr;
@@ -68,6 +81,8 @@ private:
     void FormCreate();
     void FormResize();
     void UpdateGrid();
+    void UpdateColumnChoice();
+    void SetGridColumnCount(int count);
     // The separator and quote the preview uses: the selected items, or while none is
     // selected, the characters the dialog was opened with.
     QChar PreviewDelimiter() const;
@@ -76,6 +91,7 @@ private:
     ImportLineModel* FLines = nullptr;
     QChar FOpenDelimiter = u';';
     QChar FOpenQuote = u'"';
+    bool FWiegand = true;
 };
 
 // Fills the dialog from the file and shows it. firstLine, delimiter and quote are read when

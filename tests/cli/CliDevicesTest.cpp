@@ -108,7 +108,7 @@ const UsageCase kUsageCases[] = {
     {"AddWithoutUser", {"devices", "add", "cam1"}, "pw\n", 2, "--user"},
     {"AddWithEmptyPassword", {"devices", "add", "cam1", "--user", "admin"}, "\n", 2, "must not be empty"},
     {"AddWithoutAnyInput", {"devices", "add", "cam1", "--user", "admin"}, {}, 2, "No password"},
-    {"CheckWithoutHost", {"check"}, {}, 2, "at least one HOST"},
+    {"CheckWithEmptyDeviceList", {"check"}, {}, 2, "device list is empty"},
     {"SendParallelZero", {"send", "--parallel", "0"}, {}, 2, "--parallel"},
     {"SendParallelNotANumber", {"send", "--parallel", "many"}, {}, 2, "--parallel"},
     {"SendWithEmptyDeviceList", {"send"}, {}, 2, "device list is empty"},

@@ -43,9 +43,12 @@ TEST_F(CliListsTest, FindPrintsEachMatchWithListAndRow)
     EXPECT_EQ(lines[0].value("plate").toString(), QStringLiteral("XY1"));
     EXPECT_EQ(lines[0].value("validity").toString(), QStringLiteral("20240101-20240614;00:00-23:59(1111111)"));
 
-    // Nothing found is no failure; a missing or blank text is bad usage.
+    // Nothing found exits 1, as grep does; a missing or blank text is bad usage.
     r = cli({QStringLiteral("find"), QStringLiteral("QQQ")});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.isEmpty());
+    r = cli({QStringLiteral("find"), QStringLiteral("QQQ"), QStringLiteral("--json")});
+    EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_EQ(cli({QStringLiteral("find")}).code, 2);
     EXPECT_EQ(cli({QStringLiteral("find"), QStringLiteral("  ")}).code, 2);

@@ -3,6 +3,7 @@
 
 #include "CliTest.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -268,3 +269,48 @@ TEST_F(CliSafetyTest, ACameraThatKeepsItsOldListFailsTheCheckUnlessItIsSwitchedO
 }
 
 }  // namespace
+
+TEST_F(CliSafetyTest, BackupsListsEachKeptCopyWithItsTimeAndEntries)
+{
+    DeviceEmulator& cam = camera();
+    DeviceEmulator& other = camera();
+    hold(cam, kDiffering);
+    addDevice(host(cam));
+    addDevice(host(other));
+    CliRun r = cli({QStringLiteral("backups")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+
+    ASSERT_EQ(cli({QStringLiteral("send"), host(cam)}).code, 0);
+    const QStringList kept = copies(cam);
+    ASSERT_EQ(kept.size(), 1);
+    const QString time = QDateTime::fromString(kept.front(), QStringLiteral("yyyyMMdd-HHmmss"))
+                             .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    for (const QStringList& args : {QStringList{"backups"}, QStringList{"backups", host(cam)}}) {
+        r = cli(args);
+        EXPECT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(r.outLines(),
+            QStringList({host(cam) + u'\t' + kept.front() + u'\t' + time + "\twiegand 1, white 3, black 1, ignore 1"}));
+    }
+    r = cli({QStringLiteral("backups"), host(other)});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.out.isEmpty());
+
+    r = cli({QStringLiteral("backups"), QStringLiteral("--json")});
+    ASSERT_EQ(r.jsonLines().size(), 1u) << r.out.toStdString();
+    const QJsonObject o = r.jsonLines().front();
+    EXPECT_EQ(o.value("type").toString(), "backup");
+    EXPECT_EQ(o.value("name").toString(), kept.front());
+    EXPECT_EQ(o.value("entries").toObject().value("white").toInt(), 3);
+
+    // A copy that does not read as lists is named, and the status says so.
+    QString folder = host(cam);
+    folder.replace(u':', QStringLiteral("%3A"));
+    QFile broken(stateDir() + QStringLiteral("/backup/cameras/") + folder + u'/' + kept.front() + "/white.txt");
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write(QByteArray("\0\0\0", 3));
+    broken.close();
+    r = cli({QStringLiteral("backups")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("unreadable"))) << r.out.toStdString();
+}

@@ -286,8 +286,9 @@ TEST_F(CliSendTest, JsonOutputCarriesResultsErrorsAndTheSummary)
     ASSERT_EQ(objects.size(), 3u) << r.out.toStdString();
     EXPECT_EQ(objects[0].value(QStringLiteral("host")).toString(), host(bad));
     EXPECT_FALSE(objects[0].value(QStringLiteral("ok")).toBool());
+    // The field names them errors: no "Error: " before the words.
     EXPECT_EQ(objects[0].value(QStringLiteral("errors")).toArray().at(0).toString(),
-        QStringLiteral("Error: %1 - KOVA software version incompatible, please update: the software is older than "
+        QStringLiteral("%1 - KOVA software version incompatible, please update: the software is older than "
                        "4.3.2 (the camera reports 4.3.1)")
             .arg(host(bad)));
     EXPECT_EQ(objects[0].value(QStringLiteral("reason")).toString(), "old-version");
@@ -412,3 +413,21 @@ TEST_F(CliReceiveTest, AFailedLoginOrVersionCheckChangesNoList)
 }
 
 }  // namespace
+
+TEST_F(CliTest, CheckWithoutHostsChecksEveryDevice)
+{
+    const QString good = host(camera(withVersion("4.4.0")));
+    const QString refusing = host(camera(withPassword("other")));
+    addDevice(good);
+    addDevice(refusing);
+    CliRun r = cli({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.outLines(),
+        QStringList({good + ": ok, plain http: the password travels unencrypted",
+            refusing + ": failed (the camera refused the user name or password)"}));
+
+    ASSERT_EQ(cli({QStringLiteral("devices"), QStringLiteral("remove"), refusing}).code, 0);
+    r = cli({QStringLiteral("check")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.outLines(), QStringList({good + ": ok, plain http: the password travels unencrypted"}));
+}

@@ -181,3 +181,32 @@ TEST(ImportPreview, BlanksInsideFieldsStayWhenBlanksDoNotSeparate)
         EXPECT_EQ(fields.value(1), rows[0].second);
     }
 }
+
+TEST(ImportColumnsPreview, EveryFieldByTheBlankRuleOfTheChosenColumns)
+{
+    const QStringList lines = {QStringLiteral("John Smith;IT;AB 12;7"), QStringLiteral("x")};
+    const auto lineAt = [&lines](qsizetype i) { return QStringView(lines[i]); };
+    ImportColumns byColumn;
+    byColumn.plate = 3;
+    byColumn.second = 4;
+    struct Case {
+        const char* name;
+        ImportColumns columns;
+        bool blanksSeparate;
+        QStringList first;
+    };
+    const Case cases[] = {
+        // A list file follows the dialog's box; columns picked by number never split at blanks.
+        {"list form, blanks split", ImportColumns{}, true, {"John", "Smith", "IT", "AB", "12", "7"}},
+        {"list form, blanks kept", ImportColumns{}, false, {"John Smith", "IT", "AB 12", "7"}},
+        {"by column, box ignored", byColumn, true, {"John Smith", "IT", "AB 12", "7"}},
+    };
+    for (const Case& c : cases) {
+        const auto rows = BuildColumnsPreview(lines.size(), lineAt, 1, u';', u'"', c.columns, c.blanksSeparate, 3);
+        ASSERT_EQ(rows.size(), 3u) << c.name;
+        EXPECT_EQ(rows[0].lineNumber, 1) << c.name;
+        EXPECT_EQ(rows[0].fields, c.first) << c.name;
+        EXPECT_EQ(rows[1].fields, QStringList{"x"}) << c.name;
+        EXPECT_EQ(rows[2], ImportColumnsRow{}) << c.name;
+    }
+}
