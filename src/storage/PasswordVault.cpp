@@ -78,16 +78,6 @@ PasswordVault::Result result(const Answer& a, bool missingIsOk)
 
 namespace PasswordVault {
 
-QString ServiceName()
-{
-    return QStringLiteral("KOVA List camera password");
-}
-
-QString EntryKey(const QString& hostname)
-{
-    return hostname.trimmed().toLower();
-}
-
 Result WritePassword(const QString& hostname, const QString& password)
 {
     auto* job = new QKeychain::WritePasswordJob(ServiceName());

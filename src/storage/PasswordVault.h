@@ -22,7 +22,14 @@ Result ReadPassword(const QString& hostname);
 Result RemovePassword(const QString& hostname);
 
 // How the keyring names the entries (service) and one device's entry (key).
-QString ServiceName();
-QString EntryKey(const QString& hostname);
+// The same on every platform, so a password stored under one name is found again.
+inline QString ServiceName()
+{
+    return QStringLiteral("KOVA List camera password");
+}
+inline QString EntryKey(const QString& hostname)
+{
+    return hostname.trimmed().toLower();
+}
 
 }  // namespace PasswordVault

@@ -27,16 +27,6 @@ PasswordVault::Result failure(DWORD error)
 
 namespace PasswordVault {
 
-QString ServiceName()
-{
-    return QStringLiteral("KOVA List camera password");
-}
-
-QString EntryKey(const QString& hostname)
-{
-    return hostname.trimmed().toLower();
-}
-
 Result WritePassword(const QString& hostname, const QString& password)
 {
     std::wstring target = targetName(hostname);
