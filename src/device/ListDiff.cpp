@@ -220,7 +220,16 @@ ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringVi
         qsizetype at = next;
         if (!expected) {
             held = splitLine(line, pc.separator());
-            if (!(next < pcCount && pc.isFirst(next) && sameText(pc.plate(next), held.plate)))
+            // A line or two the camera lacks is found a step or two further on, without a lookup
+            // in the index, whose slots are far apart in memory; the first line of a plate is the
+            // one the index would give.
+            at = -1;
+            for (qsizetype k = next; k < std::min(next + 3, pcCount); ++k)
+                if (pc.isFirst(k) && sameText(pc.plate(k), held.plate)) {
+                    at = k;
+                    break;
+                }
+            if (at < 0)
                 at = pc.find(held.plate);
         }
         if (at < 0) {

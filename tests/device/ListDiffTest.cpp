@@ -213,6 +213,14 @@ TEST(ListDiff, SharedPcIndexAgreesWithThePlainComparisonForEveryKindOfCamera)
              }
              l = out;
          })},
+        // Runs of lines the camera lacks, shorter and longer than the comparison looks ahead,
+        // one just before the PC's repeated plate and one at the very end.
+        {"runsMissing", edited([](QStringList& l) {
+             l.remove(397, 5);
+             l.remove(249, 1);
+             l.remove(60, 3);
+             l.remove(30, 2);
+         })},
         {"separatorDropped", edited([](QStringList& l) { l[42] = QStringLiteral("P42"); })},
         {"emptyLine", edited([](QStringList& l) { l.insert(9, QString()); })},
     };
