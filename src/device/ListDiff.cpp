@@ -137,19 +137,28 @@ void PcListIndex::index()
     while (capacity < n * 2)
         capacity *= 2;
     m_mask = capacity - 1;
-    m_slots.assign(capacity, -1);
+    m_slots.assign(capacity, 0);
     m_first.assign(n, 0);
+    // The hashes first, in one walk over the text; then the slots, each fetched a few lines ahead
+    // of its use, as they lie all over memory.
+    std::vector<quint64> hashes(n);
+    for (size_t i = 0; i < n; ++i)
+        hashes[i] = plateHash(plate(static_cast<qsizetype>(i)));
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
-        const QStringView plate = this->plate(static_cast<qsizetype>(i));
-        size_t slot = plateHash(plate) & m_mask;
+        if (i + kAhead < n)
+            __builtin_prefetch(&m_slots[hashes[i + kAhead] & m_mask], 1);
+        const quint64 tag = hashes[i] & ~quint64(0xFFFFFFFF);
+        size_t slot = hashes[i] & m_mask;
         for (;;) {
-            const qint32 held = m_slots[slot];
-            if (held < 0) {
-                m_slots[slot] = static_cast<qint32>(i);
+            const quint64 held = m_slots[slot];
+            if (held == 0) {
+                m_slots[slot] = tag | (i + 1);
                 m_first[i] = 1;
                 break;
             }
-            if (sameText(this->plate(held), plate))
+            if ((held & ~quint64(0xFFFFFFFF)) == tag
+                && sameText(plate(static_cast<qsizetype>((held & 0xFFFFFFFF) - 1)), plate(static_cast<qsizetype>(i))))
                 break;
             slot = (slot + 1) & m_mask;
         }
@@ -161,11 +170,18 @@ qsizetype PcListIndex::find(QStringView plate) const
     // One made empty holds no slots at all.
     if (m_slots.empty())
         return -1;
-    size_t slot = plateHash(plate) & m_mask;
+    const quint64 hash = plateHash(plate);
+    const quint64 tag = hash & ~quint64(0xFFFFFFFF);
+    size_t slot = hash & m_mask;
     for (;;) {
-        const qint32 at = m_slots[slot];
-        if (at < 0 || sameText(this->plate(at), plate))
-            return at;
+        const quint64 held = m_slots[slot];
+        if (held == 0)
+            return -1;
+        if ((held & ~quint64(0xFFFFFFFF)) == tag) {
+            const auto at = static_cast<qsizetype>((held & 0xFFFFFFFF) - 1);
+            if (sameText(this->plate(at), plate))
+                return at;
+        }
         slot = (slot + 1) & m_mask;
     }
 }

@@ -82,7 +82,9 @@ private:
     QString m_text;
     std::vector<Line> m_lines;
     std::vector<char> m_first;
-    std::vector<qint32> m_slots;  // open addressing over line numbers, -1 empty
+    // Open addressing: a slot holds the line number plus one (0 empty) and, in its upper half, the
+    // upper half of the plate's hash, so a slot of another plate is passed without reading its text.
+    std::vector<quint64> m_slots;
     size_t m_mask = 0;
 };
 
