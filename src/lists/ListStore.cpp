@@ -7,11 +7,10 @@
 const QString ListStore::kPasswordMask = QStringLiteral("************");
 
 ListStore::ListStore(Kind kind)
-    : m_kind(kind)
-    , m_sortColumn(kind == Kind::Host ? -1 : 0)
+    : ListSorting(kind)
 {}
 
-QString ListStore::cell(int row, int column) const
+QString ListStoreRows::cell(int row, int column) const
 {
     if (row < 0 || row >= count())
         return {};
@@ -36,14 +35,6 @@ void ListStore::setCell(int row, int column, const QString& text)
     }
     cellsChanged(row, row, column, column);
     touched();
-}
-
-void ListStore::touched()
-{
-    ++m_revision;
-    notifyContentChanged();
-    if (m_contentListener)
-        m_contentListener();
 }
 
 int ListStore::findItem(const QString& text, int column) const
@@ -165,7 +156,7 @@ void ListStore::clearList()
     m_rows = ListRows();
     m_selectedCount = 0;
     didReset();
-    if (m_kind == Kind::Host) {
+    if (kind() == Kind::Host) {
         m_sortColumn = -1;
     } else {
         m_sortColumn = 0;
@@ -188,12 +179,12 @@ ListRows ListStore::takeRows()
     return rows;
 }
 
-bool ListStore::isSelected(int row) const
+bool ListSelection::isSelected(int row) const
 {
     return row >= 0 && row < count() && m_rows[static_cast<size_t>(row)].selected;
 }
 
-void ListStore::setSelected(int row, bool selected)
+void ListSelection::setSelected(int row, bool selected)
 {
     if (row < 0 || row >= count())
         return;
@@ -206,7 +197,7 @@ void ListStore::setSelected(int row, bool selected)
     notifyRowSelection(row, selected);
 }
 
-int ListStore::setRowsSelected(int first, int last, bool selected)
+int ListSelection::setRowsSelected(int first, int last, bool selected)
 {
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
@@ -224,7 +215,7 @@ int ListStore::setRowsSelected(int first, int last, bool selected)
     return changed;
 }
 
-int ListStore::setRowsSelected(std::span<const int> rows, bool selected)
+int ListSelection::setRowsSelected(std::span<const int> rows, bool selected)
 {
     int changed = -1;
     for (int row : rows) {
@@ -242,7 +233,7 @@ int ListStore::setRowsSelected(std::span<const int> rows, bool selected)
     return changed;
 }
 
-void ListStore::setSelection(std::span<const int> rows)
+void ListSelection::setSelection(std::span<const int> rows)
 {
     for (ListEntry& e : m_rows)
         e.selected = false;
@@ -255,7 +246,7 @@ void ListStore::setSelection(std::span<const int> rows)
     notifySelectionReset();
 }
 
-int ListStore::firstSelected() const
+int ListSelection::firstSelected() const
 {
     if (m_selectedCount == 0)
         return -1;
@@ -265,7 +256,7 @@ int ListStore::firstSelected() const
     return -1;
 }
 
-std::vector<int> ListStore::selectedRows() const
+std::vector<int> ListSelection::selectedRows() const
 {
     std::vector<int> out;
     out.reserve(static_cast<size_t>(m_selectedCount));
@@ -275,7 +266,7 @@ std::vector<int> ListStore::selectedRows() const
     return out;
 }
 
-void ListStore::selectAll()
+void ListSelection::selectAll()
 {
     for (ListEntry& e : m_rows)
         e.selected = true;
@@ -285,7 +276,7 @@ void ListStore::selectAll()
     notifySelectionReset();
 }
 
-int ListStore::deselectAll()
+int ListSelection::deselectAll()
 {
     int last = -1;
     for (size_t i = 0; i < m_rows.size(); ++i) {
@@ -301,12 +292,12 @@ int ListStore::deselectAll()
     return last;
 }
 
-int ListStore::mark(int row) const
+int ListSelection::mark(int row) const
 {
     return (row >= 0 && row < count()) ? m_rows[static_cast<size_t>(row)].mark : 0;
 }
 
-void ListStore::setMark(int row, int mark)
+void ListSelection::setMark(int row, int mark)
 {
     if (row < 0 || row >= count())
         return;
@@ -314,7 +305,7 @@ void ListStore::setMark(int row, int mark)
     rowLookChanged(row);
 }
 
-int ListStore::selectMarked(int mark)
+int ListSelection::selectMarked(int mark)
 {
     int selected = 0;
     for (ListEntry& e : m_rows) {
@@ -328,13 +319,13 @@ int ListStore::selectMarked(int mark)
     return selected;
 }
 
-int ListStore::countMarked(int mark) const
+int ListSelection::countMarked(int mark) const
 {
     return static_cast<int>(
         std::count_if(m_rows.begin(), m_rows.end(), [mark](const ListEntry& e) { return e.mark == mark; }));
 }
 
-void ListStore::resetMarks()
+void ListSelection::resetMarks()
 {
     for (ListEntry& e : m_rows)
         e.mark = 0;
@@ -342,7 +333,7 @@ void ListStore::resetMarks()
         notifyRowFlags();
 }
 
-void ListStore::recountSelection()
+void ListSelection::recountSelection()
 {
     m_selectedCount
         = static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const ListEntry& e) { return e.selected; }));
@@ -351,9 +342,9 @@ void ListStore::recountSelection()
 QString ListStore::displayText(int row, int column) const
 {
     if (column == 2) {
-        if (m_kind == Kind::Plate)
+        if (kind() == Kind::Plate)
             return EntryRules::ValidityText(cell(row, 2));
-        if (m_kind == Kind::Host)
+        if (kind() == Kind::Host)
             return kPasswordMask;
     }
     return cell(row, column);

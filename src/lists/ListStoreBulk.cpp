@@ -71,7 +71,7 @@ void ListStore::toUpperCase()
 std::vector<int> ListStore::endedPeriodRows(QDate today) const
 {
     std::vector<int> ended;
-    if (m_kind != Kind::Plate)
+    if (kind() != Kind::Plate)
         return ended;
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].second.withView([&](QStringView v) { return ListChecker::PeriodEnded(v, today); }))

@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <unordered_map>
 
-void ListStore::setSortState(int column, bool ascending)
+void ListSorting::setSortState(int column, bool ascending)
 {
     m_sortColumn = column;
     m_sortAscending = ascending;
 }
 
-bool ListStore::isNumberColumn(int column) const
+bool ListSorting::isNumberColumn(int column) const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case Kind::Wiegand: return column == 0 || column == 2;
     case Kind::Plate: return column == 0;
     case Kind::Host: return false;  // host names sort as text
@@ -24,7 +24,7 @@ bool ListStore::isNumberColumn(int column) const
     return false;
 }
 
-void ListStore::columnClicked(int column)
+void ListSorting::columnClicked(int column)
 {
     if (column == m_sortColumn) {
         m_sortAscending = !m_sortAscending;
@@ -35,7 +35,7 @@ void ListStore::columnClicked(int column)
     sortBy(m_sortColumn, m_sortAscending);
 }
 
-int ListStore::compareRows(int a, int b) const
+int ListSorting::compareRows(int a, int b) const
 {
     if (m_sortColumn < 0 || m_sortColumn > 2)
         return 0;
@@ -153,7 +153,7 @@ template <typename TextAt> bool rankFewTexts(size_t n, TextAt text, std::vector<
 
 }  // namespace
 
-std::vector<int> ListStore::sortBy(int column, bool ascending)
+std::vector<int> ListSorting::sortBy(int column, bool ascending)
 {
     if (column < 0 || column > 2 || m_rows.size() < 2)
         return {};
@@ -216,7 +216,7 @@ std::vector<int> ListStore::sortBy(int column, bool ascending)
     return order;
 }
 
-void ListStore::applyOrder(const std::vector<int>& order, bool inverse)
+void ListSorting::applyOrder(const std::vector<int>& order, bool inverse)
 {
     const size_t n = order.size();
     if (n != m_rows.size() || n < 2)

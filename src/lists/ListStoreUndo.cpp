@@ -343,7 +343,7 @@ void ListStore::applySpaceEdits(SpaceEdits& edits, bool insert)
     touched();
 }
 
-ListStore::SortEdit ListStore::columnClickedKeep(int column)
+ListSorting::SortEdit ListSorting::columnClickedKeep(int column)
 {
     SortEdit edit;
     edit.oldColumn = m_sortColumn;
@@ -360,14 +360,14 @@ ListStore::SortEdit ListStore::columnClickedKeep(int column)
     return edit;
 }
 
-void ListStore::undoSort(const SortEdit& edit)
+void ListSorting::undoSort(const SortEdit& edit)
 {
     applyOrder(edit.order, true);
     m_sortColumn = edit.oldColumn;
     m_sortAscending = edit.oldAscending;
 }
 
-void ListStore::redoSort(const SortEdit& edit)
+void ListSorting::redoSort(const SortEdit& edit)
 {
     applyOrder(edit.order, false);
     m_sortColumn = edit.newColumn;

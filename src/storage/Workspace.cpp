@@ -39,8 +39,24 @@ QString charName(QChar c)
 
 }  // namespace
 
-Workspace::Workspace(const QString& stateFolder, const StoreMaker& makeStore)
+StateFiles::StateFiles(const QString& stateFolder)
     : m_folder(stateFolder)
+{
+    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/') && !m_folder.endsWith(QDir::separator()))
+        m_folder += u'/';
+    const QString base = m_folder + ProductName();
+    m_iniFileName = base + QStringLiteral(".ini");
+    m_lstFileNames = {base + QStringLiteral(".lst"), base + QStringLiteral(".lst_white"),
+        base + QStringLiteral(".lst_black"), base + QStringLiteral(".lst_ignore")};
+}
+
+QString StateFiles::ProductName()
+{
+    return QStringLiteral(KOVA_PRODUCT_NAME);
+}
+
+Workspace::Workspace(const QString& stateFolder, const StoreMaker& makeStore)
+    : StateFiles(stateFolder)
 {
     const auto make = [&makeStore](ListStore::Kind kind) {
         return makeStore ? makeStore(kind) : std::make_unique<ListStore>(kind);
@@ -48,19 +64,8 @@ Workspace::Workspace(const QString& stateFolder, const StoreMaker& makeStore)
     m_lists = {make(ListStore::Kind::Wiegand), make(ListStore::Kind::Plate), make(ListStore::Kind::Plate),
         make(ListStore::Kind::Plate)};
     m_hosts = make(ListStore::Kind::Host);
-    if (!m_folder.isEmpty() && !m_folder.endsWith(u'/') && !m_folder.endsWith(QDir::separator()))
-        m_folder += u'/';
-    const QString base = m_folder + ProductName();
-    m_iniFileName = base + QStringLiteral(".ini");
-    m_lstFileNames = {base + QStringLiteral(".lst"), base + QStringLiteral(".lst_white"),
-        base + QStringLiteral(".lst_black"), base + QStringLiteral(".lst_ignore")};
     if (!m_folder.isEmpty())
         KeepPreviousVersionsIn(m_folder);
-}
-
-QString Workspace::ProductName()
-{
-    return QStringLiteral(KOVA_PRODUCT_NAME);
 }
 
 QString Workspace::StateFolderProblem(const QString& folder)
@@ -125,7 +130,7 @@ const ListStore* Workspace::listByPage(int page) const
     return const_cast<Workspace*>(this)->listByPage(page);
 }
 
-QString Workspace::lstFileNameByPage(int page) const
+QString StateFiles::lstFileNameByPage(int page) const
 {
     return page >= 0 && page < 4 ? m_lstFileNames[static_cast<size_t>(page)] : QString();
 }

@@ -5,6 +5,7 @@
 
 #include "lists/ListStore.h"
 #include "storage/SettingsFile.h"
+#include "storage/StateFiles.h"
 
 #include <QString>
 #include <QStringList>
@@ -30,10 +31,7 @@ struct StateSnapshot {
     QString keyringError;
 };
 
-// Index of the settings file among the five: 0..3 are the list pages.
-constexpr int kSettingsFile = 4;
-
-class Workspace
+class Workspace : public StateFiles
 {
 public:
     // Makes the store of each list: plain stores by default; the window makes the models its
@@ -47,15 +45,11 @@ public:
 
     // The user's folder: configuration folder, "TAVIR", product name (created when missing).
     static QString DefaultStateFolder();
-    static QString ProductName();
 
     // Why a state folder must not be used, empty when it may: it belongs to another user or
     // others than its owner may write to it (they could change the devices and their passwords),
     // or it is no folder. A missing folder is fine. The message says how to put it right.
     static QString StateFolderProblem(const QString& folder);
-    // After this, load and save leave every file alone (the folder was refused).
-    void refuse() { m_refused = true; }
-    bool refused() const { return m_refused; }
 
     // Settings (devices added through AddOrUpdateHost, then marks reset), then the four lists
     // from line 1. Every step runs even when an earlier one fails; returns the messages for
@@ -69,9 +63,6 @@ public:
     // After loadSettingsAndCheckLists, the four lists as load() reads them: together the two are
     // load(), with the lists free to be read on another thread while the settings are in use.
     QStringList loadListsAfterSettings();
-    // The list of page now holds what is to be saved (it was received, imported or loaded).
-    void markListReplaced(int page) { m_listLoaded[static_cast<size_t>(page)] = true; }
-    bool isListLoaded(int page) const { return m_listLoaded[static_cast<size_t>(page)]; }
     // The four lists, then the settings, so that the settings name a separator and quote only
     // once the lists are in them (when a list fails they keep naming the form it is still in).
     // Every save is attempted; returns each failure's message.
@@ -89,13 +80,6 @@ public:
     // (or is damaged) under another name now, so later saves may replace it. Returns what the
     // operator is told: where each was kept, or that it is left alone (and will not be written).
     QStringList keepUnreadableNow();
-    // Files that must not be written (could not be read nor kept aside).
-    bool mayWrite(int file) const;
-    // Lists whose file was found in another separator or quote than the settings name and read
-    // in that form: they are to be written again in the settings' form.
-    bool listNeedsRewrite(int page) const { return page >= 0 && page < 4 && m_rewrite[size_t(page)]; }
-    // A save has put the list files on disk in this separator and quote.
-    void listsWrittenIn(QChar delimiter, QChar quote);
 
     // Called after each state file has been written (or failed to be), with its path: lets a
     // test stop the program between two writes. Null by default.
@@ -130,14 +114,6 @@ public:
     TOptions& options() { return m_options; }
     const TOptions& options() const { return m_options; }
 
-    QString stateFolder() const { return m_folder; }
-    QString iniFileName() const { return m_iniFileName; }
-    QString lstFileNameWieg() const { return m_lstFileNames[0]; }
-    QString lstFileNameWhite() const { return m_lstFileNames[1]; }
-    QString lstFileNameBlack() const { return m_lstFileNames[2]; }
-    QString lstFileNameIgnore() const { return m_lstFileNames[3]; }
-    // The list file of a page (0..3), empty otherwise.
-    QString lstFileNameByPage(int page) const;
 
 private:
     // The message for a state file that is no regular file (a link, FIFO, device, socket or
@@ -155,24 +131,11 @@ private:
     // Keeps a file that failed to load beside itself; false when that was not possible.
     bool keepUnreadable(const QString& path, QStringList& messages);
 
-    QString m_folder;
-    QString m_iniFileName;
-    std::array<QString, 4> m_lstFileNames;
     // Wiegand match list, white, black, ignore list.
     std::array<std::unique_ptr<ListStore>, 4> m_lists;
     std::unique_ptr<ListStore> m_hosts;
     TOptions m_options;
-    bool m_iniUnreadable = false;
     QString m_keyringNotice;
     // The passwords known to be in the keyring, by entry key, so a save asks it only for changes.
     mutable std::map<QString, QString> m_inKeyring;
-    bool m_refused = false;
-    std::array<bool, 4> m_lstUnreadable{};
-    // Whether each list holds its file's entries (or ones that replace them).
-    std::array<bool, 4> m_listLoaded{true, true, true, true};
-    // The separator and quote the list files are written in, as the settings gave them.
-    QChar m_readDelimiter;
-    QChar m_readQuote;
-    std::array<bool, 5> m_leftAlone{};
-    std::array<bool, 4> m_rewrite{};
 };

@@ -44,7 +44,7 @@ void Workspace::SetWriteHook(WriteHook hook)
     g_writeHook.store(hook);
 }
 
-void Workspace::listsWrittenIn(QChar delimiter, QChar quote)
+void StateFiles::listsWrittenIn(QChar delimiter, QChar quote)
 {
     m_readDelimiter = delimiter;
     m_readQuote = quote;
@@ -239,7 +239,7 @@ QStringList Workspace::keepUnreadableNow()
     return messages;
 }
 
-bool Workspace::mayWrite(int file) const
+bool StateFiles::mayWrite(int file) const
 {
     if (file < 0 || file > kSettingsFile)
         return false;
