@@ -78,12 +78,14 @@ TEST_F(SavingWindowTest, ABurstOfChangesIsSavedOnceAfterTheLastOne)
     TFormMain& w = openSaving(kDelayMs);
     QElapsedTimer clock;
     clock.start();
-    std::vector<qint64> saveStarts;
+    // Each save's start with the number of changes made before it: on a loaded machine a change
+    // can come in the very millisecond a save began, so times alone cannot order them.
+    std::vector<std::pair<qint64, size_t>> saveStarts;
+    std::vector<qint64> changes;
     QObject::connect(w.Saving->autoSaver(), &AutoSaver::statusChanged, w.Saving->autoSaver(), [&](const QString& text) {
         if (text.startsWith(QStringLiteral("Saving")))
-            saveStarts.push_back(clock.elapsed());
+            saveStarts.emplace_back(clock.elapsed(), changes.size());
     });
-    std::vector<qint64> changes;
     for (int i = 0; i < 25; ++i) {
         changes.push_back(clock.elapsed());
         list(3).append(QStringLiteral("IG%1").arg(i), QString());
@@ -93,11 +95,9 @@ TEST_F(SavingWindowTest, ABurstOfChangesIsSavedOnceAfterTheLastOne)
     ASSERT_TRUE(waitUntil([&] { return !saveStarts.empty() && idle(); }));
     // No save began before the delay had passed since the change before it (a timer may fire a
     // little early, hence the tenth).
-    for (const qint64 start : saveStarts) {
-        qint64 lastChange = -1;
-        for (const qint64 c : changes)
-            if (c <= start)
-                lastChange = c;
+    for (const auto& [start, changesBefore] : saveStarts) {
+        ASSERT_GT(changesBefore, 0u);
+        const qint64 lastChange = changes[changesBefore - 1];
         EXPECT_GE(start - lastChange, kDelayMs * 9 / 10)
             << "a save began " << (start - lastChange) << " ms after a change";
     }
