@@ -1,10 +1,15 @@
 // The window's parts and their places: left side, centre strip, right side, status bar.
-#include "app/UMain.h"
+#include "app/MainWindowParts.h"
 
 #include "app/ListRowDelegate.h"
+#include "app/WindowPlacement.h"
 #include "app/WindowWorkspace.h"
 
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -14,7 +19,7 @@ using part::named;
 
 }  // namespace
 
-void TFormMain::createLayout()
+void MainWindowParts::createLayout(WindowWorkspace& workspace)
 {
     auto* client = named(new QWidget(this), "ClientArea");
     setCentralWidget(client);
@@ -28,7 +33,7 @@ void TFormMain::createLayout()
     auto* separator = named(new QWidget(PanelLeft), "PanelSeparatorL1");
     separator->setFixedHeight(5);
     PlateLists = new PlateListPages(PanelLeft,
-        {&FWorkspace->wiegandList(), &FWorkspace->whiteList(), &FWorkspace->blackList(), &FWorkspace->ignoreList()},
+        {&workspace.wiegandList(), &workspace.whiteList(), &workspace.blackList(), &workspace.ignoreList()},
         delegateFor);
     auto* left = new QVBoxLayout(PanelLeft);
     left->setContentsMargins(5, 5, 5, 5);
@@ -38,18 +43,18 @@ void TFormMain::createLayout()
     left->addWidget(PlateLists, 1);
 
     PanelCenter = new CenterPanel(client);
-    PanelRight = new DevicePanel(client, &FWorkspace->hosts(),
-        [hosts = &FWorkspace->hosts()](QTreeView* view) { return new ListRowDelegate(view, hosts); });
+    PanelRight = new DevicePanel(client, &workspace.hosts(),
+        [hosts = &workspace.hosts()](QTreeView* view) { return new ListRowDelegate(view, hosts); });
     StatusBar1 = new MainStatusBar(this);
     setStatusBar(StatusBar1);
     setTabOrder(PanelRight->HostList1, PlateLists->edtFind);
 
     Actions = new MainActions(this);
-    Menus = new MainMenus(this, *Actions, !Saving->ownsState() && !FWorkspace->refused());
+    Menus = new MainMenus(this, *Actions, !Saving->ownsState() && !workspace.refused());
     placePanels();
 }
 
-void TFormMain::placePanels()
+void MainWindowParts::placePanels()
 {
     // Side by side, each the full height of the client area; an odd pixel stays unused.
     const QWidget* client = centralWidget();
@@ -57,4 +62,52 @@ void TFormMain::placePanels()
     PanelLeft->setGeometry(0, 0, FLeftWidth, h);
     PanelCenter->setGeometry(FLeftWidth, 0, CenterPanel::kWidth, h);
     PanelRight->setGeometry(FLeftWidth + CenterPanel::kWidth, 0, FRightWidth, h);
+}
+
+void MainWindowParts::fitToScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is known once the window is shown; before, room is left for a usual title bar and border.
+    QMargins frame(8, 31, 8, 8);
+    const QRect outer = frameGeometry();
+    const QRect inner = geometry();
+    if (isVisible() && outer != inner) {
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom());
+    }
+    const QRect placed = FitWindowToArea(size(), screen->availableGeometry(), frame);
+    resize(placed.size());
+    move(placed.topLeft());
+}
+
+void MainWindowParts::FormResize()
+{
+    const QWidget* client = centralWidget();
+    if (!client || !PanelLeft)
+        return;
+    const int w = client->width() - CenterPanel::kWidth;
+    if (w >= 100) {
+        FLeftWidth = w / 2;
+        FRightWidth = w / 2;
+    }
+    placePanels();
+    if (w >= 100) {
+        // The host name column spans the device list, whose size follows the panel.
+        PanelRight->layout()->activate();
+        PanelRight->HostList1->header()->resizeSection(0, PanelRight->HostList1->width() - 4);
+    }
+}
+
+void MainWindowParts::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Placed again with the real frame, so the title bar and menus are on the screen.
+    if (!FPlacedOnScreen) {
+        FPlacedOnScreen = true;
+        fitToScreen();
+    }
+    // The device list has its real width only once shown.
+    FormResize();
 }

@@ -30,7 +30,7 @@ constexpr int kClientHeight = 741;
 }  // namespace
 
 TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
-    : QMainWindow(parent)
+    : MainWindowParts(parent)
     , FPrompts(prompts)
     , FDefaultPrompts(std::make_unique<UserPrompts>())
 {
@@ -65,7 +65,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     setFont(font);
 
     FEdits = new ListEdits(*FWorkspace, this);
-    createLayout();
+    createLayout(*FWorkspace);
     Cameras = new CameraCommands(*this);
     ListChecks = new ListCheckCommands(*this);
     Plates = new PlateCommands(*this);
@@ -90,24 +90,6 @@ TFormMain::~TFormMain()
     // The undo stack is a child and goes after this part of the object: its last signals must
     // not reach handlers of a window that is no longer one.
     FEdits->disconnect(this);
-}
-
-void TFormMain::fitToScreen()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    // The frame is known once the window is shown; before, room is left for a usual title bar and border.
-    QMargins frame(8, 31, 8, 8);
-    const QRect outer = frameGeometry();
-    const QRect inner = geometry();
-    if (isVisible() && outer != inner) {
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom());
-    }
-    const QRect placed = FitWindowToArea(size(), screen->availableGeometry(), frame);
-    resize(placed.size());
-    move(placed.topLeft());
 }
 
 void TFormMain::setPrompts(UserPrompts* prompts)

@@ -1,23 +1,11 @@
 #pragma once
 // The main window, composed of parts that own their controls (PlateEditor, PlateListPages,
 // CenterPanel, DevicePanel, MainStatusBar), every command as one action (MainActions) in the menus
-// (MainMenus), and the command classes that hold the handlers (Plates, Find, Devices, Files, ...).
-// It wires them to the lists, which the workspace owns; the lifecycle and command state stay here.
+// (MainMenus), and the command classes that hold the handlers (Plates, Find, Devices, Files, ...),
+// all placed by MainWindowParts. It wires them to the lists, which the workspace owns; the
+// lifecycle and command state stay here.
 
-#include "app/CameraCommands.h"
-#include "app/DeviceCommands.h"
-#include "app/DevicePanel.h"
-#include "app/FileCommands.h"
-#include "app/FindCommands.h"
-#include "app/ListCheckCommands.h"
-#include "app/MainActions.h"
-#include "app/MainMenus.h"
-#include "app/MainStatusBar.h"
-#include "app/PlateCommands.h"
-#include "app/PlateEditor.h"
-#include "app/PlateListPages.h"
-#include "app/SavingCommands.h"
-#include "app/TransferCommands.h"
+#include "app/MainWindowParts.h"
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
 
@@ -35,7 +23,7 @@ class UserPrompts;
 class WindowWorkspace;
 class QTreeView;
 
-class TFormMain : public QMainWindow
+class TFormMain : public MainWindowParts
 {
     Q_OBJECT
 public:
@@ -58,7 +46,6 @@ public:
     void FormCreate();
     void FormActivate();
     void FormDestroy();
-    void FormResize();
     void mnuExitClick();
     void mnuAboutClick();
 
@@ -74,39 +61,16 @@ public:
     // Each in a message box.
     void showErrors(const QStringList& errors);
 
-    // The parts (objectName = member name, the plate lists' "PanelPlateLists").
-    QWidget* PanelLeft = nullptr;
-    PlateEditor* PageControlEditPlate = nullptr;
-    PlateListPages* PlateLists = nullptr;
-    CenterPanel* PanelCenter = nullptr;
-    DevicePanel* PanelRight = nullptr;
-    MainStatusBar* StatusBar1 = nullptr;
-    MainActions* Actions = nullptr;
-    MainMenus* Menus = nullptr;
-    CameraCommands* Cameras = nullptr;
-    ListCheckCommands* ListChecks = nullptr;
-    PlateCommands* Plates = nullptr;
-    FindCommands* Find = nullptr;
-    DeviceCommands* Devices = nullptr;
-    FileCommands* Files = nullptr;
-    TransferCommands* Transfers = nullptr;
-    SavingCommands* Saving = nullptr;
-
     ListEdits& edits() const { return *FEdits; }  // every change of a list, as an undoable step
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void createLayout();
     void connectHandlers();
     void connectLists();
-    void placePanels();
-    // Keeps the window inside the available screen area (an odd scale factor can make it larger).
-    void fitToScreen();
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
     bool pressDefaultButton(QObject* receiver);
     // What the commands' enabling reads.
@@ -117,10 +81,7 @@ private:
     UserPrompts* FPrompts = nullptr;
     std::unique_ptr<UserPrompts> FDefaultPrompts;
     TFormAbout* FormAbout = nullptr;
-    int FLeftWidth = 350;
-    int FRightWidth = 450;
     bool FActivated = false;
-    bool FPlacedOnScreen = false;
     bool FDestroyed = false;
     bool FInUpdateUI = false;
     ListEdits* FEdits = nullptr;

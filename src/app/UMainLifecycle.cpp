@@ -81,24 +81,6 @@ void TFormMain::FormActivate()
     FormResize();
 }
 
-void TFormMain::FormResize()
-{
-    const QWidget* client = centralWidget();
-    if (!client || !PanelLeft)
-        return;
-    const int w = client->width() - CenterPanel::kWidth;
-    if (w >= 100) {
-        FLeftWidth = w / 2;
-        FRightWidth = w / 2;
-    }
-    placePanels();
-    if (w >= 100) {
-        // The host name column spans the device list, whose size follows the panel.
-        PanelRight->layout()->activate();
-        PanelRight->HostList1->header()->resizeSection(0, PanelRight->HostList1->width() - 4);
-    }
-}
-
 void TFormMain::FormDestroy()
 {
     if (FDestroyed)
@@ -133,18 +115,6 @@ void TFormMain::closeEvent(QCloseEvent* event)
 {
     FormDestroy();
     event->accept();
-}
-
-void TFormMain::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // Placed again with the real frame, so the title bar and menus are on the screen.
-    if (!FPlacedOnScreen) {
-        FPlacedOnScreen = true;
-        fitToScreen();
-    }
-    // The device list has its real width only once shown.
-    FormResize();
 }
 
 void TFormMain::changeEvent(QEvent* event)

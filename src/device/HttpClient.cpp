@@ -118,13 +118,13 @@ HttpResponse HttpClient::send(const HttpRequest& request)
 {
     const QByteArray& url = request.url;
     const bool sameHostOnly = request.mode == HttpMode::Login;
-    if (!sameHostOnly && !isHttps(url) && m_pinned.isEmpty())
+    if (!sameHostOnly && !isHttps(url) && m_tls.pinned.isEmpty())
         return performOnce(request, url, true);
     // Followed here, one hop at a time, so that no hop leaves the host the request was meant for,
     // none goes from https back to plain http, and each https peer is checked as it should be.
     QByteArray current = url;
     for (long hop = 0;; ++hop) {
-        const TlsCheck tls = isHttps(current) && !m_pinned.isEmpty() ? TlsCheck::Pinned : TlsCheck::Authority;
+        const TlsCheck tls = isHttps(current) && !m_tls.pinned.isEmpty() ? TlsCheck::Pinned : TlsCheck::Authority;
         HttpResponse r = performOnce(request, current, false, tls);
         if (!r.completed || r.status < 300 || r.status > 399 || r.location.isEmpty())
             return r;
@@ -235,26 +235,26 @@ HttpResponse HttpClient::performOnce(
         }
         timeoutMs = static_cast<long>(left.count());
     }
-    m_maxBody = request.maxBody;
-    m_response = &response;
-    m_connected = false;
-    m_tlsCheck = tls;
-    m_stoppedAtPeer = false;
-    m_seen = TlsCertificate();
-    m_excess = false;
+    m_current.maxBody = request.maxBody;
+    m_current.response = &response;
+    m_current.connected = false;
+    m_tls.check = tls;
+    m_tls.stoppedAtPeer = false;
+    m_tls.seen = TlsCertificate();
+    m_current.excess = false;
     CURL* h = m_curl;
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response);
     setRequestOptions(request, url, followRedirects, tls);
     QByteArray bundle;
-    if (m_caFile.isEmpty()) {
+    if (m_tls.caFile.isEmpty()) {
         curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, nullptr);
     } else if (caBundle(bundle)) {
         curl_blob blob{bundle.data(), static_cast<size_t>(bundle.size()), CURL_BLOB_COPY};
         curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
     } else {
         // An unreadable authority file fails every https request rather than being left out.
-        curl_easy_setopt(h, CURLOPT_CAINFO, m_caFile.constData());
+        curl_easy_setopt(h, CURLOPT_CAINFO, m_tls.caFile.constData());
     }
     // "Content-Type:" with no value keeps libcurl from adding its own to a body.
     HeaderList headers;
@@ -287,21 +287,21 @@ HttpResponse HttpClient::performOnce(
         }
         curl_multi_poll(m_multi, nullptr, 0, kPollMilliseconds, nullptr);
     }
-    const bool excess = result == CURLE_OK && (m_excess || excessPending());
+    const bool excess = result == CURLE_OK && (m_current.excess || excessPending());
     curl_multi_remove_handle(m_multi, h);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, nullptr);
 
-    m_response = nullptr;
-    if (m_stoppedAtPeer && result == CURLE_ABORTED_BY_CALLBACK) {
+    m_current.response = nullptr;
+    if (m_tls.stoppedAtPeer && result == CURLE_ABORTED_BY_CALLBACK) {
         // Stopped by the certificate check, not by the operator.
         result = CURLE_PEER_FAILED_VERIFICATION;
-        response.peerCertificate = m_seen;
+        response.peerCertificate = m_tls.seen;
         response.certificateChanged = tls == TlsCheck::Pinned;
         if (response.certificateChanged)
-            response.pinnedCertificate = m_pinned;
+            response.pinnedCertificate = m_tls.pinned;
     }
     response.aborted = result == CURLE_ABORTED_BY_CALLBACK;
     response.completed = result == CURLE_OK;

@@ -117,14 +117,14 @@ public:
     // Peer and host name are checked either way.
     void setCaFile(const QByteArray& path)
     {
-        if (path != m_caFile)
-            m_caBundle.clear();
-        m_caFile = path;
+        if (path != m_tls.caFile)
+            m_tls.caBundle.clear();
+        m_tls.caFile = path;
     }
     // The SHA-256 fingerprint (NormalizeFingerprint's form) of the one certificate https peers
     // must show from now on, whoever signed it and whatever name it carries; it is compared before
     // any request goes out. Empty: peers must chain to a trusted authority.
-    void setPinnedCertificate(const QString& sha256) { m_pinned = sha256; }
+    void setPinnedCertificate(const QString& sha256) { m_tls.pinned = sha256; }
 
     // Requests under way end as soon as the flag reads true. The flag must outlive the requests.
     void setAbortFlag(const std::atomic_bool* flag) { m_abort = flag; }
@@ -154,7 +154,7 @@ public:
     // peerCertificate, without asking whether anyone vouches for it; no request goes out.
     HttpResponse lookAtCertificate(const QByteArray& url);
     // The certificate the last https peer showed on a new connection; null before any.
-    const TlsCertificate& lastPeerCertificate() const { return m_lastPeer; }
+    const TlsCertificate& lastPeerCertificate() const { return m_tls.lastPeer; }
 
     // The cookies held, one line each in libcurl's Netscape form (for tests and diagnostics).
     QByteArray cookieDump() const;
@@ -180,27 +180,37 @@ private:
 
     CURL* m_curl = nullptr;
     CURLM* m_multi = nullptr;
-    QByteArray m_caFile;
     const std::atomic_bool* m_abort = nullptr;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     // Set once a request ran into the deadline: libcurl's clock may end it a moment before ours,
     // and the next request must still fail at once.
     bool m_deadlinePassed = false;
-    qint64 m_maxBody = kNoBodyLimit;  // of the request under way
-    HttpResponse* m_response = nullptr;
     long m_connectTimeout = 10;
     long m_stallTimeout = 30;
-    // Set once the request under way has a connection: a time-out then means a stall.
-    bool m_connected = false;
-    // Set when libcurl found bytes past the announced length of the answer under way.
-    bool m_excess = false;
 
-    TlsCheck m_tlsCheck = TlsCheck::Authority;
-    QString m_pinned;
-    QByteArray m_caBundle;  // the system's authorities and m_caFile's, once read
-    TlsCertificate m_seen;  // the certificate the peer showed (Pinned, Look)
-    TlsCertificate m_lastPeer;
-    bool m_stoppedAtPeer = false;  // the request was stopped before it went out (Pinned, Look)
+    // The request under way, as the callbacks see it.
+    struct Current {
+        qint64 maxBody = kNoBodyLimit;
+        HttpResponse* response = nullptr;
+        // Set once the request has a connection: a time-out then means a stall.
+        bool connected = false;
+        // Set when libcurl found bytes past the announced length of the answer.
+        bool excess = false;
+    };
+    Current m_current;
+
+    // Whom https peers are trusted by, and what the last ones showed.
+    struct Trust {
+        QByteArray caFile;
+        TlsCheck check = TlsCheck::Authority;
+        QString pinned;
+        QByteArray caBundle;  // the system's authorities and caFile's, once read
+        TlsCertificate seen;  // the certificate the peer showed (Pinned, Look)
+        TlsCertificate lastPeer;
+        bool stoppedAtPeer = false;  // the request was stopped before it went out (Pinned, Look)
+    };
+    Trust m_tls;
+
     bool caBundle(QByteArray& bundle);
     void lookAtPeer(HttpResponse& response, const QByteArray& url);
 };

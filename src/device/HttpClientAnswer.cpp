@@ -21,10 +21,10 @@ int HttpClient::onProgress(void* self, long long, long long, long long, long lon
 size_t HttpClient::onWrite(char* data, size_t size, size_t count, void* target)
 {
     auto* self = static_cast<HttpClient*>(target);
-    HttpResponse* response = self->m_response;
+    HttpResponse* response = self->m_current.response;
     const qsizetype n = static_cast<qsizetype>(size * count);
     // Stop reading at once: an endless answer must not take the memory with it.
-    if (self->m_maxBody >= 0 && response->body.size() + n > self->m_maxBody) {
+    if (self->m_current.maxBody >= 0 && response->body.size() + n > self->m_current.maxBody) {
         response->tooLarge = true;
         return 0;
     }
@@ -43,8 +43,8 @@ void HttpClient::reserveBody(HttpResponse& response) const
         return;
     constexpr curl_off_t kMostReserved = 256 * 1024 * 1024;
     curl_off_t limit = kMostReserved;
-    if (m_maxBody >= 0)
-        limit = std::min<curl_off_t>(limit, m_maxBody);
+    if (m_current.maxBody >= 0)
+        limit = std::min<curl_off_t>(limit, m_current.maxBody);
     try {
         const auto bytes = static_cast<qsizetype>(std::min(length, limit));
         response.body.reserve(bytes);
@@ -77,7 +77,7 @@ int HttpClient::onDebug(CURL*, int type, char* data, size_t size, void* self)
     // read are only mentioned in its log.
     constexpr char kExcess[] = "Excess found";
     if (type == CURLINFO_TEXT && size >= sizeof(kExcess) - 1 && qstrncmp(data, kExcess, sizeof(kExcess) - 1) == 0)
-        static_cast<HttpClient*>(self)->m_excess = true;
+        static_cast<HttpClient*>(self)->m_current.excess = true;
     return 0;
 }
 
@@ -122,8 +122,8 @@ void HttpClient::classifyError(HttpResponse& response, int code) const
     }
     case CURLE_OPERATION_TIMEDOUT:
         // The same code for both limits: whether a connection stood tells them apart.
-        response.error = m_connected ? HttpError::Stalled : HttpError::ConnectTimeout;
-        response.limitSeconds = m_connected ? m_stallTimeout : m_connectTimeout;
+        response.error = m_current.connected ? HttpError::Stalled : HttpError::ConnectTimeout;
+        response.limitSeconds = m_current.connected ? m_stallTimeout : m_connectTimeout;
         break;
     case CURLE_ABORTED_BY_CALLBACK: response.error = HttpError::Aborted; break;
     default: response.error = HttpError::Other; break;

@@ -66,8 +66,8 @@ QString NormalizeFingerprint(const QString& text)
 
 bool HttpClient::caBundle(QByteArray& bundle)
 {
-    if (m_caBundle.isEmpty()) {
-        QFile own(QFile::decodeName(m_caFile));
+    if (m_tls.caBundle.isEmpty()) {
+        QFile own(QFile::decodeName(m_tls.caFile));
         if (!own.open(QIODevice::ReadOnly))
             return false;
         // The system's authorities stay trusted: the private ones are added to them.
@@ -78,9 +78,9 @@ bool HttpClient::caBundle(QByteArray& bundle)
             if (systemFile.open(QIODevice::ReadOnly))
                 system = systemFile.readAll();
         }
-        m_caBundle = system + "\n" + own.readAll() + "\n";
+        m_tls.caBundle = system + "\n" + own.readAll() + "\n";
     }
-    bundle = m_caBundle;
+    bundle = m_tls.caBundle;
     return true;
 }
 
@@ -103,18 +103,19 @@ HttpResponse HttpClient::lookAtCertificate(const QByteArray& url)
 int HttpClient::onConnected(void* self, char*, char*, int, int)
 {
     auto* client = static_cast<HttpClient*>(self);
-    client->m_connected = true;
+    client->m_current.connected = true;
     // The handshake is done and nothing of the request has gone out: the peer's certificate
     // decides whether it ever does.
     curl_certinfo* info = nullptr;
     curl_easy_getinfo(client->m_curl, CURLINFO_CERTINFO, &info);
-    client->m_seen = leafCertificate(info);
-    if (!client->m_seen.isNull())
-        client->m_lastPeer = client->m_seen;
-    if (client->m_tlsCheck == TlsCheck::Authority)
+    client->m_tls.seen = leafCertificate(info);
+    if (!client->m_tls.seen.isNull())
+        client->m_tls.lastPeer = client->m_tls.seen;
+    if (client->m_tls.check == TlsCheck::Authority)
         return CURL_PREREQFUNC_OK;
-    if (client->m_tlsCheck == TlsCheck::Pinned && !client->m_seen.isNull() && client->m_seen.sha256 == client->m_pinned)
+    if (client->m_tls.check == TlsCheck::Pinned && !client->m_tls.seen.isNull()
+        && client->m_tls.seen.sha256 == client->m_tls.pinned)
         return CURL_PREREQFUNC_OK;
-    client->m_stoppedAtPeer = true;
+    client->m_tls.stoppedAtPeer = true;
     return CURL_PREREQFUNC_ABORT;
 }

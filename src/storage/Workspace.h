@@ -114,7 +114,6 @@ public:
     TOptions& options() { return m_options; }
     const TOptions& options() const { return m_options; }
 
-
 private:
     // The message for a state file that is no regular file (a link, FIFO, device, socket or
     // folder); empty for a regular file or none. Such a file is never read or written.
