@@ -143,6 +143,7 @@ bool CameraCommands::restoreCamera(const THostInfo& host, const QString& copy)
     if (ok)
         e.text = QStringLiteral("from %1").arg(copy);
     TransferLog(state).append(e);
+    m_w.Devices->recordResult(host, QStringLiteral("restore"), ok, report);
     showCameraCopyUsage();
     if (ok)
         m_w.prompts().information(&m_w,

@@ -7,10 +7,14 @@
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
 #include "app/WindowWorkspace.h"
+#include "device/DeviceTransfer.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/LocalClock.h"
+#include "storage/DeviceResults.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QLineEdit>
 #include <QUrl>
 
@@ -19,6 +23,54 @@ DeviceCommands::DeviceCommands(TFormMain& window)
     , m_w(window)
 {
     setObjectName(QStringLiteral("Devices"));
+    m_results = std::make_unique<DeviceResults>(m_w.workspace().stateFolder());
+    if (auto* shown = dynamic_cast<ShownListModel*>(&m_w.workspace().hosts()))
+        shown->setDeviceResults(m_results.get());
+}
+
+DeviceCommands::~DeviceCommands() = default;
+
+void DeviceCommands::restoreMarks()
+{
+    if (m_w.workspace().refused())
+        return;
+    // Unreadable, the results start empty: the marks are a help, the lists do not depend on them.
+    m_results->load();
+    AccessListModel& hosts = m_w.workspace().hosts();
+    for (int row = 0; row < hosts.count(); ++row) {
+        const DeviceResult* r = m_results->find(hosts.cell(row, 0));
+        if (r && (r->failed() || r->mixed()))
+            hosts.setMark(row, 1);
+    }
+    if (auto* shown = dynamic_cast<ShownListModel*>(&hosts))
+        shown->resultsChanged();
+}
+
+void DeviceCommands::recordResult(const THostInfo& device, const QString& action, bool ok, const DeviceReport& report)
+{
+    DeviceResult r;
+    // When the device was done, had no box waited for the operator (as its log line says).
+    r.time = LocalNow().addMSecs(-report.waitedMs);
+    r.action = action;
+    r.ok = ok;
+    if (!ok) {
+        r.text = report.failure.failed() ? report.failure.detail() : QStringLiteral("failed");
+        r.mix = MixedSendText(report);
+    }
+    m_results->record(device.hostname, r);
+    const DeviceResult& now = *m_results->find(device.hostname);
+    AccessListModel& hosts = m_w.workspace().hosts();
+    for (int row = 0; row < hosts.count(); ++row)
+        if (hosts.cell(row, 0).compare(device.hostname, Qt::CaseInsensitive) == 0)
+            hosts.setMark(row, now.failed() || now.mixed() ? 1 : 0);
+    if (auto* shown = dynamic_cast<ShownListModel*>(&hosts))
+        shown->resultsChanged();
+    if (!m_w.workspace().refused() && m_w.Saving->ownsState()) {
+        QString error;
+        if (!m_results->save(&error))
+            m_w.StatusBar1->showMessage(
+                QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(m_results->path()), error));
+    }
 }
 
 bool DeviceCommands::AddOrUpdateHost(THostInfo info)
@@ -35,7 +87,11 @@ void DeviceCommands::SelectAllHosts()
 
 void DeviceCommands::ResetHostMarks(AccessListModel& list)
 {
-    list.resetMarks();
+    // Devices just added lose their "new" mark; a failure mark stays until the device's own next
+    // send or receive.
+    for (int row = 0; row < list.count(); ++row)
+        if (list.mark(row) < 0)
+            list.setMark(row, 0);
 }
 
 void DeviceCommands::btnHostAddClick()
@@ -95,8 +151,8 @@ void DeviceCommands::OnSelectHost(int row, bool selected)
 {
     Q_UNUSED(selected);
     AccessListModel& hosts = m_w.workspace().hosts();
+    // Its failure mark stays: selecting a device tells nothing new about the camera.
     m_w.PanelRight->showDevice(hosts.cell(row, 0), hosts.cell(row, 1));
-    hosts.setMark(row, 0);
 }
 
 void DeviceCommands::mnuHostSelectFailedClick()

@@ -2,6 +2,7 @@
 
 #include "app/ListViewBinder.h"
 #include "app/PageControl.h"
+#include "app/ShownListModel.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -21,7 +22,21 @@ namespace {
 constexpr int kMaxHostLength = 253 + 6;  // name, ":" and a port of up to five digits
 constexpr int kMaxCredentialLength = 128;
 
+QString swatch(const QColor& colour)
+{
+    return QStringLiteral("<span style=\"background-color:%1\">&nbsp;&nbsp;&nbsp;&nbsp;</span>").arg(colour.name());
+}
+
 }  // namespace
+
+QString DeviceLegendText(const QColor& unfocusedSelection)
+{
+    return QStringLiteral("%1%2 selected &nbsp; %3%4 failed &nbsp; %5%6 holds a mix of lists &nbsp; (paler: not "
+                          "selected)")
+        .arg(swatch(QColor(100, 255, 100)), swatch(unfocusedSelection), swatch(ShownListModel::FailedColour(true)),
+            swatch(ShownListModel::FailedColour(false)), swatch(ShownListModel::MixedColour(true)),
+            swatch(ShownListModel::MixedColour(false)));
+}
 
 DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::DelegateFactory& delegateFor)
     : QWidget(parent)
@@ -69,6 +84,13 @@ DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::De
     HostList1->header()->resizeSection(0, 250);
     HostList1->header()->resizeSection(1, 100);
     HostList1->header()->resizeSection(2, 100);
+    HostList1->header()->resizeSection(ShownListModel::kLastResultColumn, 300);
+    lblDeviceLegend = named(new QLabel(this), "lblDeviceLegend");
+    lblDeviceLegend->setWordWrap(true);
+    // Without the focus the list draws its selection in the inactive selection colour.
+    lblDeviceLegend->setText(DeviceLegendText(HostList1->palette().color(QPalette::Inactive, QPalette::Highlight)));
+    lblDeviceLegend->setToolTip(QStringLiteral("A failed device stays marked until its next send or receive; a "
+                                               "camera holding a mix of lists until a full send or restore."));
 
     auto* right = new QVBoxLayout(this);
     right->setContentsMargins(5, 5, 5, 5);
@@ -76,6 +98,7 @@ DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::De
     right->addWidget(PageControlEditHost);
     right->addWidget(PanelSeparatorR1);
     right->addWidget(PageControlHostList, 1);
+    right->addWidget(lblDeviceLegend);
 
     connect(btnHostAdd, &QPushButton::clicked, this, &DevicePanel::addRequested);
 }

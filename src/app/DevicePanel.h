@@ -14,6 +14,9 @@ class QPushButton;
 class QTabWidget;
 class QTreeView;
 
+// The legend of the device list's colours (rich text).
+QString DeviceLegendText(const QColor& unfocusedSelection);
+
 class DevicePanel : public QWidget
 {
     Q_OBJECT
@@ -40,6 +43,8 @@ public:
     QTabWidget* PageControlHostList = nullptr;
     QWidget* tsHosts = nullptr;
     QTreeView* HostList1 = nullptr;
+    // What the device list's colours mean, below it.
+    QLabel* lblDeviceLegend = nullptr;
 
 signals:
     // "Add / update" of the device editor.

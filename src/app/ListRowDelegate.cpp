@@ -24,12 +24,13 @@ void ListRowDelegate::OnDrawItem(QPainter* painter, const QStyleOptionViewItem& 
     // Without the keyboard focus (an open popup menu of its own does not count as losing it)
     // the device list draws its selection in the inactive-selection colour, so what ">>>" sends
     // to can always be seen. A selected device whose last send failed stays red all the same:
-    // after a send the focus is on the button, and the marks tell which cameras to look at.
+    // after a send the focus is on the button, and the marks tell which cameras to look at. An
+    // unselected failed device keeps its paler colour.
     bool inactiveSelection = false;
     if (m_hosts) {
         inactiveSelection = !m_view->hasFocus()
             && !(QApplication::activePopupWidget() && m_view->window()->focusWidget() == m_view)
-            && m_hosts->mark(index.row()) != 1;
+            && m_hosts->isSelected(index.row()) && m_hosts->mark(index.row()) != 1;
     }
 
     QColor background = option.palette.color(QPalette::Base);

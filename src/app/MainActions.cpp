@@ -55,6 +55,7 @@ const Command kCommands[] = {
     {&MainActions::mnuRestoreCamera, "mnuRestoreCamera", "Restore camera...", "", anyHost},
     {&MainActions::mnuKeepCameraLists, "mnuKeepCameraLists", "Keep camera lists before sending", "", nullptr, true},
     {&MainActions::mnuCheckAfterSend, "mnuCheckAfterSend", "Check lists after sending", "", nullptr, true},
+    {&MainActions::mnuContinuePastErrors, "mnuContinuePastErrors", "Continue past errors", "", nullptr, true},
     {&MainActions::mnuPlateDeleteSelection, "mnuPlateDeleteSelection", "Delete selected", "", anySelectedPlate},
     {&MainActions::mnuPlateDeleteDuplicates, "mnuPlateDeleteDuplicates", "Delete duplicates", "", anyPlate},
     {&MainActions::mnuPlateClearList, "mnuPlateClearList", "Delete all", "", anyPlate},

@@ -45,6 +45,7 @@ public:
     QAction* mnuRestoreCamera = nullptr;
     QAction* mnuKeepCameraLists = nullptr;
     QAction* mnuCheckAfterSend = nullptr;
+    QAction* mnuContinuePastErrors = nullptr;  // the send box's "Continue past errors", set before a send
     QAction* mnuPlateDeleteSelection = nullptr;
     QAction* mnuPlateDeleteDuplicates = nullptr;
     QAction* mnuPlateClearList = nullptr;

@@ -59,7 +59,7 @@ MainMenus::MainMenus(QMainWindow* window, const MainActions& a, bool offerTakeOv
     mnuTransfer = menu(MainMenu1, "mnuTransfer", QStringLiteral("&Transfer"));
     fill(mnuTransfer,
         {a.mnuSend, "N4", a.mnuReceive, "N16", a.mnuPreviewSend, a.mnuCompareCameras, a.mnuRestoreCamera, "N17",
-            a.mnuKeepCameraLists, a.mnuCheckAfterSend});
+            a.mnuKeepCameraLists, a.mnuCheckAfterSend, a.mnuContinuePastErrors});
 
     mnuPlate = menu(MainMenu1, "mnuPlate", QStringLiteral("&Plates"));
     fill(mnuPlate,

@@ -1,8 +1,12 @@
 #pragma once
 // A list model as the window shows it: a selected row in the selection colour (a device in red
-// when its last send failed, else green), a device reached over plain http with its mark.
+// when its last send failed, else green), a device reached over plain http with its mark. A
+// failed device stays red, and a camera left holding a mix of lists orange, selected or not
+// (paler when not); the device list adds the "Last result" column and its tooltip.
 
 #include "lists/AccessListModel.h"
+
+class DeviceResults;
 
 class ShownListModel : public AccessListModel
 {
@@ -13,4 +17,20 @@ public:
     {}
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The device list: where each device's last result is read (not owned; null: none shown).
+    void setDeviceResults(const DeviceResults* results);
+    // The results changed: every row is drawn again.
+    void resultsChanged();
+
+    // The device list's "Last result" column.
+    static constexpr int kLastResultColumn = 3;
+    // The device colours, selected and not.
+    static QColor FailedColour(bool selected);
+    static QColor MixedColour(bool selected);
+
+private:
+    const DeviceResults* m_results = nullptr;
 };

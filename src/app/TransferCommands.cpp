@@ -51,6 +51,7 @@ void TransferCommands::btnSendClick()
     {
         WaitCursor wait;
         AccessListModel& hosts = m_w.hostModel();
+        // The failure marks stay until each device's own send is done (the others keep theirs).
         m_w.Devices->ResetHostMarks(hosts);
         const std::vector<int> rows = hosts.selectedRows();
         std::vector<THostInfo> devices;
@@ -71,24 +72,42 @@ void TransferCommands::btnSendClick()
         dialog.setDevices(names);
         dialog.setContinuePastErrors(m_w.workspace().options().continuePastErrors);
         const TransferLog log(m_w.workspace().stateFolder());
-        dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
-            [&](const TransferEvents& events) {
-                TransferEvents withLog = events;
-                // Each device's line is written as soon as it is done, so an interrupted job
-                // still leaves its record.
-                withLog.deviceDone = [&log, shown = events.deviceDone](int device, const DeviceOutcome& o) {
-                    log.append(MakeTransferLogEntry(QStringLiteral("send"), o.host, o.username,
-                        o.state == DeviceOutcome::State::Succeeded, o.report));
-                    if (shown)
-                        shown(device, o);
-                };
-                DeviceTransfer transfer(http, withLog);
-                transfer.setSendOptions(safety);
-                result = transfer.SendToAll(devices, lists);
-            });
-        m_w.workspace().options().continuePastErrors = dialog.continuePastErrors();
-        for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
-            hosts.setMark(rows[i], result.devices[i].mark());
+        // "Continue past all errors" holds for this send; the setting is what the box's check shows
+        // unless that answer ticked it.
+        bool continueAllAnswered = false;
+        const auto askOnError = [this, &dialog, &continueAllAnswered](const QString& message) {
+            switch (m_w.prompts().transferError(&dialog, message)) {
+            case UserPrompts::ErrorAnswer::Continue: break;
+            case UserPrompts::ErrorAnswer::ContinueAll:
+                continueAllAnswered = !dialog.continuePastErrors();
+                dialog.setContinuePastErrors(true);
+                break;
+            case UserPrompts::ErrorAnswer::Stop: dialog.requestCancel(); break;
+            }
+        };
+        dialog.run(askOnError, [&](const TransferEvents& events) {
+            TransferEvents withLog = events;
+            // Each device's line is written as soon as it is done, so an interrupted job
+            // still leaves its record.
+            withLog.deviceDone = [&log, shown = events.deviceDone](int device, const DeviceOutcome& o) {
+                log.append(MakeTransferLogEntry(
+                    QStringLiteral("send"), o.host, o.username, o.state == DeviceOutcome::State::Succeeded, o.report));
+                if (shown)
+                    shown(device, o);
+            };
+            DeviceTransfer transfer(http, withLog);
+            transfer.setSendOptions(safety);
+            result = transfer.SendToAll(devices, lists);
+        });
+        if (!continueAllAnswered)
+            m_w.workspace().options().continuePastErrors = dialog.continuePastErrors();
+        m_w.Actions->mnuContinuePastErrors->setChecked(m_w.workspace().options().continuePastErrors);
+        for (size_t i = 0; i < devices.size() && i < result.devices.size(); ++i) {
+            const DeviceOutcome& d = result.devices[i];
+            if (d.state != DeviceOutcome::State::NotTried)
+                m_w.Devices->recordResult(
+                    devices[i], QStringLiteral("send"), d.state == DeviceOutcome::State::Succeeded, d.report);
+        }
         m_w.updateCommands();
         m_w.Cameras->showCameraCopyUsage();
     }
@@ -158,6 +177,7 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
     TransferLog(m_w.workspace().stateFolder())
         .append(MakeTransferLogEntry(
             QStringLiteral("receive"), host.hostname, host.username, all && !result.cancelled, result.report));
+    m_w.Devices->recordResult(host, QStringLiteral("receive"), all && !result.cancelled, result.report);
 
     // Only the lists that arrived in full replace the PC's; the others stay as they were. The
     // lists of one receive are one undo step.

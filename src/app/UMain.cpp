@@ -172,6 +172,8 @@ void TFormMain::connectHandlers()
         a.mnuKeepCameraLists, &QAction::toggled, this, [this](bool on) { FWorkspace->options().keepCameraLists = on; });
     connect(
         a.mnuCheckAfterSend, &QAction::toggled, this, [this](bool on) { FWorkspace->options().checkAfterSend = on; });
+    connect(a.mnuContinuePastErrors, &QAction::toggled, this,
+        [this](bool on) { FWorkspace->options().continuePastErrors = on; });
 
     // Opening a menu refreshes the command states first.
     const MainMenus& m = *Menus;
@@ -184,6 +186,7 @@ void TFormMain::connectHandlers()
     connect(m.mnuTransfer, &QMenu::aboutToShow, this, [this] {
         Actions->mnuKeepCameraLists->setChecked(FWorkspace->options().keepCameraLists);
         Actions->mnuCheckAfterSend->setChecked(FWorkspace->options().checkAfterSend);
+        Actions->mnuContinuePastErrors->setChecked(FWorkspace->options().continuePastErrors);
         updateCommands();
     });
 

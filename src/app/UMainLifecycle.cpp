@@ -53,9 +53,11 @@ void TFormMain::FormCreate()
     Actions->mnuPasswordKeyring->setChecked(options.passwordKeyring);
     Actions->mnuKeepCameraLists->setChecked(options.keepCameraLists);
     Actions->mnuCheckAfterSend->setChecked(options.checkAfterSend);
+    Actions->mnuContinuePastErrors->setChecked(options.continuePastErrors);
 
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
+    Devices->restoreMarks();
     Devices->SelectAllHosts();
     FStartErrors.append(Saving->createUndoAndSaving());
     UpdateUI();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 QString boxTitle()
@@ -28,4 +29,20 @@ bool UserPrompts::confirm(QWidget* parent, const QString& text)
 {
     return QMessageBox::question(parent, boxTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
+}
+
+UserPrompts::ErrorAnswer UserPrompts::transferError(QWidget* parent, const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, boxTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton* next = box.addButton(QStringLiteral("Continue"), QMessageBox::AcceptRole);
+    QPushButton* all = box.addButton(QStringLiteral("Continue past all errors"), QMessageBox::AcceptRole);
+    QPushButton* stop = box.addButton(QStringLiteral("Stop"), QMessageBox::RejectRole);
+    box.setDefaultButton(next);
+    box.setEscapeButton(stop);
+    box.exec();
+    if (box.clickedButton() == next)
+        return ErrorAnswer::Continue;
+    if (box.clickedButton() == all)
+        return ErrorAnswer::ContinueAll;
+    return ErrorAnswer::Stop;
 }

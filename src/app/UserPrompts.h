@@ -15,4 +15,9 @@ public:
     virtual void error(QWidget* parent, const QString& text);
     // Confirmation box with Yes and No; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text);
+
+    // What the operator answers to a device's error during a send of several.
+    enum class ErrorAnswer { Continue, ContinueAll, Stop };
+    // Error box with "Continue", "Continue past all errors" and "Stop"; Esc and the close box stop.
+    virtual ErrorAnswer transferError(QWidget* parent, const QString& text);
 };

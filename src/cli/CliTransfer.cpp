@@ -243,7 +243,7 @@ int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THos
         }
         all.devices.push_back(outcome);
     }
-    const SendSummary summary = ComposeSendSummary(all);
+    const SendSummary summary = ComposeSendSummary(all, kProgram + QStringLiteral(" restore %1"));
     if (c.out.json()) {
         c.out.object({{"type", "summary"}, {"ok", failed.isEmpty()}, {"failed", failed}, {"succeeded", succeeded},
             {"failures", failures}, {"text", lines(summary.text)}});

@@ -67,7 +67,15 @@ void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureR
     const HttpResponse& response, const QString& version)
 {
     if (record(device, step, reason, response, version) && m_events.error)
-        m_events.error(m_report.failure.message);
+        tellError(m_report.failure.message);
+}
+
+void DeviceTransfer::tellError(const QString& message)
+{
+    QElapsedTimer waited;
+    waited.start();
+    m_events.error(message);
+    m_report.waitedMs += waited.elapsed();
 }
 
 void DeviceTransfer::progress(TransferProgress::Step step, const QString& host, const QString& file)
@@ -214,7 +222,7 @@ void DeviceTransfer::failWith(
     f.reasonText = f.reason == FailureReason::Cancelled ? ReasonText(f.reason, HttpResponse()) : reasonText;
     f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
     if (f.reason != FailureReason::Cancelled && m_events.error)
-        m_events.error(f.message);
+        tellError(f.message);
 }
 
 bool DeviceTransfer::DownloadFile(const THostInfo& device, const QString& fileName, QByteArray& body)
@@ -284,19 +292,21 @@ bool DeviceTransfer::sendPages(const THostInfo& device, const std::function<QStr
             return false;
         if (m_sendOptions.keep && !keepBeforeSend(device))
             return false;
+        m_report.kept = static_cast<bool>(m_sendOptions.keep);
         for (int page = 0; page < kDevicePageCount; ++page) {
             const auto p = static_cast<size_t>(page);
             const QString file = QLatin1String(DeviceListFiles[p]);
             const QStringList lines = linesOf(page);
             if (!UploadList(device, QLatin1String(kDeviceListSegment), lines, file))
                 return false;
+            m_report.written = page + 1;
             if (m_sendOptions.checkAfterSend && !checkAfterUpload(device, file, lines))
                 return false;
             m_report.entries[p] = static_cast<int>(lines.size());
         }
         return true;
     }();
-    m_report.durationMs = timer.elapsed();
+    m_report.durationMs = timer.elapsed() - m_report.waitedMs;
     return ok;
 }
 
@@ -344,7 +354,7 @@ DeviceHeld DeviceTransfer::ReadDeviceLists(const THostInfo& device)
         held.lines[p] = DeviceFormat::SplitLines(text);
         return held.lines[p].size();
     });
-    m_report.durationMs = timer.elapsed();
+    m_report.durationMs = timer.elapsed() - m_report.waitedMs;
     held.report = m_report;
     return held;
 }
@@ -363,7 +373,7 @@ DeviceHeldTexts DeviceTransfer::ReadDeviceListTexts(
             held.lists[p] = std::move(list);
         return lines;
     });
-    m_report.durationMs = timer.elapsed();
+    m_report.durationMs = timer.elapsed() - m_report.waitedMs;
     held.report = m_report;
     return held;
 }
@@ -448,7 +458,7 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
     }
     // The first failure says most: a later one may only be its consequence.
     m_report.failure = first;
-    m_report.durationMs = timer.elapsed();
+    m_report.durationMs = timer.elapsed() - m_report.waitedMs;
     result.report = m_report;
     return result;
 }

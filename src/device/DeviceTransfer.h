@@ -51,8 +51,23 @@ struct DeviceReport {
     DeviceFailure failure;  // reason None when everything went well
     // Entries per list (page index) that went over; -1 for a list that did not.
     std::array<int, kDevicePageCount> entries{-1, -1, -1, -1};
-    qint64 durationMs = 0;
+    qint64 durationMs = 0;  // without waitedMs
+    // A send: the lists the camera accepted, in page order (pages 0..written-1 replaced), and
+    // whether its lists were kept before the first upload (a restore can put them back).
+    int written = 0;
+    bool kept = false;
+    // How long the device's error boxes held it while they waited for the operator.
+    qint64 waitedMs = 0;
 };
+
+// A send that failed after some lists were written left the camera with a mix of new and old
+// lists: "wiegandlist.txt was already replaced, white.txt, black.txt and ignore.txt were not: the
+// camera holds a mix."; empty when the send replaced none or all of them.
+QString MixedSendText(const DeviceReport& report);
+// What a summary says of a device whose send failed: the failure and, after a mix, what puts it
+// right: restoreCommand ("%1" the host) when the camera's lists were kept first, else a new send.
+QString SendFailureText(const QString& host, const DeviceReport& report,
+    const QString& restoreCommand = QStringLiteral("Restore camera..."));
 
 // The transfer log's line for one device's send or receive ("send", "receive"); never a password.
 TransferLogEntry MakeTransferLogEntry(
@@ -141,8 +156,10 @@ struct SendSummary {
 
 // The summary box after a send: failed devices, then successful ones, then, after a cancel,
 // the devices that were not tried. A failed device whose report holds a reason is listed as
-// "+ host - failed to login admin: the camera refused the user name or password".
-SendSummary ComposeSendSummary(const SendAllResult& result);
+// "+ host - failed to login admin: the camera refused the user name or password"; one that left a
+// mix says so (SendFailureText).
+SendSummary ComposeSendSummary(
+    const SendAllResult& result, const QString& restoreCommand = QStringLiteral("Restore camera..."));
 
 class DeviceTransfer
 {
@@ -203,6 +220,8 @@ private:
     void fail(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
         const QString& version = {});
     void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
+    // The error event, its wait for the operator counted in the report's waitedMs.
+    void tellError(const QString& message);
     // The client checks the device's https peer as trusted for it (its pinned certificate).
     void useDevice(const THostInfo& device);
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;

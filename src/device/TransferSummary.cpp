@@ -15,19 +15,64 @@ TransferLogEntry MakeTransferLogEntry(
     const QString& direction, const QString& host, const QString& user, bool ok, const DeviceReport& report)
 {
     TransferLogEntry e;
-    e.time = LocalNow();
+    // When the device was done, had no box waited for the operator.
+    e.time = LocalNow().addMSecs(-report.waitedMs);
     e.direction = direction;
     e.host = host;
     e.username = user;
     e.ok = ok;
     e.reason = report.failure.code();
     e.text = report.failure.detail();
+    if (const QString mix = MixedSendText(report); !ok && !mix.isEmpty())
+        e.text += QLatin1String("; ") + mix;
     e.entries = report.entries;
     e.durationMs = report.durationMs;
     return e;
 }
 
-SendSummary ComposeSendSummary(const SendAllResult& result)
+namespace {
+
+// "a", "a and b", "a, b and c"
+QString JoinedNames(const QStringList& names)
+{
+    if (names.size() < 2)
+        return names.join(QString());
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QLatin1String(" and ") + names.last();
+}
+
+}  // namespace
+
+QString MixedSendText(const DeviceReport& report)
+{
+    if (report.written <= 0 || report.written >= kDevicePageCount)
+        return {};
+    QStringList replaced;
+    QStringList kept;
+    for (int page = 0; page < kDevicePageCount; ++page)
+        (page < report.written ? replaced : kept).append(QLatin1String(DeviceListFiles[static_cast<size_t>(page)]));
+    return QStringLiteral("%1 %2 already replaced, %3 %4 not: the camera holds a mix.")
+        .arg(JoinedNames(replaced), replaced.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+            JoinedNames(kept), kept.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+QString SendFailureText(const QString& host, const DeviceReport& report, const QString& restoreCommand)
+{
+    QString text = report.failure.failed() ? report.failure.detail() : QStringLiteral("failed");
+    const QString mix = MixedSendText(report);
+    if (mix.isEmpty())
+        return text;
+    text += QLatin1String("; ") + mix + u' ';
+    if (report.kept) {
+        const QString command
+            = restoreCommand.contains(QLatin1String("%1")) ? restoreCommand.arg(host) : restoreCommand;
+        text += QStringLiteral("%1 puts back what it held.").arg(command);
+    } else {
+        text += QStringLiteral("Send all four again to replace them all.");
+    }
+    return text;
+}
+
+SendSummary ComposeSendSummary(const SendAllResult& result, const QString& restoreCommand)
 {
     QString failed;
     QString succeeded;
@@ -39,7 +84,8 @@ SendSummary ComposeSendSummary(const SendAllResult& result)
         case DeviceOutcome::State::Failed:
             ++attempted;
             if (d.report.failure.failed())
-                failed += QLatin1String("+ ") + d.host + QLatin1String(" - ") + d.report.failure.detail() + u'\r';
+                failed += QLatin1String("+ ") + d.host + QLatin1String(" - ")
+                    + SendFailureText(d.host, d.report, restoreCommand) + u'\r';
             else
                 failed += line;
             break;

@@ -24,7 +24,7 @@ void AccessListModel::cellsChanged(int firstRow, int lastRow, int firstColumn, i
 
 void AccessListModel::rowLookChanged(int row)
 {
-    emit dataChanged(index(row, 0), index(row, 2), {Qt::BackgroundRole});
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::BackgroundRole});
 }
 
 void AccessListModel::didReorder(const std::vector<int>& order, bool inverse)

@@ -169,7 +169,9 @@ TEST(ShownListModel, RowColoursFollowSelectionAndFailureMark)
     hosts.setSelected(0, true);
     const auto bg = [&](int r) { return hosts.data(hosts.index(r, 0), Qt::BackgroundRole); };
     EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(255, 100, 100));
-    EXPECT_FALSE(bg(1).isValid()) << "an unselected device is drawn in the window colour";
+    EXPECT_EQ(bg(1).value<QBrush>().color(), QColor(255, 205, 205)) << "an unselected failed device stays paler red";
+    hosts.setMark(1, 0);
+    EXPECT_FALSE(bg(1).isValid()) << "an unselected device that did not fail is drawn in the window colour";
     hosts.setMark(0, 0);
     EXPECT_EQ(bg(0).value<QBrush>().color(), QColor(100, 255, 100));
 

@@ -39,7 +39,7 @@ TEST_F(MainWindowTest, AddingANewDeviceKeepsTheOthersSelected)
     EXPECT_EQ(w.PanelRight->HostList1->selectionModel()->selectedRows().size(), 3);
 }
 
-TEST_F(MainWindowTest, AddingWithAnEmptyPasswordOnlyClearsTheMarks)
+TEST_F(MainWindowTest, AddingWithAnEmptyPasswordChangesNothingNotEvenTheMarks)
 {
     TFormMain& w = open();
     addHost(QStringLiteral("cam1"));
@@ -52,12 +52,13 @@ TEST_F(MainWindowTest, AddingWithAnEmptyPasswordOnlyClearsTheMarks)
     EXPECT_EQ(hosts().count(), 2);
     EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("cam3"));
     EXPECT_EQ(w.PanelRight->EditUsername->text(), QStringLiteral("admin"));
-    EXPECT_EQ(hosts().mark(0), 0);
-    EXPECT_EQ(hosts().mark(1), 0);
+    // The failure marks go with the devices' next send or receive only.
+    EXPECT_EQ(hosts().mark(0), 1);
+    EXPECT_EQ(hosts().mark(1), 1);
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
+TEST_F(MainWindowTest, NeitherSelectingAMarkedDeviceNorSelectAllClearsItsMark)
 {
     TFormMain& w = open();
     addHost(QStringLiteral("cam1"), QStringLiteral("u1"), QStringLiteral("pw1"));
@@ -74,7 +75,7 @@ TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
     // A click on cam2 deselects cam1 and keeps cam2: both rows changed... cam1 only.
     w.PanelRight->HostList1->selectionModel()->select(
         hosts().index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    EXPECT_EQ(hosts().mark(0), 0);
+    EXPECT_EQ(hosts().mark(0), 1);
     EXPECT_EQ(hosts().mark(1), 1);
     EXPECT_EQ(hosts().selectedCount(), 1);
     // The edits show the row that changed, never its password.
@@ -84,7 +85,7 @@ TEST_F(MainWindowTest, SelectingAMarkedDeviceClearsItsMarkButSelectAllDoesNot)
 
     w.PanelRight->HostList1->selectionModel()->select(
         hosts().index(1, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-    EXPECT_EQ(hosts().mark(1), 0);
+    EXPECT_EQ(hosts().mark(1), 1);
     EXPECT_EQ(w.PanelRight->EditHost->text(), QStringLiteral("cam2"));
 }
 
@@ -116,7 +117,7 @@ TEST_F(MainWindowTest, OpenInBrowserUsesTheStoredHostText)
     EXPECT_EQ(opened.toString(), QStringLiteral("http://192.168.1.20:8080"));
 }
 
-TEST_F(MainWindowTest, ASelectedFailedDeviceIsDrawnRedOnlyWhileSelected)
+TEST_F(MainWindowTest, AFailedDeviceIsDrawnRedAndPalerRedWhenNotSelected)
 {
     TFormMain& w = open();
     addHost(QStringLiteral("cam1"));
@@ -140,7 +141,7 @@ TEST_F(MainWindowTest, ASelectedFailedDeviceIsDrawnRedOnlyWhileSelected)
     const int x = first.right() - 4;
     ASSERT_GT(x, 100);
     EXPECT_EQ(QColor(image.pixel(x, first.center().y())), QColor(255, 100, 100));
-    EXPECT_EQ(QColor(image.pixel(x, second.center().y())), w.PanelRight->HostList1->palette().color(QPalette::Base));
+    EXPECT_EQ(QColor(image.pixel(x, second.center().y())), QColor(255, 205, 205));
 
     hosts().setMark(0, 0);
     const QImage green = w.PanelRight->HostList1->viewport()->grab().toImage();

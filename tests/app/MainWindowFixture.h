@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,8 +31,19 @@ public:
         return answer;
     }
 
+    // A device's error during a send of several: recorded as an error box, answered as set.
+    ErrorAnswer transferError(QWidget*, const QString& text) override
+    {
+        shown.push_back({QStringLiteral("error"), text});
+        if (onTransferError)
+            onTransferError(text);
+        return errorAnswer;
+    }
+
     std::vector<Shown> shown;
     bool answer = true;
+    ErrorAnswer errorAnswer = ErrorAnswer::Continue;
+    std::function<void(const QString&)> onTransferError;
 };
 
 class MainWindowTest : public ::testing::Test

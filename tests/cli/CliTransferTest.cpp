@@ -173,7 +173,9 @@ TEST_F(CliSendTest, AFailedDeviceIsReportedAndTheOthersAreStillServed)
                        "%2: failed (the camera answered HTTP 500)\n%3: sent\n"
                        "Failed to send to:\n\n"
                        "+ %1 - failed to login admin: the camera refused the user name or password\n"
-                       "+ %2 - failed to write white.txt: the camera answered HTTP 500\n"
+                       "+ %2 - failed to write white.txt: the camera answered HTTP 500; wiegandlist.txt was "
+                       "already replaced, white.txt, black.txt and ignore.txt were not: the camera holds a mix. "
+                       "kova-list-cli restore %2 puts back what it held.\n"
                        "\n\nAll lists successfully sent to :\n\n+ %3\n")
             .arg(host(bad), host(half), host(good)));
     EXPECT_EQ(r.err,

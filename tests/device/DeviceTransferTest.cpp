@@ -297,7 +297,9 @@ TEST_F(DeviceTransferTest, CancelDuringAnUploadEndsTheSendQuietly)
     const SendSummary s = ComposeSendSummary(result);
     EXPECT_TRUE(s.isError);
     EXPECT_EQ(s.text,
-        QStringLiteral("Failed to send to:\r\r+ %1 - failed to write white.txt: cancelled\r\r\rCancelled, not sent "
+        QStringLiteral("Failed to send to:\r\r+ %1 - failed to write white.txt: cancelled; wiegandlist.txt was "
+                       "already replaced, white.txt, black.txt and ignore.txt were not: the camera holds a mix. Send "
+                       "all four again to replace them all.\r\r\rCancelled, not sent "
                        "to:\r\r+ %2\r")
             .arg(device(emu).hostname, device(second).hostname));
     emu.setRequestHook({});

@@ -154,9 +154,16 @@ TEST_P(FailureReasonTest, TheMessageKeepsTheRequestsTextAndAddsTheReason)
         ASSERT_EQ(all.devices.size(), 1u);
         EXPECT_EQ(all.devices[0].state, DeviceOutcome::State::Failed);
         report = all.devices[0].report;
+        // A failure after the first list was written also says that the camera holds a mix.
+        const QString mix = report.written > 0
+            ? QStringLiteral("; %1 Send all four again to replace them all.").arg(MixedSendText(report))
+            : QString();
+        EXPECT_EQ(report.written > 0,
+            QLatin1String(c.step) != QLatin1String("failed to write wiegandlist.txt")
+                && QLatin1String(c.step).startsWith(QLatin1String("failed to write ")));
         EXPECT_EQ(ComposeSendSummary(all).text,
-            QStringLiteral("Failed to send to:\r\r+ %1 - %2: %3\r\r\r")
-                .arg(target.host, QLatin1String(c.step), QLatin1String(c.text)));
+            QStringLiteral("Failed to send to:\r\r+ %1 - %2: %3%4\r\r\r")
+                .arg(target.host, QLatin1String(c.step), QLatin1String(c.text), mix));
     }
     const QString expected
         = QStringLiteral("Error: %1 - %2: %3").arg(target.host, QLatin1String(c.step), QLatin1String(c.text));
