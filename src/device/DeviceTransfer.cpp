@@ -29,8 +29,8 @@ HttpRequest sessionGet(const QByteArray& url, qint64 maxBody, const QByteArray& 
 }  // namespace
 
 DeviceTransfer::DeviceTransfer(HttpClient& http, TransferEvents events)
-    : m_http(http)
-    , m_events(std::move(events))
+    : TransferReporter(std::move(events))
+    , m_http(http)
 {
     m_http.setAbortFlag(m_events.cancel);
 }
@@ -47,48 +47,6 @@ void DeviceTransfer::limitTime(std::chrono::milliseconds limit)
         m_http.setDeadline(std::chrono::steady_clock::now() + limit);
     else
         m_http.setDeadline(std::nullopt);
-}
-
-bool DeviceTransfer::record(const THostInfo& device, const QString& step, FailureReason reason,
-    const HttpResponse& response, const QString& version)
-{
-    const bool byCancel = response.aborted || cancelled();
-    DeviceFailure& f = m_report.failure;
-    f.reason = byCancel ? FailureReason::Cancelled : reason;
-    f.step = step;
-    f.reasonText = ReasonText(f.reason, response, version);
-    f.certificate = response.peerCertificate;
-    f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
-    // A request ended by Cancel is no failure the operator needs to be told about.
-    return !byCancel;
-}
-
-void DeviceTransfer::fail(const THostInfo& device, const QString& step, FailureReason reason,
-    const HttpResponse& response, const QString& version)
-{
-    if (record(device, step, reason, response, version) && m_events.error)
-        tellError(m_report.failure.message);
-}
-
-void DeviceTransfer::tellError(const QString& message)
-{
-    QElapsedTimer waited;
-    waited.start();
-    m_events.error(message);
-    m_report.waitedMs += waited.elapsed();
-}
-
-void DeviceTransfer::progress(TransferProgress::Step step, const QString& host, const QString& file)
-{
-    if (!m_events.progress)
-        return;
-    TransferProgress p;
-    p.device = m_device;
-    p.deviceCount = m_deviceCount;
-    p.host = host;
-    p.step = step;
-    p.file = file;
-    m_events.progress(p);
 }
 
 QByteArray DeviceTransfer::listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const
@@ -211,18 +169,6 @@ bool DeviceTransfer::UploadList(
         return true;
     fail(device, QStringLiteral("failed to write %1").arg(fileName), ResponseReason(r, false), r);
     return false;
-}
-
-void DeviceTransfer::failWith(
-    const THostInfo& device, const QString& step, FailureReason reason, const QString& reasonText)
-{
-    DeviceFailure& f = m_report.failure;
-    f.reason = cancelled() ? FailureReason::Cancelled : reason;
-    f.step = step;
-    f.reasonText = f.reason == FailureReason::Cancelled ? ReasonText(f.reason, HttpResponse()) : reasonText;
-    f.message = QStringLiteral("Error: %1 - %2").arg(device.hostname, f.detail());
-    if (f.reason != FailureReason::Cancelled && m_events.error)
-        tellError(f.message);
 }
 
 bool DeviceTransfer::DownloadFile(const THostInfo& device, const QString& fileName, QByteArray& body)

@@ -161,7 +161,42 @@ struct SendSummary {
 SendSummary ComposeSendSummary(
     const SendAllResult& result, const QString& restoreCommand = QStringLiteral("Restore camera..."));
 
-class DeviceTransfer
+// What a transfer tells as it goes: the progress and error events, and the report of the device
+// under way with its failure. DeviceTransfer makes the requests.
+class TransferReporter
+{
+public:
+    explicit TransferReporter(TransferEvents events)
+        : m_events(std::move(events))
+    {}
+
+    bool cancelled() const { return m_events.cancel && m_events.cancel->load(); }
+    // The last SendToDevice or ReceiveFromDevice; its failure is also set by each failing request.
+    const DeviceReport& lastReport() const { return m_report; }
+    const DeviceFailure& lastFailure() const { return m_report.failure; }
+
+protected:
+    // Records the failure; true when its message is to be shown (not after a cancel). step: the
+    // request's message after "Error: <host> - ".
+    bool record(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
+        const QString& version = {});
+    // Records the failure and shows its message (not after a cancel).
+    void fail(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
+        const QString& version = {});
+    // A failure whose words the caller gives.
+    void failWith(const THostInfo& device, const QString& step, FailureReason reason, const QString& reasonText);
+    void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
+    // The error event, its wait for the operator counted in the report's waitedMs.
+    void tellError(const QString& message);
+
+    TransferEvents m_events;
+    DeviceReport m_report;
+    // Which device of how many is under way, for the progress.
+    int m_device = 1;
+    int m_deviceCount = 1;
+};
+
+class DeviceTransfer : public TransferReporter
 {
 public:
     explicit DeviceTransfer(HttpClient& http, TransferEvents events = {});
@@ -200,28 +235,13 @@ public:
     // The certificate the device's https peer showed last (for check); null for plain http.
     const TlsCertificate& peerCertificate() const { return m_http.lastPeerCertificate(); }
 
-    bool cancelled() const { return m_events.cancel && m_events.cancel->load(); }
-
     // From now on the requests to the device under way end, as failures, when this time has
     // passed; call it as each device starts. Zero: no limit.
     void limitTime(std::chrono::milliseconds limit);
     // The largest list file accepted (kMaxListBytes unless changed).
     void setMaxListBytes(qint64 bytes) { m_maxListBytes = bytes; }
-    // The last SendToDevice or ReceiveFromDevice; its failure is also set by each failing request.
-    const DeviceReport& lastReport() const { return m_report; }
-    const DeviceFailure& lastFailure() const { return m_report.failure; }
 
 private:
-    // Records the failure; true when its message is to be shown (not after a cancel). step: the
-    // request's message after "Error: <host> - ".
-    bool record(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
-        const QString& version = {});
-    // Records the failure and shows its message (not after a cancel).
-    void fail(const THostInfo& device, const QString& step, FailureReason reason, const HttpResponse& response,
-        const QString& version = {});
-    void progress(TransferProgress::Step step, const QString& host, const QString& file = {});
-    // The error event, its wait for the operator counted in the report's waitedMs.
-    void tellError(const QString& message);
     // The client checks the device's https peer as trusted for it (its pinned certificate).
     void useDevice(const THostInfo& device);
     QByteArray listUrl(const THostInfo& device, const QString& segment, const QString& fileName) const;
@@ -232,8 +252,6 @@ private:
     // and its message shown when show is set.
     bool getList(const THostInfo& device, const QString& segment, const QString& fileName, TransferProgress::Step step,
         HttpResponse& r, bool show = true);
-    // A failure whose words the caller gives.
-    void failWith(const THostInfo& device, const QString& step, FailureReason reason, const QString& reasonText);
     // The pages' lines (built one page at a time) and entry counts; keep and check as set.
     bool sendPages(const THostInfo& device, const std::function<QStringList(int page)>& linesOf);
     bool keepBeforeSend(const THostInfo& device);
@@ -243,10 +261,6 @@ private:
     bool checkAfterUpload(const THostInfo& device, const QString& fileName, const QStringList& sent);
 
     HttpClient& m_http;
-    TransferEvents m_events;
-    int m_device = 1;
-    int m_deviceCount = 1;
     qint64 m_maxListBytes = kMaxListBytes;
-    DeviceReport m_report;
     SendOptions m_sendOptions;
 };
