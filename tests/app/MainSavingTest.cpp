@@ -79,10 +79,9 @@ TEST_F(SavingWindowTest, ABurstOfChangesIsSavedOnceAfterTheLastOne)
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> saveStarts;
-    QObject::connect(w.Saving->autoSaver(), &AutoSaver::statusChanged, w.Saving->autoSaver(), [&](const QString& text) {
-        if (text.startsWith(QStringLiteral("Saving")))
-            saveStarts.push_back(clock.elapsed());
-    });
+    // The status says "Saving…" from the first change on; the write itself starts later.
+    QObject::connect(w.Saving->autoSaver(), &AutoSaver::saveStarted, w.Saving->autoSaver(),
+        [&] { saveStarts.push_back(clock.elapsed()); });
     std::vector<qint64> changes;
     for (int i = 0; i < 25; ++i) {
         changes.push_back(clock.elapsed());
