@@ -29,3 +29,15 @@ bool UserPrompts::confirm(QWidget* parent, const QString& text)
     return QMessageBox::question(parent, boxTitle(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes;
 }
+
+SendSummaryDialog::Choice UserPrompts::sendSummary(
+    QWidget* parent, const SendAllResult& result, const SendSummary& summary)
+{
+    if (!summary.isError) {
+        information(parent, summary.text);
+        return SendSummaryDialog::Choice::Close;
+    }
+    SendSummaryDialog box(parent, result);
+    box.exec();
+    return box.choice();
+}

@@ -1,9 +1,13 @@
 #pragma once
 // Every message box of the main window goes through here, so tests can record and answer them.
 
+#include "app/SendSummaryDialog.h"
+
 #include <QString>
 
 class QWidget;
+struct SendAllResult;
+struct SendSummary;
 
 class UserPrompts
 {
@@ -15,4 +19,8 @@ public:
     virtual void error(QWidget* parent, const QString& text);
     // Confirmation box with Yes and No; true for Yes.
     virtual bool confirm(QWidget* parent, const QString& text);
+    // The summary after a send: with failures the summary box (SendSummaryDialog) and what was
+    // chosen in it, else an information box with summary.text.
+    virtual SendSummaryDialog::Choice sendSummary(
+        QWidget* parent, const SendAllResult& result, const SendSummary& summary);
 };

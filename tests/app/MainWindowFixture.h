@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class RecordingPrompts : public UserPrompts
@@ -30,8 +31,19 @@ public:
         return answer;
     }
 
+    // The summary is recorded as the box it replaced: an error with the failures, else information.
+    SendSummaryDialog::Choice sendSummary(QWidget*, const SendAllResult& result, const SendSummary& summary) override
+    {
+        shown.push_back({summary.isError ? QStringLiteral("error") : QStringLiteral("information"), summary.text});
+        summaryHeadlines.push_back(SendSummaryDialog::headline(result));
+        // Chosen once: a retry that fails again ends in a plain Close.
+        return std::exchange(summaryChoice, SendSummaryDialog::Choice::Close);
+    }
+
     std::vector<Shown> shown;
     bool answer = true;
+    std::vector<QString> summaryHeadlines;
+    SendSummaryDialog::Choice summaryChoice = SendSummaryDialog::Choice::Close;
 };
 
 class MainWindowTest : public ::testing::Test
