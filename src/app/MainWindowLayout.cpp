@@ -5,12 +5,16 @@
 #include "app/WindowWorkspace.h"
 
 #include <QLineEdit>
+#include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
 
 using part::named;
+
+// More than any client area is high: the lists take what the editor leaves.
+constexpr int kClientHeightHint = 4000;
 
 }  // namespace
 
@@ -24,18 +28,28 @@ void TFormMain::createLayout()
     // buttons, the device panel; the find box comes last.
     PanelLeft = named(new QWidget(client), "PanelLeft");
     const part::DelegateFactory delegateFor = [](QTreeView* view) { return new ListRowDelegate(view); };
-    PageControlEditPlate = new PlateEditor(PanelLeft);
-    auto* separator = named(new QWidget(PanelLeft), "PanelSeparatorL1");
-    separator->setFixedHeight(5);
-    PlateLists = new PlateListPages(PanelLeft,
+    // The editor above the lists, at its full height to start with; the splitter between them
+    // (the 5 pixels that used to separate them) gives the lists the room on a small or scaled
+    // screen.
+    auto* splitter = named(new QSplitter(Qt::Vertical, PanelLeft), "SplitterLeft");
+    PageControlEditPlate = new PlateEditor(splitter);
+    const int editorHeight = PageControlEditPlate->height();
+    PageControlEditPlate->setMinimumHeight(PageControlEditPlate->tabBar()->sizeHint().height());
+    PageControlEditPlate->setMaximumHeight(editorHeight);
+    PlateLists = new PlateListPages(splitter,
         {&FWorkspace->wiegandList(), &FWorkspace->whiteList(), &FWorkspace->blackList(), &FWorkspace->ignoreList()},
         delegateFor);
+    splitter->addWidget(PageControlEditPlate);
+    splitter->addWidget(PlateLists);
+    splitter->setHandleWidth(5);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({editorHeight, kClientHeightHint});
     auto* left = new QVBoxLayout(PanelLeft);
     left->setContentsMargins(5, 5, 5, 5);
     left->setSpacing(0);
-    left->addWidget(PageControlEditPlate);
-    left->addWidget(separator);
-    left->addWidget(PlateLists, 1);
+    left->addWidget(splitter, 1);
 
     PanelCenter = new CenterPanel(client);
     PanelRight = new DevicePanel(client, &FWorkspace->hosts(),

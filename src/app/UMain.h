@@ -104,6 +104,7 @@ private:
     void createLayout();
     void connectHandlers();
     void connectLists();
+    void showSortArrow(QTreeView* view, AccessListModel* model);
     void placePanels();
     // Keeps the window inside the available screen area (an odd scale factor can make it larger).
     void fitToScreen();

@@ -21,6 +21,14 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+
+namespace {
+
+constexpr int kUserColumnWidth = 100;
+
+}  // namespace
+
 void TFormMain::FormCreate()
 {
     // The version information was read when the window was made (it names the state folder).
@@ -31,8 +39,8 @@ void TFormMain::FormCreate()
         FWorkspace->listByPage(page)->setSortState(0, true);
     FWorkspace->hosts().setSortState(-1, true);
 
-    // Only host names are visible in the device list.
-    PanelRight->HostList1->header()->resizeSection(1, 0);
+    // Host and user names are visible in the device list; the password column never is.
+    PanelRight->HostList1->header()->resizeSection(1, kUserColumnWidth);
     PanelRight->HostList1->header()->resizeSection(2, 0);
 
     const QDateTime now = LocalNow();
@@ -56,7 +64,11 @@ void TFormMain::FormCreate()
 
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
-    Devices->SelectAllHosts();
+    // The device selection the last run left; none kept (or none left) selects every device.
+    if (FWorkspace->hosts().selectedCount() == 0)
+        Devices->SelectAllHosts();
+    else
+        PanelRight->clearEditor();
     FStartErrors.append(Saving->createUndoAndSaving());
     UpdateUI();
 
@@ -93,9 +105,12 @@ void TFormMain::FormResize()
     }
     placePanels();
     if (w >= 100) {
-        // The host name column spans the device list, whose size follows the panel.
+        // The host name column takes the device list's width beside the user names; the list's
+        // size follows the panel.
         PanelRight->layout()->activate();
-        PanelRight->HostList1->header()->resizeSection(0, PanelRight->HostList1->width() - 4);
+        QHeaderView* header = PanelRight->HostList1->header();
+        header->resizeSection(
+            0, std::max(kUserColumnWidth, PanelRight->HostList1->width() - 4 - header->sectionSize(1)));
     }
 }
 
@@ -131,6 +146,11 @@ void TFormMain::mnuAboutClick()
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    // Closing during a send or receive asks first; the window goes once the transfer has stopped.
+    if (Transfers && Transfers->holdCloseForTransfer()) {
+        event->ignore();
+        return;
+    }
     FormDestroy();
     event->accept();
 }
