@@ -2,6 +2,7 @@
 // and the transfer log.
 #include "app/DeviceCommands.h"
 
+#include "app/DeleteQuestions.h"
 #include "app/ListEdits.h"
 #include "app/TransferLogDialog.h"
 #include "app/UMain.h"
@@ -12,6 +13,7 @@
 #include "lists/HostInfo.h"
 #include "lists/LocalClock.h"
 #include "storage/DeviceResults.h"
+#include "lists/HostNameRule.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -98,6 +100,12 @@ void DeviceCommands::btnHostAddClick()
 {
     const DevicePanel& p = *m_w.PanelRight;
     const THostInfo info{p.EditHost->text(), p.EditUsername->text(), p.EditPassword->text()};
+    // A blank or a second host would only fail at the next send, far from where it was typed.
+    if (const QString problem = HostNameProblem(info.hostname); !info.hostname.isEmpty() && !problem.isEmpty()) {
+        m_w.StatusBar1->showValidation(problem);
+        p.EditHost->setFocus();
+        return;
+    }
     if (AddOrUpdateHost(info)) {
         m_w.PanelRight->clearEditor();
         p.EditHost->setFocus();
@@ -122,8 +130,15 @@ void DeviceCommands::mnuHostSelectAllClick()
 void DeviceCommands::mnuHostDeleteSelectionClick()
 {
     AccessListModel& hosts = m_w.workspace().hosts();
-    if (hosts.selectedCount() > 0)
-        m_w.edits().deleteSelected(&hosts);
+    if (hosts.selectedCount() > 0) {
+        // One device is the row just clicked; several may be more than is in sight (after a
+        // start every device is selected), so the question names them.
+        QStringList names;
+        for (const int row : hosts.selectedRows())
+            names.append(hosts.cell(row, 0));
+        if (names.size() == 1 || m_w.prompts().confirm(&m_w, deletes::devicesQuestion(names)))
+            m_w.edits().deleteSelected(&hosts);
+    }
     m_w.UpdateUI();
 }
 

@@ -17,6 +17,9 @@ class QTreeView;
 // The legend of the device list's colours (rich text).
 QString DeviceLegendText(const QColor& unfocusedSelection);
 
+// The device list's user-name column: the host names take the rest of the width.
+constexpr int kUserColumnWidth = 100;
+
 class DevicePanel : public QWidget
 {
     Q_OBJECT

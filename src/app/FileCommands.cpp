@@ -74,10 +74,11 @@ void FileCommands::createFileDialogs()
     SaveDialog1 = makeFileDialog(&m_w, "SaveDialog1", QFileDialog::AcceptSave);
 }
 
-QString FileCommands::chooseOpenFile()
+QString FileCommands::chooseOpenFile(const QString& title)
 {
     if (openFileHook)
         return openFileHook();
+    OpenDialog1->setWindowTitle(title);
     // One dialog for Open and Import, so it offers the file chosen last by either.
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return {};
@@ -127,7 +128,7 @@ void FileCommands::mnuFileSaveClick()
 
 void FileCommands::mnuFileImportClick()
 {
-    const QString path = chooseOpenFile();
+    const QString path = chooseOpenFile(QStringLiteral("Import"));
     if (path.isEmpty())
         return;
     // Program entry hands the dialog in; a window without one (tests) makes its own.

@@ -28,8 +28,8 @@ public:
     // The file dialogs start reading the folder on a thread of their own: made once the lists are loaded.
     void createFileDialogs();
     // The file names for Open, Save as ... and Import (empty: cancelled); the hooks replace the
-    // dialogs in tests.
-    virtual QString chooseOpenFile();
+    // dialogs in tests. title: the command the open dialog chooses for ("Open", "Import").
+    virtual QString chooseOpenFile(const QString& title = QStringLiteral("Open"));
     virtual QString chooseSaveFile();
     std::function<QString()> openFileHook;
     std::function<QString()> saveFileHook;

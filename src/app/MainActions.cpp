@@ -14,6 +14,9 @@ struct Command {
     const char* keys;  // portable key text, "; " between several
     Rule enabled;      // nullptr: always enabled
     bool checkable = false;
+    // The shortcut acts only where the focus is in a control the action is added to (the list it
+    // works on), so a text field keeps the same keys for its own text.
+    bool focusBound = false;
 };
 
 bool anyPlate(const CommandState& s)
@@ -62,11 +65,14 @@ const Command kCommands[] = {
     {&MainActions::mnuPlateRemoveSpaces, "mnuPlateRemoveSpaces", "Remove spaces", "", anyPlate},
     {&MainActions::mnuPlateInsertSpaces, "mnuPlateInsertSpaces", "Insert spaces", "", anyPlate},
     {&MainActions::mnuPlateUppercase, "mnuPlateUppercase", "To upper case", "", anyPlate},
-    {&MainActions::mnuPlateSelectAll, "mnuPlateSelectAll", "Select all", "", nullptr},
+    {&MainActions::mnuPlateSelectAll, "mnuPlateSelectAll", "Select all", "Ctrl+A", nullptr, false, true},
     {&MainActions::mnuPlateCheckLists, "mnuPlateCheckLists", "Check lists", "", nullptr},
     {&MainActions::mnuPlateDeleteEnded, "mnuPlateDeleteEnded", "Delete ended periods", "", nullptr},
+    {&MainActions::mnuPlateSortRow, "mnuPlateSortRow", "Sort by row number", "", anyPlate},
+    {&MainActions::mnuPlateSortPlate, "mnuPlateSortPlate", "Sort by number plate", "", anyPlate},
+    {&MainActions::mnuPlateSortSecond, "mnuPlateSortSecond", "Sort by id-number or validity", "", anyPlate},
     {&MainActions::mnuHostBrowse, "mnuHostBrowse", "Open in browser", "", oneSelectedHost},
-    {&MainActions::Selectall1, "Selectall1", "Select all", "Ctrl+A", nullptr},
+    {&MainActions::Selectall1, "Selectall1", "Select all", "Ctrl+A", nullptr, false, true},
     {&MainActions::mnuHostSelectFailed, "mnuHostSelectFailed", "Select failed devices", "",
         [](const CommandState& s) { return s.failedHosts > 0; }},
     {&MainActions::mnuHostDeleteSelection, "mnuHostDeleteSelection", "Delete selected", "", anySelectedHost},
@@ -90,10 +96,21 @@ MainActions::MainActions(QObject* parent)
         if (*c.keys)
             action->setShortcuts(QKeySequence::listFromString(QLatin1String(c.keys), QKeySequence::PortableText));
         action->setCheckable(c.checkable);
+        if (c.focusBound)
+            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         this->*c.action = action;
         if (c.enabled)
             m_rules.emplace_back(action, c.enabled);
     }
+}
+
+std::vector<QAction*> MainActions::focusBound() const
+{
+    std::vector<QAction*> actions;
+    for (const Command& c : kCommands)
+        if (c.focusBound)
+            actions.push_back(this->*c.action);
+    return actions;
 }
 
 void MainActions::update(const CommandState& state)

@@ -27,6 +27,9 @@ class MainActions : public QObject
 public:
     explicit MainActions(QObject* parent);
 
+    // The actions whose shortcut acts only in the controls they are added to (the lists).
+    std::vector<QAction*> focusBound() const;
+
     // Enables or disables every action by its rule.
     void update(const CommandState& state);
 
@@ -55,6 +58,10 @@ public:
     QAction* mnuPlateSelectAll = nullptr;
     QAction* mnuPlateCheckLists = nullptr;
     QAction* mnuPlateDeleteEnded = nullptr;
+    // The header clicks from the keyboard: row number, plate, id-number or validity.
+    QAction* mnuPlateSortRow = nullptr;
+    QAction* mnuPlateSortPlate = nullptr;
+    QAction* mnuPlateSortSecond = nullptr;
     QAction* mnuHostBrowse = nullptr;
     QAction* Selectall1 = nullptr;
     QAction* mnuHostSelectFailed = nullptr;

@@ -42,3 +42,19 @@ void MainStatusBar::showFilterCount(const QString& text)
         lblFilterCount->setText(text);
     lblFilterCount->setVisible(!text.isEmpty());
 }
+
+void MainStatusBar::showValidation(const QString& text)
+{
+    m_validation = text;
+    showMessage(text);
+}
+
+void MainStatusBar::clearValidation()
+{
+    if (m_validation.isEmpty())
+        return;
+    // Another message may have come since; that one stays.
+    if (currentMessage() == m_validation)
+        clearMessage();
+    m_validation.clear();
+}

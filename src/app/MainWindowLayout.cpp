@@ -10,12 +10,18 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 using part::named;
+
+// More than any client area is high: the lists take what the editor leaves.
+constexpr int kClientHeightHint = 4000;
 
 }  // namespace
 
@@ -29,18 +35,28 @@ void MainWindowParts::createLayout(WindowWorkspace& workspace)
     // buttons, the device panel; the find box comes last.
     PanelLeft = named(new QWidget(client), "PanelLeft");
     const part::DelegateFactory delegateFor = [](QTreeView* view) { return new ListRowDelegate(view); };
-    PageControlEditPlate = new PlateEditor(PanelLeft);
-    auto* separator = named(new QWidget(PanelLeft), "PanelSeparatorL1");
-    separator->setFixedHeight(5);
-    PlateLists = new PlateListPages(PanelLeft,
+    // The editor above the lists, at its full height to start with; the splitter between them
+    // (the 5 pixels that used to separate them) gives the lists the room on a small or scaled
+    // screen.
+    auto* splitter = named(new QSplitter(Qt::Vertical, PanelLeft), "SplitterLeft");
+    PageControlEditPlate = new PlateEditor(splitter);
+    const int editorHeight = PageControlEditPlate->height();
+    PageControlEditPlate->setMinimumHeight(PageControlEditPlate->tabBar()->sizeHint().height());
+    PageControlEditPlate->setMaximumHeight(editorHeight);
+    PlateLists = new PlateListPages(splitter,
         {&workspace.wiegandList(), &workspace.whiteList(), &workspace.blackList(), &workspace.ignoreList()},
         delegateFor);
+    splitter->addWidget(PageControlEditPlate);
+    splitter->addWidget(PlateLists);
+    splitter->setHandleWidth(5);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({editorHeight, kClientHeightHint});
     auto* left = new QVBoxLayout(PanelLeft);
     left->setContentsMargins(5, 5, 5, 5);
     left->setSpacing(0);
-    left->addWidget(PageControlEditPlate);
-    left->addWidget(separator);
-    left->addWidget(PlateLists, 1);
+    left->addWidget(splitter, 1);
 
     PanelCenter = new CenterPanel(client);
     PanelRight = new DevicePanel(client, &workspace.hosts(),
@@ -94,9 +110,12 @@ void MainWindowParts::FormResize()
     }
     placePanels();
     if (w >= 100) {
-        // The host name column spans the device list, whose size follows the panel.
+        // The host name column takes the device list's width beside the user names; the list's
+        // size follows the panel.
         PanelRight->layout()->activate();
-        PanelRight->HostList1->header()->resizeSection(0, PanelRight->HostList1->width() - 4);
+        QHeaderView* header = PanelRight->HostList1->header();
+        header->resizeSection(
+            0, std::max(kUserColumnWidth, PanelRight->HostList1->width() - 4 - header->sectionSize(1)));
     }
 }
 

@@ -1,6 +1,7 @@
 // The plate editor, the bulk commands on the active list, the list views' events and sorting.
 #include "app/PlateCommands.h"
 
+#include "app/DeleteQuestions.h"
 #include "app/ListEdits.h"
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
@@ -46,14 +47,14 @@ void PlateCommands::btnAddClick()
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {
         e.EditPlate->setFocus();
-        m_w.StatusBar1->showMessage(EntryRules::PlateRuleText());
+        m_w.StatusBar1->showValidation(EntryRules::PlateRuleText());
         return;
     }
     const QString number = EntryRules::RemoveControlCharacters(e.EditNumber->text());
     if (!EntryRules::IsValidWiegandNumber(number)) {
         // Nothing is added; the focus shows which value was refused.
         e.EditNumber->setFocus();
-        m_w.StatusBar1->showMessage(EntryRules::WiegandRuleText());
+        m_w.StatusBar1->showValidation(EntryRules::WiegandRuleText());
         return;
     }
     m_w.StatusBar1->clearMessage();
@@ -77,7 +78,7 @@ void PlateCommands::btnAdd2Click()
         plate = EntryRules::UpperPlate(plate);
     if (!EntryRules::IsValidPlate(plate)) {
         e.EditPlate2->setFocus();
-        m_w.StatusBar1->showMessage(EntryRules::PlateRuleText());
+        m_w.StatusBar1->showValidation(EntryRules::PlateRuleText());
         return;
     }
     m_w.StatusBar1->clearMessage();
@@ -144,8 +145,21 @@ void PlateCommands::mnuPlateDeleteSelectionClick()
     if (list && list->selectedCount() > 0) {
         // While the find filter is on, selected rows it hides stay.
         const ListFilterModel* filter = m_w.filterOf(list);
-        if (filter && filter->isFiltering())
-            m_w.edits().deleteRows(list, filter->shownSelectedRows());
+        const bool filtering = filter && filter->isFiltering();
+        const std::vector<int> rows = filtering ? filter->shownSelectedRows() : list->selectedRows();
+        // One row is the one in sight; more may lie outside the view, so the question names them.
+        if (rows.size() > 1) {
+            QStringList names;
+            for (size_t i = 0; i < rows.size() && names.size() < deletes::kNamesShown; ++i)
+                names.append(list->cell(rows[i], 1));
+            if (!m_w.prompts().confirm(&m_w,
+                    deletes::entriesQuestion(m_w.edits().title(list), names, static_cast<qsizetype>(rows.size())))) {
+                m_w.UpdateUI();
+                return;
+            }
+        }
+        if (filtering)
+            m_w.edits().deleteRows(list, rows);
         else
             m_w.edits().deleteSelected(list);
     }
@@ -165,8 +179,9 @@ void PlateCommands::mnuPlateClearListClick()
     // With entries hidden by the find filter, the question says so instead.
     const ListFilterModel* filter = m_w.filterOf(list);
     const bool hidden = filter && filter->isFiltering() && filter->shownCount() < list->count();
-    const bool yes = hidden ? m_w.Find->ConfirmHiddenEntries(list, QStringLiteral("Delete all"))
-                            : m_w.prompts().confirm(&m_w, QStringLiteral("Clear list ?"));
+    const bool yes = hidden
+        ? m_w.Find->ConfirmHiddenEntries(list, QStringLiteral("Delete all"))
+        : m_w.prompts().confirm(&m_w, deletes::clearListQuestion(m_w.edits().title(list), list->count()));
     if (yes && m_w.GetActiveList())
         m_w.edits().clearList(m_w.GetActiveList());
     m_w.UpdateUI();
@@ -240,8 +255,9 @@ void PlateCommands::OnKeyUp(AccessListModel* sender, int key)
 {
     if (sender == &m_w.hostModel()) {
         if (key == Qt::Key_Delete)
-            m_w.edits().deleteSelected(sender);
-        m_w.UpdateUI();
+            m_w.Devices->mnuHostDeleteSelectionClick();
+        else
+            m_w.UpdateUI();
         return;
     }
     if (key == Qt::Key_Delete)

@@ -105,6 +105,9 @@ PlateListPages::PlateListPages(
         connect(f, &QAbstractItemModel::modelReset, this, &PlateListPages::updateCaptions);
         connect(f, &QAbstractItemModel::rowsInserted, this, &PlateListPages::updateCaptions);
         connect(f, &QAbstractItemModel::rowsRemoved, this, &PlateListPages::updateCaptions);
+        // Rows the filter hides change the "of N" all the same.
+        connect(f->source(), &QAbstractItemModel::rowsInserted, this, &PlateListPages::updateCaptions);
+        connect(f->source(), &QAbstractItemModel::rowsRemoved, this, &PlateListPages::updateCaptions);
     }
     connect(PageControlPlateList, &QTabWidget::currentChanged, this, &PlateListPages::updateCaptions);
 }
@@ -166,9 +169,14 @@ void PlateListPages::updateCaptions()
     if (m_inFind)
         return;
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    for (int page = 0; page < 4; ++page)
-        PageControlPlateList->setTabText(page,
-            QStringLiteral("%1 (%2)").arg(
-                QLatin1String(kPageCaptions[page]), english.toString(filter(page)->shownCount())));
+    for (int page = 0; page < 4; ++page) {
+        // While the find filter is on, the caption tells it shows part of the list.
+        const ListFilterModel* f = filter(page);
+        const QString count = f->isFiltering()
+            ? QStringLiteral("%1 of %2").arg(english.toString(f->shownCount()), english.toString(f->source()->count()))
+            : english.toString(f->shownCount());
+        PageControlPlateList->setTabText(
+            page, QStringLiteral("%1 (%2)").arg(QLatin1String(kPageCaptions[page]), count));
+    }
     emit countsChanged();
 }

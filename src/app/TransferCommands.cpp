@@ -20,11 +20,70 @@
 
 #include <type_traits>
 
+namespace {
+
+// While a progress box is up, the client counts the bytes it moves into the box, so a camera that
+// sends nothing shows as such.
+class CountInto
+{
+public:
+    CountInto(HttpClient& http, TransferDialog& dialog, const TransferDialog::Clock& clock)
+        : m_http(http)
+    {
+        if (clock)
+            dialog.setClock(clock);
+        http.setActivity(&dialog.activity());
+    }
+    ~CountInto() { m_http.setActivity(nullptr); }
+    CountInto(const CountInto&) = delete;
+    CountInto& operator=(const CountInto&) = delete;
+
+private:
+    HttpClient& m_http;
+};
+
+}  // namespace
+
 TransferCommands::TransferCommands(TFormMain& window)
     : QObject(&window)
     , m_w(window)
 {
     setObjectName(QStringLiteral("Transfers"));
+}
+
+void TransferCommands::watch(TransferDialog& dialog, const QString& what)
+{
+    m_running = &dialog;
+    dialog.setCloseQuestion([this, &dialog, what] {
+        return m_w.prompts().confirm(&dialog,
+            QStringLiteral("Cancel the %1 under way?\n\nThe cameras done so far keep what they got; no request "
+                           "starts after the one under way.")
+                .arg(what));
+    });
+}
+
+bool TransferCommands::transferEnded()
+{
+    m_running = nullptr;
+    // A close asked for during the transfer happens now that it has stopped.
+    if (!m_closeAfter)
+        return false;
+    m_closeAfter = false;
+    QMetaObject::invokeMethod(&m_w, &QWidget::close, Qt::QueuedConnection);
+    return true;
+}
+
+bool TransferCommands::holdCloseForTransfer()
+{
+    if (!m_running || !m_running->running())
+        return false;
+    if (!m_closeAfter
+        && m_w.prompts().confirm(m_running,
+            QStringLiteral("A transfer is under way. Cancel it and close the window once it has stopped?"))) {
+        m_closeAfter = true;
+        m_running->requestCancel();
+    }
+    return true;
 }
 
 // The window stays blocked behind the progress box while a transfer uses these.
@@ -48,6 +107,7 @@ HttpClient& TransferCommands::httpClient()
 void TransferCommands::btnSendClick()
 {
     SendAllResult result;
+    bool closing = false;
     {
         WaitCursor wait;
         AccessListModel& hosts = m_w.hostModel();
@@ -66,6 +126,8 @@ void TransferCommands::btnSendClick()
         const SendOptions safety = m_w.Cameras->sendSafetyOptions();
 
         TransferDialog dialog(&m_w, QStringLiteral("Send all (from PC to device)"));
+        const CountInto counted(http, dialog, progressClock);
+        watch(dialog, QStringLiteral("send"));
         QStringList names;
         for (const THostInfo& d : devices)
             names.append(d.hostname);
@@ -99,6 +161,7 @@ void TransferCommands::btnSendClick()
             transfer.setSendOptions(safety);
             result = transfer.SendToAll(devices, lists);
         });
+        closing = transferEnded();
         if (!continueAllAnswered)
             m_w.workspace().options().continuePastErrors = dialog.continuePastErrors();
         m_w.Actions->mnuContinuePastErrors->setChecked(m_w.workspace().options().continuePastErrors);
@@ -113,16 +176,18 @@ void TransferCommands::btnSendClick()
     }
 
     const SendSummary summary = ComposeSendSummary(result);
-    if (!summary.show)
+    // The window closes: the failures stay in the log and the device marks, no box waits.
+    if (!summary.show || closing)
         return;
-    if (summary.isError)
-        m_w.prompts().error(&m_w, summary.text);
-    else
-        m_w.prompts().information(&m_w, summary.text);
+    const SendSummaryDialog::Choice choice = m_w.prompts().sendSummary(&m_w, result, summary);
     // A camera that showed a certificate nobody vouches for got nothing; now the operator may trust it.
     for (const DeviceOutcome& d : result.devices)
         if (d.state == DeviceOutcome::State::Failed)
             m_w.Cameras->offerTrust(d.host, d.report.failure);
+    if (choice == SendSummaryDialog::Choice::SelectFailed || choice == SendSummaryDialog::Choice::RetryFailed)
+        m_w.Devices->mnuHostSelectFailedClick();
+    if (choice == SendSummaryDialog::Choice::RetryFailed)
+        btnSendClick();
 }
 
 void TransferCommands::btnReceiveClick()
@@ -147,12 +212,15 @@ bool TransferCommands::SendToDevice(const THostInfo& host)
 
     bool ok = false;
     TransferDialog dialog(&m_w, QStringLiteral("Send all (from PC to device)"));
+    const CountInto counted(http, dialog, progressClock);
+    watch(dialog, QStringLiteral("send"));
     dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
             transfer.setSendOptions(safety);
             ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
         });
+    transferEnded();
     m_w.Cameras->showCameraCopyUsage();
     return ok;
 }
@@ -163,6 +231,8 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
 
     ReceiveResult result;
     TransferDialog dialog(&m_w, QStringLiteral("Receive all (from device to PC)"));
+    const CountInto counted(http, dialog, progressClock);
+    watch(dialog, QStringLiteral("receive"));
     dialog.setDevices({host.hostname});
     dialog.setContinueOptionVisible(false);
     dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
@@ -170,6 +240,7 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
             DeviceTransfer transfer(http, events);
             result = transfer.ReceiveFromDevice(host);
         });
+    transferEnded();
     // Every list that arrived counts: a receive is "ok" in the log when all four did.
     bool all = true;
     for (const auto& arrived : result.lists)

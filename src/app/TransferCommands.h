@@ -8,9 +8,11 @@
 #include <QObject>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class HttpClient;
+class TransferDialog;
 class TFormMain;
 
 class TransferCommands : public QObject
@@ -26,8 +28,20 @@ public:
     // The four lists as they stand now (shared rows, no copy), for a transfer or a comparison.
     std::array<ListRows, 4> listsSnapshot() const;
     HttpClient& httpClient();  // the one client and its cookies, made on first use
+    // The clock of the progress boxes (milliseconds, steady); empty: the real one. For tests.
+    std::function<qint64()> progressClock;
+    // The window is being closed: while a transfer runs, asks whether to cancel it. Returns true
+    // when the close must wait (the window then closes once a cancelled transfer has stopped).
+    bool holdCloseForTransfer();
 
 private:
+    // The progress box of the transfer under way: its question before closing, and the window's.
+    void watch(TransferDialog& dialog, const QString& what);
+    // Returns true when the window closes now.
+    bool transferEnded();
+
     TFormMain& m_w;
     std::shared_ptr<HttpClient> IdHTTP1;
+    TransferDialog* m_running = nullptr;
+    bool m_closeAfter = false;
 };

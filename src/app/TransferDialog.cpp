@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -27,11 +29,14 @@ TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     lblFile->setObjectName(QStringLiteral("lblFile"));
     TransferList1 = new QTreeWidget(this);
     TransferList1->setObjectName(QStringLiteral("TransferList1"));
-    TransferList1->setColumnCount(2);
-    TransferList1->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("State")});
+    TransferList1->setColumnCount(3);
+    TransferList1->setHeaderLabels({QStringLiteral("Device"), QStringLiteral("State"), QStringLiteral("Time")});
     TransferList1->setRootIsDecorated(false);
     TransferList1->setSelectionMode(QAbstractItemView::NoSelection);
     TransferList1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    TransferList1->header()->setStretchLastSection(false);
+    TransferList1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    TransferList1->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     TransferList1->setVisible(false);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -55,6 +60,56 @@ TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     layout->addWidget(ProgressBar1);
     layout->addLayout(buttons);
     setMinimumWidth(480);
+
+    m_clock = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    m_ticker = new QTimer(this);
+    m_ticker->setInterval(1000);
+    connect(m_ticker, &QTimer::timeout, this, &TransferDialog::updateTimes);
+}
+
+void TransferDialog::noteProgress(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_started.size()))
+        return;
+    const qint64 now = m_clock();
+    if (m_started[static_cast<size_t>(index)] < 0)
+        m_started[static_cast<size_t>(index)] = now;
+    m_current = index;
+    // A step that begins is an answer that came in.
+    m_lastData = now;
+    m_seenMoved = m_activity.moved();
+    updateTimes();
+}
+
+void TransferDialog::updateTimes()
+{
+    const qint64 now = m_clock();
+    const qint64 moved = m_activity.moved();
+    if (moved != m_seenMoved) {
+        m_seenMoved = moved;
+        m_lastData = now;
+    }
+    for (int i = 0; i < deviceCount() && i < static_cast<int>(m_started.size()); ++i) {
+        const qint64 started = m_started[static_cast<size_t>(i)];
+        if (started < 0)
+            continue;
+        const qint64 ended = m_ended[static_cast<size_t>(i)];
+        QString text = QStringLiteral("%1 s").arg(((ended >= 0 ? ended : now) - started) / 1000);
+        const qint64 quiet = now - m_lastData;
+        if (ended < 0 && i == m_current && quiet >= kQuietMs)
+            text += QStringLiteral(", no data for %1 s").arg(quiet / 1000);
+        TransferList1->topLevelItem(i)->setText(2, text);
+    }
+}
+
+QString TransferDialog::deviceTime(int index) const
+{
+    const QTreeWidgetItem* item = TransferList1->topLevelItem(index);
+    return item ? item->text(2) : QString();
 }
 
 void TransferDialog::setDevices(const std::vector<THostInfo>& devices)
@@ -71,6 +126,9 @@ void TransferDialog::setDevices(const QStringList& hosts)
     for (const QString& host : hosts)
         new QTreeWidgetItem(TransferList1, {host, QStringLiteral("waiting")});
     TransferList1->setVisible(!hosts.isEmpty());
+    m_started.assign(static_cast<size_t>(hosts.size()), -1);
+    m_ended.assign(static_cast<size_t>(hosts.size()), -1);
+    m_current = -1;
     ProgressBar1->setRange(0, std::max<int>(1, static_cast<int>(hosts.size())) * kStepsPerDevice);
     ProgressBar1->setValue(0);
 }
@@ -105,6 +163,14 @@ void TransferDialog::setDeviceState(int index, const QString& state, bool failed
 
 void TransferDialog::finishDevice(int index, bool ok, const DeviceReport& report, const QString& okWord)
 {
+    if (index >= 0 && index < static_cast<int>(m_ended.size())) {
+        const qint64 now = m_clock();
+        auto& started = m_started[static_cast<size_t>(index)];
+        if (started < 0)
+            started = now;
+        m_ended[static_cast<size_t>(index)] = now;
+        updateTimes();
+    }
     if (ok) {
         setDeviceState(index, okWord);
     } else {
@@ -136,10 +202,15 @@ void TransferDialog::requestCancel()
 
 void TransferDialog::reject()
 {
-    if (m_finished)
+    if (m_finished) {
         QDialog::reject();
-    else
-        requestCancel();
+        return;
+    }
+    if (m_cancel)
+        return;
+    if (m_closeQuestion && !m_closeQuestion())
+        return;
+    requestCancel();
 }
 
 void TransferDialog::accept()
@@ -193,6 +264,7 @@ void TransferDialog::showProgress(const TransferProgress& p)
     const int index = p.device - 1;
     if (index >= 0 && index < deviceCount())
         setDeviceState(index, state);
+    noteProgress(index);
     ProgressBar1->setValue(std::min(ProgressBar1->maximum(), index * kStepsPerDevice + step));
 }
 
@@ -254,6 +326,8 @@ void TransferDialog::run(
     };
 
     m_finished = false;
+    m_running = true;
+    m_ticker->start();
     // A std::thread: its join is a hand-over every thread checker sees, so what the worker wrote is
     // plainly the window's once it has been joined.
     std::thread worker([this, &job, &events] {
@@ -267,6 +341,8 @@ void TransferDialog::run(
             Qt::QueuedConnection);
     });
     exec();
+    m_ticker->stop();
+    m_running = false;
     // Left before the job ended: the program quits (its event loops were told to end, so no box
     // could be confirmed any more). The job is cancelled rather than waited for box by box.
     if (!m_finished)

@@ -4,6 +4,7 @@
 // and file are under way, "Continue past errors" and a Cancel button. The transfer itself runs on
 // a worker thread meanwhile.
 
+#include "device/DataActivity.h"
 #include "device/DeviceTransfer.h"
 
 #include <QDialog>
@@ -12,6 +13,7 @@
 #include <functional>
 
 class QCheckBox;
+class QTimer;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -32,6 +34,10 @@ public:
         const std::function<void(const QString&)>& showError, const std::function<void(const TransferEvents&)>& job);
 
     bool cancelRequested() const { return m_cancel.load(); }
+    // Asked when the box is closed (close box, Esc) while the job runs: true cancels it, false
+    // lets it go on. Unset: closing cancels at once. The Cancel button never asks.
+    void setCloseQuestion(std::function<bool()> question) { m_closeQuestion = std::move(question); }
+    bool running() const { return m_running; }
     // What Cancel does; usable from tests.
     void requestCancel();
 
@@ -45,6 +51,17 @@ public:
     void setDeviceState(int index, const QString& state, bool failed = false);
     // The final state of a device: "sent" / okWord, or "failed: " and the reason.
     void finishDevice(int index, bool ok, const DeviceReport& report, const QString& okWord = QStringLiteral("sent"));
+
+    // Milliseconds on a steady clock; tests hand in their own so a stall takes no real time.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Where the job's HTTP client counts the bytes it moves (HttpClient::setActivity).
+    DataActivity& activity() { return m_activity; }
+    // The time column: each started device's time so far (or in all, once done), and for the
+    // device under way "no data for N s" once nothing has moved for kQuietMs. Runs every second.
+    void updateTimes();
+    QString deviceTime(int index) const;
+    static constexpr qint64 kQuietMs = 5000;
 
     bool continuePastErrors() const { return m_continue.load(); }
     void setContinuePastErrors(bool on);
@@ -69,8 +86,21 @@ protected:
 
 private:
     void showProgress(const TransferProgress& progress);
+    // The device of index has started or moved on: its clock starts, and something arrived.
+    void noteProgress(int index);
 
     std::atomic_bool m_cancel{false};
     std::atomic_bool m_continue{false};
     bool m_finished = false;
+    bool m_running = false;
+    std::function<bool()> m_closeQuestion;
+
+    Clock m_clock;
+    DataActivity m_activity;
+    QTimer* m_ticker = nullptr;
+    std::vector<qint64> m_started;  // per device, -1 until its first step
+    std::vector<qint64> m_ended;    // per device, -1 until done
+    int m_current = -1;             // the device under way
+    qint64 m_seenMoved = 0;         // the activity count at the last look
+    qint64 m_lastData = 0;          // when something last arrived or moved on
 };

@@ -123,6 +123,9 @@ ListFilterModel* TFormMain::filterOf(const AccessListModel* list) const
 
 void TFormMain::connectHandlers()
 {
+    // Any command is the next action: a refusal shown before goes first (so a new one may follow).
+    for (QAction* action : Actions->findChildren<QAction*>())
+        connect(action, &QAction::triggered, StatusBar1, &MainStatusBar::clearValidation);
     // Each action to its handler.
     const MainActions& a = *Actions;
     const std::pair<QAction*, void (TFormMain::*)()> handlers[]
@@ -146,6 +149,14 @@ void TFormMain::connectHandlers()
     for (const auto& [action, handler] : plateHandlers)
         connect(action, &QAction::triggered, Plates, handler);
     connect(a.mnuPlateSelectAll, &QAction::triggered, Find, &FindCommands::mnuPlateSelectAllClick);
+    // Sorting from the menu is a click on that column's header of the list on display.
+    const std::pair<QAction*, int> sortColumns[]
+        = {{a.mnuPlateSortRow, 0}, {a.mnuPlateSortPlate, 1}, {a.mnuPlateSortSecond, 2}};
+    for (const auto& [action, column] : sortColumns)
+        connect(action, &QAction::triggered, Plates, [this, column = column] {
+            if (AccessListModel* list = GetActiveList())
+                Plates->DoColumnClick(list, column);
+        });
     const std::pair<QAction*, void (DeviceCommands::*)()> deviceHandlers[] = {
         {a.mnuHostBrowse, &DeviceCommands::mnuHostBrowseClick}, {a.Selectall1, &DeviceCommands::mnuHostSelectAllClick},
         {a.mnuHostSelectFailed, &DeviceCommands::mnuHostSelectFailedClick},
@@ -203,10 +214,29 @@ void TFormMain::connectHandlers()
     connect(PlateLists, &PlateListPages::findChanged, Find, &FindCommands::edtFindChange);
     connect(PlateLists, &PlateListPages::countsChanged, Find, &FindCommands::showCounts);
 
-    // Enter presses the shown editor page's button; Ctrl+A selects all devices even in an edit.
+    // Enter presses the Add / update of the editor it is typed in.
     qApp->installEventFilter(this);
     // A program ended without closing its window (session end, quit()) still saves once.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormMain::FormDestroy);
+}
+
+void TFormMain::showSortArrow(QTreeView* view, AccessListModel* model)
+{
+    // The header's arrow shows the list's own sort state, whatever changed it (a click, the menu,
+    // undo, a load); a list in no order (the devices as added) shows none.
+    QHeaderView* header = view->header();
+    header->setSortIndicatorShown(true);
+    const auto follow = [header, model] {
+        header->setSortIndicator(
+            model->sortColumn(), model->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
+    };
+    connect(model, &QAbstractItemModel::layoutChanged, header, follow);
+    connect(model, &QAbstractItemModel::modelReset, header, follow);
+    connect(header, &QHeaderView::sectionClicked, header, follow);
+    // Undo and redo of a sort set the state after the rows have moved. Through the window, whose
+    // destructor cuts the steps' signals before the lists go.
+    connect(FEdits, &ListEdits::stepsChanged, this, follow);
+    follow();
 }
 
 void TFormMain::connectLists()
@@ -222,11 +252,14 @@ void TFormMain::connectLists()
         connect(view, &ListView::exited, this, [this, model] { Plates->OnListExit(model); });
         connect(view, &ListView::keyReleased, this, [this, model](int key) { Plates->OnKeyUp(model, key); });
         connect(view, &ListView::currentRowChosen, this, [this, model] { Plates->OnCurrentRow(model); });
+        // Ctrl+A in a plate list selects its shown plates, and nowhere else.
+        view->addAction(Actions->mnuPlateSelectAll);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { Menus->PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
         connect(view->header(), &QHeaderView::sectionClicked, this,
             [this, model](int column) { Plates->DoColumnClick(model, column); });
+        showSortArrow(view, model);
     }
     AccessListModel* hosts = &FWorkspace->hosts();
     auto* hostView = static_cast<ListView*>(PanelRight->HostList1);
@@ -249,11 +282,14 @@ void TFormMain::connectLists()
     connect(hosts, &QAbstractItemModel::modelReset, Find, &FindCommands::UpdateListCaptions);
     connect(hosts, &QAbstractItemModel::rowsInserted, Find, &FindCommands::UpdateListCaptions);
     connect(hosts, &QAbstractItemModel::rowsRemoved, Find, &FindCommands::UpdateListCaptions);
+    // Ctrl+A in the device list selects every device, and nowhere else.
+    hostView->addAction(Actions->Selectall1);
     hostView->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(hostView, &QWidget::customContextMenuRequested, this,
         [this, hostView](const QPoint& pos) { Menus->PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
     connect(hostView->header(), &QHeaderView::sectionClicked, this,
         [this, hosts](int column) { Plates->DoColumnClick(hosts, column); });
+    showSortArrow(hostView, hosts);
     updateCommands();
     Find->UpdateListCaptions();
 }

@@ -71,6 +71,7 @@ protected:
 private:
     void connectHandlers();
     void connectLists();
+    void showSortArrow(QTreeView* view, AccessListModel* model);
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
     bool pressDefaultButton(QObject* receiver);
     // What the commands' enabling reads.

@@ -1,5 +1,5 @@
 // The command state (the active list, the counters and the enabled state of every command),
-// Enter and Ctrl+A.
+// and Enter.
 #include "app/UMain.h"
 
 #include "app/ListEdits.h"
@@ -93,19 +93,23 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         FormResize();
         return false;
     }
+    if (event->type() == QEvent::MouseButtonPress) {
+        // A click is the next action: a refusal shown before no longer answers it.
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->window() == this)
+            StatusBar1->clearValidation();
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
         return QMainWindow::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this)
         return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress)
+        StatusBar1->clearValidation();
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // An edit would keep Ctrl+A for itself; the window's "Select all" has it first.
-        if (key->key() == Qt::Key_A && mods == Qt::ControlModifier)
-            return true;
+    if (event->type() == QEvent::ShortcutOverride)
         return QMainWindow::eventFilter(watched, event);
-    }
     if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier)
         return pressDefaultButton(watched);
     return QMainWindow::eventFilter(watched, event);
@@ -115,6 +119,14 @@ bool TFormMain::pressDefaultButton(QObject* receiver)
 {
     if (qobject_cast<QAbstractButton*>(receiver) || receiver == static_cast<QObject*>(PlateLists->edtFind))
         return false;
+    // Enter belongs to the side it is typed on: a device field adds the device; in the device
+    // list it adds nothing (nor does it travel on to the window and the plate editor's button).
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget && (widget == PanelRight || PanelRight->isAncestorOf(widget))) {
+        if (PanelRight->PageControlEditHost->isAncestorOf(widget) && PanelRight->btnHostAdd->isEnabled())
+            PanelRight->btnHostAdd->click();
+        return true;
+    }
     QPushButton* button = PageControlEditPlate->defaultButton();
     if (!button->isEnabled())
         return false;

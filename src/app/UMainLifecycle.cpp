@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+
 void TFormMain::FormCreate()
 {
     // The version information was read when the window was made (it names the state folder).
@@ -31,8 +33,8 @@ void TFormMain::FormCreate()
         FWorkspace->listByPage(page)->setSortState(0, true);
     FWorkspace->hosts().setSortState(-1, true);
 
-    // Only host names are visible in the device list.
-    PanelRight->HostList1->header()->resizeSection(1, 0);
+    // Host and user names are visible in the device list; the password column never is.
+    PanelRight->HostList1->header()->resizeSection(1, kUserColumnWidth);
     PanelRight->HostList1->header()->resizeSection(2, 0);
 
     const QDateTime now = LocalNow();
@@ -58,7 +60,11 @@ void TFormMain::FormCreate()
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
 
     Devices->restoreMarks();
-    Devices->SelectAllHosts();
+    // The device selection the last run left; none kept (or none left) selects every device.
+    if (FWorkspace->hosts().selectedCount() == 0)
+        Devices->SelectAllHosts();
+    else
+        PanelRight->clearEditor();
     FStartErrors.append(Saving->createUndoAndSaving());
     UpdateUI();
 
@@ -115,6 +121,11 @@ void TFormMain::mnuAboutClick()
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
+    // Closing during a send or receive asks first; the window goes once the transfer has stopped.
+    if (Transfers && Transfers->holdCloseForTransfer()) {
+        event->ignore();
+        return;
+    }
     FormDestroy();
     event->accept();
 }

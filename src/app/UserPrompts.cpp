@@ -46,3 +46,15 @@ UserPrompts::ErrorAnswer UserPrompts::transferError(QWidget* parent, const QStri
         return ErrorAnswer::ContinueAll;
     return ErrorAnswer::Stop;
 }
+
+SendSummaryDialog::Choice UserPrompts::sendSummary(
+    QWidget* parent, const SendAllResult& result, const SendSummary& summary)
+{
+    if (!summary.isError) {
+        information(parent, summary.text);
+        return SendSummaryDialog::Choice::Close;
+    }
+    SendSummaryDialog box(parent, result);
+    box.exec();
+    return box.choice();
+}

@@ -1,9 +1,13 @@
 #pragma once
 // Every message box of the main window goes through here, so tests can record and answer them.
 
+#include "app/SendSummaryDialog.h"
+
 #include <QString>
 
 class QWidget;
+struct SendAllResult;
+struct SendSummary;
 
 class UserPrompts
 {
@@ -20,4 +24,8 @@ public:
     enum class ErrorAnswer { Continue, ContinueAll, Stop };
     // Error box with "Continue", "Continue past all errors" and "Stop"; Esc and the close box stop.
     virtual ErrorAnswer transferError(QWidget* parent, const QString& text);
+    // The summary after a send: with failures the summary box (SendSummaryDialog) and what was
+    // chosen in it, else an information box with summary.text.
+    virtual SendSummaryDialog::Choice sendSummary(
+        QWidget* parent, const SendAllResult& result, const SendSummary& summary);
 };

@@ -8,6 +8,7 @@
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
 #include "lists/HostInfo.h"
+#include "lists/HostNameRule.h"
 #include "lists/ListStore.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
@@ -55,6 +56,8 @@ int runDevicesAdd(Context& c)
     const QString user = c.args.value(QStringLiteral("user"));
     if (host.isEmpty())
         return usageError(c.out, QStringLiteral("The host name must not be empty"), QStringLiteral("devices add"));
+    if (const QString problem = HostNameProblem(host); !problem.isEmpty())
+        return usageError(c.out, problem, QStringLiteral("devices add"));
     if (user.isEmpty())
         return usageError(c.out, QStringLiteral("devices add needs --user NAME"), QStringLiteral("devices add"));
 

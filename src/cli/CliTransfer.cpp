@@ -53,13 +53,18 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
     const QString& direction = QString(), const std::vector<QString>* certificates = nullptr)
 {
     std::vector<QStringList> errors(devices.size());
+    // Text output: a device's messages wait for its result line, which carries its failure.
+    std::vector<QStringList> held(devices.size());
     std::vector<DeviceReport> reported(devices.size());
     DevicePoolCallbacks callbacks;
     callbacks.message = [&](int index, const QString& message) {
         // The JSON field says these are errors; the words alone are what a reader wants.
         static const QString kPrefix = QStringLiteral("Error: ");
         errors[static_cast<size_t>(index)].append(message.startsWith(kPrefix) ? message.mid(kPrefix.size()) : message);
-        c.out.message(message);
+        if (c.out.json())
+            c.out.message(message);
+        else
+            held[static_cast<size_t>(index)].append(message);
     };
     callbacks.reported = [&](int index, bool ok, const DeviceReport& report) {
         reported[static_cast<size_t>(index)] = report;
@@ -71,6 +76,15 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
     callbacks.done = [&](int index, bool ok) {
         const THostInfo& d = devices[static_cast<size_t>(index)];
         const DeviceFailure& failure = reported[static_cast<size_t>(index)].failure;
+        if (!c.out.json()) {
+            // A failure is printed once, in the result line below; other messages go out as they were.
+            const QString same = d.hostname + QStringLiteral(" - ") + failure.detail();
+            const QStringList& said = errors[static_cast<size_t>(index)];
+            const QStringList& messages = held[static_cast<size_t>(index)];
+            for (qsizetype i = 0; i < messages.size(); ++i)
+                if (ok || !failure.failed() || said[i] != same)
+                    c.out.message(messages[i]);
+        }
         if (c.out.json()) {
             QJsonObject o{{"type", "device"}, {"host", d.hostname}, {"ok", ok},
                 {"errors", QJsonArray::fromStringList(errors[static_cast<size_t>(index)])}};
@@ -93,7 +107,7 @@ std::vector<bool> serveDevices(Context& c, const std::vector<THostInfo>& devices
         } else if (ok) {
             c.out.result(QStringLiteral("%1: %2").arg(d.hostname, okWord));
         } else if (failure.failed()) {
-            c.out.result(QStringLiteral("%1: failed (%2)").arg(d.hostname, failure.reasonText));
+            c.out.result(QStringLiteral("%1: failed (%2)").arg(d.hostname, failure.detail()));
         } else {
             c.out.result(QStringLiteral("%1: failed").arg(d.hostname));
         }
@@ -248,7 +262,11 @@ int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THos
         c.out.object({{"type", "summary"}, {"ok", failed.isEmpty()}, {"failed", failed}, {"succeeded", succeeded},
             {"failures", failures}, {"text", lines(summary.text)}});
     } else if (summary.show) {
-        c.out.result(lines(summary.text));
+        // Each failure's words are in its device's line already: the summary names the devices.
+        SendAllResult named = all;
+        for (DeviceOutcome& d : named.devices)
+            d.report.failure = DeviceFailure();
+        c.out.result(lines(ComposeSendSummary(named).text));
     }
     return failed.isEmpty() ? ExitOk : ExitFailed;
 }

@@ -3,6 +3,8 @@
 // connections. Each request states its own method, content type and mode; nothing else of one
 // request carries over to the next.
 
+#include "device/DataActivity.h"
+
 #include <QByteArray>
 
 #include <QString>
@@ -129,6 +131,9 @@ public:
     // Requests under way end as soon as the flag reads true. The flag must outlive the requests.
     void setAbortFlag(const std::atomic_bool* flag) { m_abort = flag; }
     bool abortRequested() const { return m_abort && m_abort->load(); }
+    // Where the bytes moved by the requests are counted (the progress box's stall display); the
+    // counter must outlive the requests. nullptr: not counted.
+    void setActivity(DataActivity* activity) { m_activity = activity; }
 
     static constexpr qint64 kNoBodyLimit = HttpRequest::kNoBodyLimit;
 
@@ -181,6 +186,7 @@ private:
     CURL* m_curl = nullptr;
     CURLM* m_multi = nullptr;
     const std::atomic_bool* m_abort = nullptr;
+    DataActivity* m_activity = nullptr;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
     // Set once a request ran into the deadline: libcurl's clock may end it a moment before ours,
     // and the next request must still fail at once.

@@ -13,9 +13,12 @@
 
 // libcurl's callbacks while a request runs, and what its answer and its failure say.
 
-int HttpClient::onProgress(void* self, long long, long long, long long, long long)
+int HttpClient::onProgress(void* self, long long, long long downloaded, long long, long long uploaded)
 {
-    return static_cast<HttpClient*>(self)->abortRequested() ? 1 : 0;
+    auto* client = static_cast<HttpClient*>(self);
+    if (client->m_activity)
+        client->m_activity->requestBytes(downloaded + uploaded);
+    return client->abortRequested() ? 1 : 0;
 }
 
 size_t HttpClient::onWrite(char* data, size_t size, size_t count, void* target)

@@ -14,6 +14,8 @@ struct THostInfo {
     // A PEM file of private authorities its https peer may also chain to (the installation's
     // setting); empty: the system's authorities only.
     QString caFile = {};
+    // In the device selection (what ">>>" sends to) when the program last ended.
+    bool selected = true;
 };
 
 // The tooltip and check finding of a device reached over plain http.

@@ -64,6 +64,8 @@ void AutoSaver::markChanged(int file)
         return;
     m_dirty[size_t(file)] = true;
     m_timer.start();
+    // From the change on, what is shown is no longer saved, though the write waits a moment.
+    setStatus(QStringLiteral("Saving…"));
 }
 
 bool AutoSaver::hasPending() const
@@ -94,6 +96,7 @@ void AutoSaver::saveNow()
     m_runningDelimiter = snapshot.options.delimiter;
     m_runningQuote = snapshot.options.quoteChar;
     setStatus(QStringLiteral("Saving…"));
+    emit saveStarted();
     m_thread = std::thread([this, s = std::move(snapshot)]() mutable {
         std::array<bool, 5> failed{};
         QStringList errors = Workspace::WriteSnapshot(s, &failed);

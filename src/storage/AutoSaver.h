@@ -47,8 +47,11 @@ public:
     qint64 lastStartMicros() const { return m_lastStartMicros; }
 
 signals:
-    // "Saving…", "All changes saved at 14:02:11" or "<file> could not be saved: <why>".
+    // "Saving…" (from the change on, while the write waits for its delay), "All changes saved at
+    // 14:02:11" or "<file> could not be saved: <why>".
     void statusChanged(const QString& text);
+    // A save begins its write (after the delay since the last change).
+    void saveStarted();
     // A save on the thread has ended and its outcome is in the status.
     void saveFinished();
 

@@ -161,6 +161,7 @@ std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAl
             store.readString(section, QStringLiteral("username")),
             store.readString(section, QStringLiteral("password"))};
         h.certificate = store.readString(section, QStringLiteral("certificate_sha256"));
+        h.selected = store.readBool(section, QStringLiteral("selected"), true);
         if (!h.hostname.isEmpty() && !h.username.isEmpty() && (keyring || !h.password.isEmpty()))
             hosts.push_back(std::move(h));
     }
@@ -287,6 +288,12 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
     if (options.passwordKeyring || !store.readString(kOptions, keyringKey).isEmpty())
         store.writeBool(kOptions, keyringKey, options.passwordKeyring);
     store.writeInteger(kOptions, QStringLiteral("nrof_hosts"), static_cast<int>(hosts.size()));
+    // The device selection is kept once it is a choice (some devices, not all or none); until then
+    // the file stays as it always was, and a start selects every device.
+    size_t selected = 0;
+    for (size_t row = 0; row < hosts.size(); ++row)
+        selected += hosts[row].selected ? 1 : 0;
+    const bool chosen = selected > 0 && selected < hosts.size();
     for (size_t row = 0; row < hosts.size(); ++row) {
         const ListEntry& e = hosts[row];
         const QString section = deviceSection(static_cast<int>(row) + 1);
@@ -296,6 +303,8 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         // Empty, as old readers take it, when the keyring holds the password.
         store.writeString(
             section, QStringLiteral("password"), options.passwordKeyring ? QString() : e.second.toString());
+        if (chosen || !store.readString(section, QStringLiteral("selected")).isEmpty())
+            store.writeBool(section, QStringLiteral("selected"), !chosen || e.selected);
         const QString certificate = TrustedCertificate(options, host);
         if (!certificate.isEmpty() || !store.readString(section, QStringLiteral("certificate_sha256")).isEmpty())
             store.writeString(section, QStringLiteral("certificate_sha256"), certificate);

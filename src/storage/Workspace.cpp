@@ -205,10 +205,14 @@ void Workspace::loadSettings(QStringList& messages)
         for (THostInfo& host : settings.hosts) {
             if (m_options.passwordKeyring)
                 host.password = keyringPassword(host.hostname);
+            int row = -1;
             if (!host.password.isEmpty())
-                AddOrUpdateHost(*m_hosts, host);
+                row = AddOrUpdateHost(*m_hosts, host);
             else if (m_hosts->findItem(host.hostname, 0) < 0)
-                m_hosts->appendHost(host.hostname, host.username, QString());
+                row = m_hosts->appendHost(host.hostname, host.username, QString());
+            // The selection as the last run left it.
+            if (row >= 0)
+                m_hosts->setSelected(row, host.selected);
         }
         m_hosts->resetMarks();
     }

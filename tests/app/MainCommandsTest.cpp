@@ -199,7 +199,9 @@ TEST_F(MainWindowTest, NewAnsweredNoKeepsTheListAndYesEmptiesOnlyTheActiveOne)
     prompts.answer = false;
     w.Actions->mnuFileNew->trigger();
     ASSERT_EQ(prompts.shown.size(), 1u);
-    EXPECT_EQ(prompts.shown[0].text, QStringLiteral("Clear list ?"));
+    EXPECT_EQ(prompts.shown[0].text,
+        QStringLiteral("Clear list ?\n\nThe White list holds 1 entry; all of them are deleted.\n\nEdit > Undo brings "
+                       "them back until the program is closed; after that, this cannot be undone."));
     EXPECT_EQ(list(1).count(), 1);
     prompts.answer = true;
     w.Actions->mnuFileNew->trigger();
@@ -231,24 +233,6 @@ TEST_F(MainWindowTest, OpeningTheFileMenuOnlyRefreshes)
     EXPECT_TRUE(prompts.shown.empty());
 }
 
-TEST_F(MainWindowTest, CtrlASelectsAllDevicesEvenFromAnEdit)
-{
-    TFormMain& w = open();
-    addHost(QStringLiteral("cam1"));
-    addHost(QStringLiteral("cam2"));
-    hosts().deselectAll();
-    hosts().setSelected(0, true);
-    w.show();
-    w.activateWindow();
-    w.PageControlEditPlate->EditPlate->setFocus();
-    w.PageControlEditPlate->EditPlate->setText(QStringLiteral("AB12"));
-    QApplication::processEvents();
-    ASSERT_TRUE(w.PageControlEditPlate->EditPlate->hasFocus());
-    QTest::keyClick(w.PageControlEditPlate->EditPlate, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(hosts().selectedCount(), 2);
-    EXPECT_FALSE(w.PageControlEditPlate->EditPlate->hasSelectedText());
-}
-
 TEST_F(MainWindowTest, EnterOnAButtonPressesThatButton)
 {
     TFormMain& w = open();
@@ -266,8 +250,8 @@ TEST_F(MainWindowTest, EnterOnAButtonPressesThatButton)
     EXPECT_EQ(hosts().count(), 1);
     EXPECT_EQ(list(0).count(), 0);
 
-    // Anywhere else, Enter presses the shown plate editor's button.
-    QTest::keyClick(w.PanelRight->EditHost, Qt::Key_Return);
+    // In a plate field, Enter presses the shown plate editor's button.
+    QTest::keyClick(w.PageControlEditPlate->EditNumber, Qt::Key_Return);
     EXPECT_EQ(list(0).count(), 1);
 }
 

@@ -45,14 +45,16 @@ TEST_F(MainWindowTest, TabCaptionsCarryTheCountsAndWhatTheFilterShows)
     w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     w.PlateLists->edtFind->setText(QStringLiteral("p12345"));  // P12345 and P123450..P123459 on the white list
     EXPECT_EQ(tabCaptions(w.PlateLists->PageControlPlateList),
-        (QStringList{"Wiegand match list (0)", "White list (11)", "Black list (0)", "Ignore list (0)"}));
+        (QStringList{"Wiegand match list (0 of 1)", "White list (11 of 250,000)", "Black list (0 of 2)",
+            "Ignore list (0 of 0)"}));
     EXPECT_EQ(w.StatusBar1->lblFilterCount->text(), QStringLiteral("11 of 250,000 entries shown"));
     EXPECT_TRUE(w.StatusBar1->lblFilterCount->isVisibleTo(&w));
     EXPECT_EQ(w.viewOf(&list(1))->model()->rowCount(), 11);
 
     w.PlateLists->edtFind->setText(QStringLiteral("AB123"));
     EXPECT_EQ(tabCaptions(w.PlateLists->PageControlPlateList),
-        (QStringList{"Wiegand match list (1)", "White list (0)", "Black list (1)", "Ignore list (0)"}));
+        (QStringList{"Wiegand match list (1 of 1)", "White list (0 of 250,000)", "Black list (1 of 2)",
+            "Ignore list (0 of 0)"}));
     // Esc clears the filter and gives the focus back to the list.
     w.show();
     w.activateWindow();
@@ -101,7 +103,10 @@ TEST_F(MainWindowTest, SelectAllAndDeleteSelectedActOnlyOnShownRows)
     for (int r = 0; r < white.count(); ++r)
         left << white.cell(r, 1);
     EXPECT_EQ(left, (QStringList{"CD1", "CD2"}));
-    EXPECT_TRUE(prompts.shown.empty());
+    // The one question is the delete's, naming the shown rows only: nothing about hidden entries.
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_TRUE(prompts.shown[0].text.startsWith(QStringLiteral("Delete 2 entries of the White list: AB1, AB2?")))
+        << prompts.shown[0].text.toStdString();
 }
 
 TEST_F(MainWindowTest, WholeListCommandsAskBeforeTouchingHiddenEntries)
@@ -175,14 +180,14 @@ TEST_F(MainWindowTest, AddingAnEntryTheFilterHidesSaysSo)
     EXPECT_EQ(list(0).count(), 1);
     EXPECT_EQ(
         w.StatusBar1->currentMessage(), QStringLiteral("AB12 is in the list, but the find filter \"XY\" hides it"));
-    EXPECT_EQ(w.PlateLists->PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (0)"));
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (0 of 1)"));
 
     w.StatusBar1->clearMessage();
     w.PageControlEditPlate->EditPlate->setText(QStringLiteral("XY12"));
     w.PageControlEditPlate->EditNumber->setText(QStringLiteral("78"));
     w.PageControlEditPlate->btnAdd->click();
     EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
-    EXPECT_EQ(w.PlateLists->PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (1)"));
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->tabText(0), QStringLiteral("Wiegand match list (1 of 2)"));
 }
 
 TEST_F(MainWindowTest, CheckListsShowsFindingsAndSelectsTheirEntries)

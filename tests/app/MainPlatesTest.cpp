@@ -301,12 +301,12 @@ TEST_F(MainWindowTest, EnterInAnEditPressesTheShownAddButton)
     QCoreApplication::sendEvent(w.PageControlEditPlate->EditNumber, &enter);
     ASSERT_EQ(list(0).count(), 1);
 
-    // Enter in the device editor presses the plate editor's button too.
+    // The keypad's Enter on the list page's editor presses its button.
     w.PlateLists->PageControlPlateList->setCurrentIndex(3);
     w.PageControlEditPlate->chkAlways->setChecked(true);
     w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("CD34"));
     QKeyEvent enter2(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
-    QCoreApplication::sendEvent(w.PanelRight->EditHost, &enter2);
+    QCoreApplication::sendEvent(w.PageControlEditPlate->EditPlate2, &enter2);
     EXPECT_EQ(list(3).count(), 1);
     EXPECT_EQ(hosts().count(), 0);
 }

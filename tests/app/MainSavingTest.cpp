@@ -79,13 +79,12 @@ TEST_F(SavingWindowTest, ABurstOfChangesIsSavedOnceAfterTheLastOne)
     QElapsedTimer clock;
     clock.start();
     // Each save's start with the number of changes made before it: on a loaded machine a change
-    // can come in the very millisecond a save began, so times alone cannot order them.
+    // can come in the very millisecond a save began, so times alone cannot order them. The status
+    // says "Saving…" from the first change on; the write itself starts later.
     std::vector<std::pair<qint64, size_t>> saveStarts;
     std::vector<qint64> changes;
-    QObject::connect(w.Saving->autoSaver(), &AutoSaver::statusChanged, w.Saving->autoSaver(), [&](const QString& text) {
-        if (text.startsWith(QStringLiteral("Saving")))
-            saveStarts.emplace_back(clock.elapsed(), changes.size());
-    });
+    QObject::connect(w.Saving->autoSaver(), &AutoSaver::saveStarted, w.Saving->autoSaver(),
+        [&] { saveStarts.emplace_back(clock.elapsed(), changes.size()); });
     for (int i = 0; i < 25; ++i) {
         changes.push_back(clock.elapsed());
         list(3).append(QStringLiteral("IG%1").arg(i), QString());

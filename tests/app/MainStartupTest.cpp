@@ -24,8 +24,8 @@ TEST_F(MainWindowTest, FirstStartMakesTheFolderAndShowsTheWiegandPage)
         EXPECT_EQ(list(page).count(), 0);
     EXPECT_EQ(hosts().count(), 0);
     EXPECT_TRUE(prompts.shown.empty());
-    // Only host names are visible in the device list.
-    EXPECT_EQ(w.PanelRight->HostList1->header()->sectionSize(1), 0);
+    // Host names and user names are visible in the device list, passwords never.
+    EXPECT_GT(w.PanelRight->HostList1->header()->sectionSize(1), 0);
     EXPECT_EQ(w.PanelRight->HostList1->header()->sectionSize(2), 0);
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class RecordingPrompts : public UserPrompts
@@ -40,10 +41,21 @@ public:
         return errorAnswer;
     }
 
+    // The summary is recorded as the box it replaced: an error with the failures, else information.
+    SendSummaryDialog::Choice sendSummary(QWidget*, const SendAllResult& result, const SendSummary& summary) override
+    {
+        shown.push_back({summary.isError ? QStringLiteral("error") : QStringLiteral("information"), summary.text});
+        summaryHeadlines.push_back(SendSummaryDialog::headline(result));
+        // Chosen once: a retry that fails again ends in a plain Close.
+        return std::exchange(summaryChoice, SendSummaryDialog::Choice::Close);
+    }
+
     std::vector<Shown> shown;
     bool answer = true;
     ErrorAnswer errorAnswer = ErrorAnswer::Continue;
     std::function<void(const QString&)> onTransferError;
+    std::vector<QString> summaryHeadlines;
+    SendSummaryDialog::Choice summaryChoice = SendSummaryDialog::Choice::Close;
 };
 
 class MainWindowTest : public ::testing::Test

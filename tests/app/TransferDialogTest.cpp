@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -123,6 +125,72 @@ TEST(TransferDialogTest, QuitWhileTheWorkerWaitsOnAnErrorBoxEndsTheTransfer)
     // The event loops may run again for the tests after this one.
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+// A camera that stops sending: each started device shows its time, and the one under way says how
+// long nothing has arrived once that passes five seconds. The clock is the test's own.
+TEST(TransferDialogTest, AStalledDeviceShowsItsTimeAndHowLongNoDataCame)
+{
+    TransferDialog dialog(nullptr, QStringLiteral("Send"));
+    std::atomic<qint64> now{100000};
+    dialog.setClock([&now] { return now.load(); });
+    dialog.setDevices(QStringList{QStringLiteral("gate-1"), QStringLiteral("gate-2")});
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stage = 0;  // the window side lets the worker go on by raising it
+    auto waitFor = [&](int wanted) {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stage >= wanted; });
+    };
+    auto release = [&](int to) {
+        std::lock_guard lock(mutex);
+        stage = to;
+        changed.notify_all();
+    };
+    auto at = [&](qint64 ms) {
+        now = 100000 + ms;
+        dialog.updateTimes();
+    };
+    std::vector<std::pair<QString, QString>> seen;  // (gate-1, gate-2) at each look
+    auto look = [&] { seen.emplace_back(dialog.deviceTime(0), dialog.deviceTime(1)); };
+
+    QTimer::singleShot(0, &dialog, [&] {
+        (void)QTest::qWaitFor([&] { return dialog.deviceState(0) == QStringLiteral("sending white.txt"); }, 10000);
+        at(3000);
+        look();  // 3 s, nothing for 3 s: not yet a stall
+        at(4000);
+        dialog.activity().requestBytes(100);  // bytes moved at 4 s
+        at(4000);
+        at(8000);
+        look();  // quiet for 4 s only
+        at(10000);
+        look();  // quiet for 6 s
+        release(1);
+        (void)QTest::qWaitFor([&] { return dialog.deviceState(1) == QStringLiteral("logging in"); }, 10000);
+        at(20000);
+        look();  // gate-1's time stopped when it was done; gate-2 started at 10 s
+        release(2);
+    });
+    dialog.run([](const QString&) {},
+        [&](const TransferEvents& events) {
+            events.progress(
+                {1, 2, QStringLiteral("gate-1"), TransferProgress::Step::Upload, QStringLiteral("white.txt")});
+            waitFor(1);
+            DeviceOutcome done;
+            done.host = QStringLiteral("gate-1");
+            done.state = DeviceOutcome::State::Succeeded;
+            events.deviceDone(1, done);
+            events.progress({2, 2, QStringLiteral("gate-2"), TransferProgress::Step::Login, QString()});
+            waitFor(2);
+        });
+    const std::vector<std::pair<QString, QString>> expected{
+        {QStringLiteral("3 s"), QString()},
+        {QStringLiteral("8 s"), QString()},
+        {QStringLiteral("10 s, no data for 6 s"), QString()},
+        {QStringLiteral("10 s"), QStringLiteral("10 s, no data for 10 s")},
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -95,10 +95,11 @@ TEST_F(CliHostile, MaxTimeEndsADeviceThatTrickles)
 
     const CliRun r = cli({"check", host(cam), host(good), "--max-time", kMaxTime});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(
-        r.err.contains("KOVA software version incompatible, please update: the time allowed for the device ran out"))
-        << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(host(cam) + ": failed")) << r.out.toStdString();
+    // The failure once, in the device's line.
+    EXPECT_TRUE(r.out.contains(host(cam)
+        + ": failed (KOVA software version incompatible, please update: the time allowed for the device ran out)"))
+        << r.out.toStdString();
+    EXPECT_FALSE(r.err.contains(host(cam))) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(host(good) + ": ok")) << r.out.toStdString();
 
     const CliRun recv = cli({"receive", host(cam), "--max-time", kMaxTime});
@@ -116,9 +117,9 @@ TEST_F(CliHostile, MaxTimeEndsASlowCameraOfASendAndTheOthersAreServed)
 
     const CliRun r = cli({"send", "--max-time", kMaxTime});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(
-        host(cam) + " - KOVA software version incompatible, please update: the time allowed for the device ran out"))
-        << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(host(cam)
+        + ": failed (KOVA software version incompatible, please update: the time allowed for the device ran out)"))
+        << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(host(good) + ": sent")) << r.out.toStdString();
     EXPECT_EQ(good.list("white.txt"), "WH1\r\n");
     for (const ReceivedRequest& req : cam.requests())

@@ -92,14 +92,15 @@ EmulatorConfig withPassword(const char* password)
 const CheckCase kCheckCases[] = {
     // A device reached over plain http is named as such on its line.
     {"CurrentVersion", withVersion("4.4.0"), false, 0, ": ok, plain http: the password travels unencrypted", ""},
+    // A failure is printed once: its line says what failed and why, and nothing goes to standard error.
     {"OldVersion", withVersion("4.3.1"), false, 1,
-        ": failed (the software is older than 4.3.2 (the camera reports 4.3.1))",
-        "Error: %1 - KOVA software version incompatible, please update: the software is older than 4.3.2 (the "
-        "camera reports 4.3.1)"},
-    {"WrongPassword", withPassword("other"), false, 1, ": failed (the camera refused the user name or password)",
-        "Error: %1 - failed to login admin: the camera refused the user name or password"},
-    {"Unreachable", {}, true, 1, ": failed (nothing answers at that address (connection refused))",
-        "Error: %1 - failed to login admin: nothing answers at that address (connection refused)"},
+        ": failed (KOVA software version incompatible, please update: the software is older than 4.3.2 (the "
+        "camera reports 4.3.1))",
+        ""},
+    {"WrongPassword", withPassword("other"), false, 1,
+        ": failed (failed to login admin: the camera refused the user name or password)", ""},
+    {"Unreachable", {}, true, 1,
+        ": failed (failed to login admin: nothing answers at that address (connection refused))", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, CliCheckTest, ::testing::ValuesIn(kCheckCases),
@@ -168,20 +169,16 @@ TEST_F(CliSendTest, AFailedDeviceIsReportedAndTheOthersAreStillServed)
 
     const CliRun r = cli({QStringLiteral("send")});
     EXPECT_EQ(r.code, 1);
+    // Each failure once, in its device's line; the summary names the devices.
     EXPECT_EQ(r.out,
-        QStringLiteral("%1: failed (the camera refused the user name or password)\n"
-                       "%2: failed (the camera answered HTTP 500)\n%3: sent\n"
+        QStringLiteral("%1: failed (failed to login admin: the camera refused the user name or password)\n"
+                       "%2: failed (failed to write white.txt: the camera answered HTTP 500)\n%3: sent\n"
                        "Failed to send to:\n\n"
-                       "+ %1 - failed to login admin: the camera refused the user name or password\n"
-                       "+ %2 - failed to write white.txt: the camera answered HTTP 500; wiegandlist.txt was "
-                       "already replaced, white.txt, black.txt and ignore.txt were not: the camera holds a mix. "
-                       "kova-list-cli restore %2 puts back what it held.\n"
+                       "+ %1\n"
+                       "+ %2\n"
                        "\n\nAll lists successfully sent to :\n\n+ %3\n")
             .arg(host(bad), host(half), host(good)));
-    EXPECT_EQ(r.err,
-        QStringLiteral("Error: %1 - failed to login admin: the camera refused the user name or password\n"
-                       "Error: %2 - failed to write white.txt: the camera answered HTTP 500\n")
-            .arg(host(bad), host(half)));
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     // The white list stopped the send: the Wiegand list arrived, black and ignore were not sent.
     EXPECT_EQ(requestLines(half), std::vector<std::string>(kSendRequests.begin(), kSendRequests.begin() + 9));
     expectListsArrived(good);
@@ -426,7 +423,7 @@ TEST_F(CliTest, CheckWithoutHostsChecksEveryDevice)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.outLines(),
         QStringList({good + ": ok, plain http: the password travels unencrypted",
-            refusing + ": failed (the camera refused the user name or password)"}));
+            refusing + ": failed (failed to login admin: the camera refused the user name or password)"}));
 
     ASSERT_EQ(cli({QStringLiteral("devices"), QStringLiteral("remove"), refusing}).code, 0);
     r = cli({QStringLiteral("check")});
