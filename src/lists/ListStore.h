@@ -173,7 +173,7 @@ public:
     int compareRows(int a, int b) const;
     bool isNumberColumn(int column) const;
 
-    // The text a view shows for a cell: validity as "always"/"User defined", passwords as asterisks.
+    // The text a view shows for a cell: validity as "always" or its period, passwords as asterisks.
     QString displayText(int row, int column) const;
 
     static const QString kPasswordMask;
