@@ -91,4 +91,3 @@ private:
     SkipReason m_lastReason = SkipReason::NoPlate;
     QString m_lastField;
 };
-

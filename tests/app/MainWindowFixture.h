@@ -30,8 +30,16 @@ public:
         return answer;
     }
 
+    // Records the question and its buttons ("Replace|Add|Cancel"), answers with the button choice.
+    int choose(QWidget*, const QString& text, const QStringList& buttons) override
+    {
+        shown.push_back({QStringLiteral("choose"), text + QStringLiteral(" [") + buttons.join(u'|') + u']'});
+        return choice;
+    }
+
     std::vector<Shown> shown;
     bool answer = true;
+    int choice = 0;
 };
 
 class MainWindowTest : public ::testing::Test

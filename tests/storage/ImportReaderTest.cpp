@@ -17,7 +17,10 @@ TEST(ImportReader, Utf8IsToldFromValidUtf8BeyondAscii)
     } cases[] = {
         {"ascii only", "AB1;\r\nCD2;\r\n", false},
         {"two-byte letter", "\xC3\x96RS-123;\r\n", true},
-        {"three-byte dash", "AB\xE2\x80\x93" "1;\r\n", true},
+        {"three-byte dash",
+            "AB\xE2\x80\x93"
+            "1;\r\n",
+            true},
         {"four-byte sign", "AB\xF0\x9F\x98\x80;\r\n", true},
         {"windows-1252 letter", "\xD6RS-123;\r\n", false},
         {"windows-1252 pair that looks like a lead byte", "\xC3;\r\n", false},
