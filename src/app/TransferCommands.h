@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class HttpClient;
 class TFormMain;
@@ -28,6 +29,13 @@ public:
     HttpClient& httpClient();  // the one client and its cookies, made on first use
 
 private:
+    // Asks before lists the PC holds are replaced by others; true when they may be (or nothing
+    // would be lost).
+    bool ConfirmReceivedLists(const QString& host, const std::array<std::optional<ListRows>, 4>& lists);
+    // "Received from gate-1: Wiegand 51, white 200,000, black 0, ignore 3"
+    QString ReceivedListsText(const QString& host, const std::array<std::optional<ListRows>, 4>& lists) const;
+
     TFormMain& m_w;
+    QString m_received;  // what the last receive brought, for its end message
     std::shared_ptr<HttpClient> IdHTTP1;
 };
