@@ -179,7 +179,8 @@ TEST_F(MainImport, ALineSplitIntoMoreFieldsThanTheListTakesIsCounted)
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_TRUE(prompts.shown[0].text.contains(QLatin1String("1 more fields than the list takes")))
         << prompts.shown[0].text.toStdString();
-    EXPECT_TRUE(prompts.shown[0].text.contains(QLatin1String("line 1: \"WHT 001;100\" (more fields than the list takes)")));
+    EXPECT_TRUE(
+        prompts.shown[0].text.contains(QLatin1String("line 1: \"WHT 001;100\" (more fields than the list takes)")));
 }
 
 }  // namespace
