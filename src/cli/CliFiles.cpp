@@ -109,7 +109,8 @@ int runImport(Context& c)
     }
 
     // The list imported into is replaced whole; the others stay as their files are.
-    LockedState s = openForChange(c, StateLoad::SettingsOnly);
+    // --add keeps the entries there: the list is read first. A replaced one need not be.
+    LockedState s = openForChange(c, add ? StateLoad::Everything : StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
     Workspace& workspace = *s.workspace;
