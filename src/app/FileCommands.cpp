@@ -5,33 +5,18 @@
 #include "app/PartLayout.h"
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
+#include "app/WaitCursor.h"
 #include "app/WindowWorkspace.h"
 #include "import/UImport.h"
 #include "lists/AccessListModel.h"
 #include "storage/AutoSaver.h"
 #include "storage/ImportColumns.h"
+#include "storage/ImportReader.h"
 #include "storage/ListFiles.h"
 #include "storage/TextFile.h"
 
 #include <QFileDialog>
-
-namespace {
-
-// An export read by the columns the operator picked; nothing changes when it cannot be read.
-FileResult readByColumns(const QString& path, bool wiegand, int firstLine, QChar delimiter, QChar quote,
-    const ImportColumns& columns, ListRows& rows)
-{
-    FileBytesResult read = ReadFileBytes(path);
-    if (!read.exists || !read.ok) {
-        FileResult r;
-        r.ok = false;
-        r.error = !read.error.isEmpty() ? read.error : QStringLiteral("Cannot open file \"%1\".").arg(path);
-        return r;
-    }
-    return ReadListBytes(read.bytes, wiegand, firstLine, delimiter, quote, columns, rows);
-}
-
-}  // namespace
+#include <QLocale>
 
 namespace {
 
@@ -135,8 +120,8 @@ void FileCommands::mnuFileImportClick()
     if (!FormImport)
         FormImport = new TFormImport(&m_w);
 
-    // Every import starts at line 1; the line chosen last time is not kept.
-    int firstLine = 1;
+    // The line chosen last time is offered again: a file with a header line comes again and again.
+    int firstLine = m_importFirstLine;
     const AccessListModel* target = m_w.GetActiveList();
     // Columns 1 and 2 read the file as a list file, as always; a pick is for that file only.
     FormImport->SetColumns(ImportColumns{});
@@ -149,30 +134,72 @@ void FileCommands::mnuFileImportClick()
             m_w.prompts().error(&m_w, error);
         return;
     }
+    m_importFirstLine = firstLine;
+    AccessListModel* const list = m_w.GetActiveList();
+    if (!list) {
+        setFileFormat(delimiter, quote);
+        return;
+    }
+    const QString title = m_w.edits().title(list);
+    // "the white list", "the Wiegand match list" inside a sentence.
+    const QString inSentence = list == m_w.GetListByPage(0) ? title : title.toLower();
+    FileBytesResult read = ReadFileBytes(path);
+    if (!read.exists || !read.ok) {
+        m_w.prompts().error(
+            &m_w, !read.error.isEmpty() ? read.error : QStringLiteral("Cannot open file \"%1\".").arg(path));
+        return;
+    }
+    ImportSettings settings;
+    settings.wiegand = list == m_w.GetListByPage(0);
+    settings.firstLine = firstLine;
+    settings.delimiter = delimiter;
+    settings.quote = quote;
+    settings.columns = FormImport->Columns();
+    settings.blanksSeparate = FormImport->BlanksSeparateFields();
+    ListRows rows;
+    ImportResult r;
+    {
+        WaitCursor wait;
+        r = ReadImport(BytesForEncoding(std::move(read.bytes), FormImport->Encoding()), settings, rows);
+    }
+    if (!r.file.ok) {
+        m_w.prompts().error(&m_w, r.file.error);
+        return;
+    }
+
+    // Entries already there are not dropped unasked.
+    bool add = false;
+    if (list->count() > 0) {
+        const int choice = m_w.prompts().choose(&m_w,
+            QStringLiteral("Replace the %1 %2 of the %3, or add to %4?")
+                .arg(QLocale(QLocale::English).toString(list->count()))
+                .arg(list->count() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"))
+                .arg(inSentence)
+                .arg(list->count() == 1 ? QStringLiteral("it") : QStringLiteral("them")),
+            {QStringLiteral("Replace"), QStringLiteral("Add"), QStringLiteral("Cancel")});
+        if (choice != 0 && choice != 1)
+            return;
+        add = choice == 1;
+    }
     // The accepted choices serve Open, Save as ... and the state files from now on.
     setFileFormat(delimiter, quote);
-    const ImportColumns columns = FormImport->Columns();
-    AccessListModel* const list = m_w.GetActiveList();
-    if (list && !columns.isListForm()) {
-        ListRows rows;
-        const FileResult r
-            = readByColumns(path, list == m_w.GetListByPage(0), firstLine, delimiter, quote, columns, rows);
-        if (!r.ok) {
-            m_w.prompts().error(&m_w, r.error);
+    {
+        WaitCursor wait;
+        if (add) {
+            // Appended after the entries there, in file order; equal plates are not merged, as
+            // an import never merges them.
+            ListRows both = list->entries();
+            both.reserve(both.size() + rows.size());
+            for (ListEntry& e : rows) {
+                e.rowNumber = static_cast<qint32>(both.size() + 1);
+                both.push_back(std::move(e));
+            }
+            m_w.edits().replaceRows(list, QStringLiteral("Import into %1").arg(title), std::move(both), false);
         } else {
-            m_w.edits().replaceRows(
-                list, QStringLiteral("Import into %1").arg(m_w.edits().title(list)), std::move(rows), false);
-            if (r.entriesCleaned > 0)
-                m_w.prompts().information(&m_w, CleanedEntriesMessage(r.entriesCleaned));
+            m_w.edits().replaceRows(list, QStringLiteral("Import into %1").arg(title), std::move(rows), false);
         }
-    } else if (list) {
-        const FileResult r = m_w.edits().loadList(list, path, firstLine, delimiter, quote,
-            QStringLiteral("Import into %1").arg(m_w.edits().title(list)), FormImport->BlanksSeparateFields());
-        if (!r.ok)
-            m_w.prompts().error(&m_w, r.error);
-        else if (r.entriesCleaned > 0)
-            m_w.prompts().information(&m_w, CleanedEntriesMessage(r.entriesCleaned));
     }
+    m_w.prompts().information(&m_w, ImportReportText(r, inSentence));
     m_w.UpdateUI();
 }
 

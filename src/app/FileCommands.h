@@ -39,4 +39,5 @@ public:
 private:
     TFormMain& m_w;
     TFormImport* FormImport = nullptr;
+    int m_importFirstLine = 1;  // "Start import at line" as last accepted
 };

@@ -81,8 +81,17 @@ void PlateCommands::btnAdd2Click()
         m_w.StatusBar1->showValidation(EntryRules::PlateRuleText());
         return;
     }
+    if (!e.chkAlways->isChecked()) {
+        // A period that ends before it starts holds on no day: the camera would never open.
+        const QString why = EntryRules::PeriodOrderProblem(
+            d.EditDate1->date(), d.EditDate2->date(), d.EditTime1->time(), d.EditTime2->time());
+        if (!why.isEmpty()) {
+            d.EditDate2->setFocus();
+            m_w.StatusBar1->showMessage(why);
+            return;
+        }
+    }
     m_w.StatusBar1->clearMessage();
-    // Start and end are not compared: a period that ends before it starts is kept as given.
     const QString validity = e.chkAlways->isChecked()
         ? QString()
         : EntryRules::BuildValidity(

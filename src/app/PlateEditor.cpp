@@ -2,9 +2,12 @@
 
 #include "app/CaptionLeftCheckBox.h"
 #include "app/PartLayout.h"
+#include "lists/EntryRules.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,6 +48,13 @@ PeriodPanel::PeriodPanel(QWidget* parent, const QRect& geometry)
     EditDate2 = makeDate("EditDate2", 220, 20);
     EditTime1 = makeTime("EditTime1", 120, 50);
     EditTime2 = makeTime("EditTime2", 220, 50);
+    for (QDateTimeEdit* edit : {static_cast<QDateTimeEdit*>(EditDate1), static_cast<QDateTimeEdit*>(EditDate2),
+             static_cast<QDateTimeEdit*>(EditTime1), static_cast<QDateTimeEdit*>(EditTime2)}) {
+        edit->installEventFilter(this);
+        // The click itself lands in the field's text.
+        if (auto* text = edit->findChild<QLineEdit*>())
+            text->installEventFilter(this);
+    }
 
     // The weekday mask of the period: a row of boxes below the times, as wide as the captions need.
     LabelDays = at(part::label(this, "LabelDays", QStringLiteral("Days")), 0, 77);
@@ -61,6 +71,49 @@ PeriodPanel::PeriodPanel(QWidget* parent, const QRect& geometry)
     }
     if (x > width())
         resize(x, height());
+}
+
+bool PeriodPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The click that gives the focus puts the caret where it landed, often behind the day or
+    // minutes: typing "2026-03-05" there would change the last part only. After that click the
+    // first part is selected, so the whole date or time can be typed over it.
+    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+        m_clickedInto = watched;
+    if (event->type() == QEvent::MouseButtonRelease && m_clickedInto
+        && (watched == m_clickedInto || watched->parent() == m_clickedInto)) {
+        auto* edit = qobject_cast<QDateTimeEdit*>(m_clickedInto);
+        m_clickedInto = nullptr;
+        if (edit) {
+            // After the text's own handling of the release, which may still move the caret.
+            watched->event(event);
+            edit->setSelectedSection(edit->sectionAt(0));
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        // Keys come to the field itself (its text's focus goes to it), not to the text.
+        auto* edit = qobject_cast<QDateTimeEdit*>(watched);
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (edit && typed.size() == 1) {
+            // A part that is full moves on by itself ("2026" goes on to the month); the "-" or
+            // ":" typed after it must not move on once more and skip a part.
+            const QChar c = typed.front();
+            if (!c.isDigit()) {
+                const bool skip = m_advancedBy == edit;
+                m_advancedBy = nullptr;
+                if (skip && (c == u'-' || c == u':' || c == u'.' || c == u'/'))
+                    return true;
+                return QWidget::eventFilter(watched, event);
+            }
+            const int before = edit->currentSectionIndex();
+            watched->event(event);
+            m_advancedBy = edit->currentSectionIndex() != before ? edit : nullptr;
+            return true;
+        }
+        m_advancedBy = nullptr;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 std::array<QCheckBox*, 7> PeriodPanel::weekdayBoxes() const
@@ -98,10 +151,10 @@ PlateEditor::PlateEditor(QWidget* parent)
     LabelNumber = part::label(p, "LabelNumber", QStringLiteral("wiegand id-number"));
     place(LabelNumber, 3, 33);
     EditPlate = named(new QLineEdit(p), "EditPlate");
-    EditPlate->setMaxLength(10);
+    limitField(EditPlate, int(EntryRules::kPlateFieldLength), QStringLiteral("plate"));
     place(EditPlate, 120, 3, 150, 21);
     EditNumber = named(new QLineEdit(p), "EditNumber");
-    EditNumber->setMaxLength(14);
+    limitField(EditNumber, 14, QStringLiteral("Wiegand id-number"));
     place(EditNumber, 120, 30, 150, 21);
     chkUppercase = named(new CaptionLeftCheckBox(QStringLiteral("uppercase"), p), "chkUppercase");
     chkUppercase->setChecked(true);
@@ -119,7 +172,7 @@ PlateEditor::PlateEditor(QWidget* parent)
     Label1 = part::label(p, "Label1", QStringLiteral("number plate"));
     place(Label1, 3, 6);
     EditPlate2 = named(new QLineEdit(p), "EditPlate2");
-    EditPlate2->setMaxLength(10);
+    limitField(EditPlate2, int(EntryRules::kPlateFieldLength), QStringLiteral("plate"));
     place(EditPlate2, 120, 3, 150, 21);
     chkUppercase2 = named(new CaptionLeftCheckBox(QStringLiteral("uppercase"), p), "chkUppercase2");
     chkUppercase2->setChecked(true);
@@ -150,6 +203,44 @@ void PlateEditor::followListPage(bool wiegand)
     setCurrentIndex(wiegand ? wiegTab : listTab);
     setTabVisible(wiegand ? listTab : wiegTab, false);
     PanelDateTime->setVisible(!chkAlways->isChecked());
+}
+
+void PlateEditor::limitField(QLineEdit* edit, int limit, const QString& name)
+{
+    // The line edit's own limit drops what does not fit without a word (a pasted or chosen
+    // plate of 12 characters would be stored cut): the field cuts it here and says so.
+    connect(edit, &QLineEdit::textChanged, this, [this, edit, limit, name](const QString& text) {
+        if (text.size() <= limit)
+            return;
+        const QString cut = text.left(limit);
+        edit->setText(cut);
+        emit fieldCut(QStringLiteral("The %1 field takes %2 characters: \"%3\" was cut to \"%4\"")
+                          .arg(name)
+                          .arg(limit)
+                          .arg(text, cut));
+    });
+}
+
+void PlateEditor::followPeriodOf(int page)
+{
+    if (page < 1 || page > 3 || page == m_periodPage)
+        return;
+    PeriodPanel& d = *PanelDateTime;
+    if (m_periodPage >= 1) {
+        m_periods[size_t(m_periodPage)] = PeriodChoice{chkAlways->isChecked(), d.EditDate1->date(), d.EditDate2->date(),
+            d.EditTime1->time(), d.EditTime2->time(), d.weekdays()};
+        // A list not edited yet starts valid always.
+        const PeriodChoice next = m_periods[size_t(page)].value_or(PeriodChoice{
+            true, d.EditDate1->date(), d.EditDate2->date(), d.EditTime1->time(), d.EditTime2->time(), d.weekdays()});
+        chkAlways->setChecked(next.always);
+        d.EditDate1->setDate(next.startDate);
+        d.EditDate2->setDate(next.endDate);
+        d.EditTime1->setTime(next.startTime);
+        d.EditTime2->setTime(next.endTime);
+        d.setWeekdays(next.days);
+        PanelDateTime->setVisible(!next.always);
+    }
+    m_periodPage = page;
 }
 
 QPushButton* PlateEditor::defaultButton() const

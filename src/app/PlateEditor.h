@@ -5,7 +5,11 @@
 
 #include "app/PageControl.h"
 
+#include <QDate>
+#include <QTime>
+
 #include <array>
+#include <optional>
 
 class QCheckBox;
 class QDateEdit;
@@ -43,6 +47,15 @@ public:
     QCheckBox* chkFri = nullptr;
     QCheckBox* chkSat = nullptr;
     QCheckBox* chkSun = nullptr;
+
+protected:
+    // A click into a date or time field starts typing at its first part, wherever it landed.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QObject* m_clickedInto = nullptr;
+    // The field whose last typed digit filled its part and moved on to the next.
+    QObject* m_advancedBy = nullptr;
 };
 
 class PlateEditor : public PageControl
@@ -56,6 +69,9 @@ public:
     void followListPage(bool wiegand);
     // The shown page's "Add / update", which Enter presses.
     QPushButton* defaultButton() const;
+    // The white, black and ignore lists (pages 1 to 3) each keep their own "always enabled" and
+    // period: what was set for one list is not carried to the next. Other pages change nothing.
+    void followPeriodOf(int page);
 
     QWidget* tsEditPlateWieg = nullptr;
     QLabel* LabelPlate = nullptr;
@@ -72,8 +88,23 @@ public:
     PeriodPanel* PanelDateTime = nullptr;
     QPushButton* btnAdd2 = nullptr;
 
+private:
+    // The field keeps at most `limit` characters; a longer text is cut and the cut told.
+    void limitField(QLineEdit* edit, int limit, const QString& name);
+
+    struct PeriodChoice {
+        bool always = true;
+        QDate startDate, endDate;
+        QTime startTime, endTime;
+        std::array<bool, 7> days{};
+    };
+    int m_periodPage = -1;
+    std::array<std::optional<PeriodChoice>, 4> m_periods;
+
 signals:
     // "Add / update" on the Wiegand page (btnAdd) and on the list page (btnAdd2).
     void wiegandAddRequested();
     void plateAddRequested();
+    // A text longer than its field was cut (typed, pasted or taken from a row): what was cut.
+    void fieldCut(const QString& text);
 };

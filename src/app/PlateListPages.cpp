@@ -73,7 +73,8 @@ PlateListPages::PlateListPages(
         QTreeView* v = view(page);
         v->header()->resizeSection(0, 35);
         v->header()->resizeSection(1, 140);
-        v->header()->resizeSection(2, 140);
+        // A period reads as "2026-01-01 – 2026-12-31, 08:00–17:00, Mon–Fri": room for it whole.
+        v->header()->resizeSection(2, page == 0 ? 140 : 300);
         new NumberColumnFitter(v, lists[static_cast<size_t>(page)]);
     }
 

@@ -13,10 +13,12 @@
 #include "device/HttpClient.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "storage/ImportReader.h"
 #include "storage/ListFiles.h"
 #include "storage/TransferLog.h"
 
 #include <QDateTime>
+#include <QLocale>
 
 #include <type_traits>
 
@@ -94,6 +96,73 @@ DeviceListSnapshot TransferCommands::listsSnapshot() const
     for (int page = 0; page < kDevicePageCount; ++page)
         lists[static_cast<size_t>(page)] = m_w.GetListByPage(page)->entries();
     return lists;
+}
+
+namespace {
+
+// "Wiegand 51, white 200,000, black 0, ignore 3"; a list that did not arrive "black kept".
+QString listCounts(
+    const std::array<qsizetype, kDevicePageCount>& counts, const std::array<bool, kDevicePageCount>& shown)
+{
+    static const char* const names[kDevicePageCount] = {"Wiegand", "white", "black", "ignore"};
+    const QLocale english(QLocale::English);
+    QStringList parts;
+    for (size_t page = 0; page < counts.size(); ++page)
+        parts.append(shown[page]
+                ? QStringLiteral("%1 %2").arg(QLatin1String(names[page]), english.toString(counts[page]))
+                : QStringLiteral("%1 kept").arg(QLatin1String(names[page])));
+    return parts.join(QStringLiteral(", "));
+}
+
+bool sameRows(const ListRows& a, const ListRows& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(a[i].first == b[i].first) || !(a[i].second == b[i].second))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString TransferCommands::ReceivedListsText(
+    const QString& host, const std::array<std::optional<ListRows>, kDevicePageCount>& lists) const
+{
+    std::array<qsizetype, kDevicePageCount> counts{};
+    std::array<bool, kDevicePageCount> arrived{};
+    for (size_t page = 0; page < lists.size(); ++page) {
+        arrived[page] = lists[page].has_value();
+        counts[page] = lists[page] ? static_cast<qsizetype>(lists[page]->size()) : 0;
+    }
+    return QStringLiteral("Received from %1: %2").arg(host, listCounts(counts, arrived));
+}
+
+bool TransferCommands::ConfirmReceivedLists(
+    const QString& host, const std::array<std::optional<ListRows>, kDevicePageCount>& lists)
+{
+    // Asked only when something the PC holds would go: an empty list or one that arrives the
+    // same loses nothing.
+    bool loses = false;
+    std::array<qsizetype, kDevicePageCount> pc{};
+    std::array<qsizetype, kDevicePageCount> camera{};
+    std::array<bool, kDevicePageCount> all{};
+    std::array<bool, kDevicePageCount> arrived{};
+    for (int page = 0; page < kDevicePageCount; ++page) {
+        const auto p = static_cast<size_t>(page);
+        const AccessListModel* list = m_w.GetListByPage(page);
+        pc[p] = list->count();
+        all[p] = true;
+        arrived[p] = lists[p].has_value();
+        camera[p] = lists[p] ? static_cast<qsizetype>(lists[p]->size()) : 0;
+        if (lists[p] && list->count() > 0 && !sameRows(list->entries(), *lists[p]))
+            loses = true;
+    }
+    if (!loses)
+        return true;
+    return m_w.prompts().confirm(&m_w,
+        QStringLiteral("Replace the four lists on this PC with those of %1?\r\rThis PC: %2\r%1: %3")
+            .arg(host, listCounts(pc, all), listCounts(camera, arrived)));
 }
 
 HttpClient& TransferCommands::httpClient()
@@ -201,7 +270,7 @@ void TransferCommands::btnReceiveClick()
         done = ReceiveFromDevice(m_w.workspace().device(row));
     }
     if (done)
-        m_w.prompts().information(&m_w, QStringLiteral("Done"));
+        m_w.prompts().information(&m_w, m_received);
 }
 
 bool TransferCommands::SendToDevice(const THostInfo& host)
@@ -250,8 +319,17 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
             QStringLiteral("receive"), host.hostname, host.username, all && !result.cancelled, result.report));
     m_w.Devices->recordResult(host, QStringLiteral("receive"), all && !result.cancelled, result.report);
 
+    // Lists the PC holds that would be replaced by other entries are not dropped unasked.
+    if (!ConfirmReceivedLists(host.hostname, result.lists))
+        return false;
+
     // Only the lists that arrived in full replace the PC's; the others stay as they were. The
     // lists of one receive are one undo step.
+    m_received = ReceivedListsText(host.hostname, result.lists);
+    qsizetype longPlates = 0;
+    for (const auto& arrived : result.lists)
+        if (arrived)
+            longPlates += CountPlatesLongerThanTheField(*arrived);
     auto* step = new QUndoCommand(QStringLiteral("Receive from %1").arg(host.hostname));
     qsizetype cleaned = 0;
     qsizetype invalid = 0;
@@ -274,6 +352,8 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
         removed.append(CleanedEntriesMessage(cleaned));
     if (invalid > 0)
         removed.append(InvalidBytesMessage(invalid));
+    if (longPlates > 0)
+        removed.append(LongPlatesText(longPlates));
     if (!removed.isEmpty())
         m_w.prompts().information(&m_w, removed.join(QStringLiteral("\r\r")));
     m_w.Cameras->offerTrust(host.hostname, result.report.failure);

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class HttpClient;
 class TransferDialog;
@@ -39,8 +40,14 @@ private:
     void watch(TransferDialog& dialog, const QString& what);
     // Returns true when the window closes now.
     bool transferEnded();
+    // Asks before lists the PC holds are replaced by others; true when they may be (or nothing
+    // would be lost).
+    bool ConfirmReceivedLists(const QString& host, const std::array<std::optional<ListRows>, 4>& lists);
+    // "Received from gate-1: Wiegand 51, white 200,000, black 0, ignore 3"
+    QString ReceivedListsText(const QString& host, const std::array<std::optional<ListRows>, 4>& lists) const;
 
     TFormMain& m_w;
+    QString m_received;  // what the last receive brought, for its end message
     std::shared_ptr<HttpClient> IdHTTP1;
     TransferDialog* m_running = nullptr;
     bool m_closeAfter = false;

@@ -206,6 +206,8 @@ void TFormMain::connectHandlers()
     connect(PanelCenter->btnReceive, &QPushButton::clicked, Transfers, &TransferCommands::btnReceiveClick);
     connect(PageControlEditPlate, &PlateEditor::wiegandAddRequested, Plates, &PlateCommands::btnAddClick);
     connect(PageControlEditPlate, &PlateEditor::plateAddRequested, Plates, &PlateCommands::btnAdd2Click);
+    connect(PageControlEditPlate, &PlateEditor::fieldCut, StatusBar1,
+        [this](const QString& text) { StatusBar1->showMessage(text); });
     connect(PanelRight, &DevicePanel::addRequested, Devices, &DeviceCommands::btnHostAddClick);
     // Programmatic changes count as clicks too, so the period panel follows at once.
     connect(PageControlEditPlate->chkAlways, &QCheckBox::toggled, this, &TFormMain::DoUpdateUI);

@@ -72,6 +72,7 @@ void TFormMain::UpdateUI()
     // The editor page follows the list page.
     PageControlEditPlate->followListPage(
         PlateLists->PageControlPlateList->currentWidget() == PlateLists->tsWiegandList);
+    PageControlEditPlate->followPeriodOf(PlateLists->PageControlPlateList->currentIndex());
 
     Actions->update(state);
     // The buttons do what the Transfer menu's first two items do.

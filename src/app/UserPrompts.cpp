@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <vector>
+
 namespace {
 QString boxTitle()
 {
@@ -57,4 +59,22 @@ SendSummaryDialog::Choice UserPrompts::sendSummary(
     SendSummaryDialog box(parent, result);
     box.exec();
     return box.choice();
+}
+
+int UserPrompts::choose(QWidget* parent, const QString& text, const QStringList& buttons)
+{
+    QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> pressed;
+    for (qsizetype i = 0; i < buttons.size(); ++i)
+        pressed.push_back(
+            box.addButton(buttons[i], i + 1 == buttons.size() ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    if (!pressed.empty()) {
+        box.setDefaultButton(pressed.front());
+        box.setEscapeButton(pressed.back());
+    }
+    box.exec();
+    for (size_t i = 0; i < pressed.size(); ++i)
+        if (box.clickedButton() == pressed[i])
+            return int(i);
+    return int(buttons.size()) - 1;
 }

@@ -4,6 +4,7 @@
 #include "app/SendSummaryDialog.h"
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 struct SendAllResult;
@@ -28,4 +29,7 @@ public:
     // chosen in it, else an information box with summary.text.
     virtual SendSummaryDialog::Choice sendSummary(
         QWidget* parent, const SendAllResult& result, const SendSummary& summary);
+    // A question with the given buttons, the first the default; the index of the one pressed.
+    // Closing the box counts as the last button (Cancel).
+    virtual int choose(QWidget* parent, const QString& text, const QStringList& buttons);
 };

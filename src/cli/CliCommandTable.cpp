@@ -65,6 +65,13 @@ const std::vector<OptionSpec>& Options()
             {u";"_s, u","_s, u"tab"_s, u"space"_s}},
         {u"quote"_s, ValueKind::Choice, u"C"_s, u"the quote character: \" or ' (default: the current one)"_s,
             {u"\""_s, u"'"_s}},
+        {u"add"_s, ValueKind::Flag, {},
+            u"add the file's entries after those the list holds instead of replacing\n"
+            "them (equal plates are not merged)"_s},
+        {u"encoding"_s, ValueKind::Choice, u"ENC"_s,
+            u"the file's encoding: auto (the default: UTF-8 when the file is valid UTF-8,\n"
+            "else Windows-1252; a byte-order mark decides first), utf-8 or windows-1252"_s,
+            {u"auto"_s, u"utf-8"_s, u"windows-1252"_s}},
         {u"plate-column"_s, ValueKind::Text, u"N"_s,
             u"the column of the plate, from 1 (default 1); with this or --second-column\n"
             "columns are parted by the separator alone, blanks stay inside them"_s},
@@ -206,11 +213,17 @@ const std::vector<Command>& Commands()
             u"Replaces the four lists with those of one device. A list whose file does not arrive stays\n"
             "as it was.\n"_s,
             {maxTime, caFile}, oneDevice, &runReceive},
-        {u"import"_s, u"import --list wiegand|white|black|ignore FILE [--first-line N] [--separator C] [--quote C]"_s,
-            u"Replaces a list with the entries of a delimited text file, read from line N on (default 1).\n"
-            "Lines that break the entry rules are skipped and counted. The separator (; , tab or space)\n"
-            "and quote character (\" or ') become the current ones, as after the window's Import.\n"_s,
-            {{u"list"_s}, {u"first-line"_s}, {u"separator"_s}, {u"quote"_s}}, oneFile, &runImport},
+        {u"import"_s,
+            u"import --list wiegand|white|black|ignore FILE [--first-line N] [--separator C] [--quote C] [--add] "
+            "[--encoding ENC]"_s,
+            u"Replaces a list with the entries of a delimited text file, read from line N on (default 1), or\n"
+            "with --add adds them after the entries it holds. Lines that break the entry rules, a second\n"
+            "column that is no validity on the white, black and ignore lists, and lines split into more\n"
+            "fields than the list takes are skipped and counted by reason; the first skipped lines are\n"
+            "printed. The separator (; , tab or space) and quote character (\" or ') become the current\n"
+            "ones, as after the window's Import.\n"_s,
+            {{u"list"_s}, {u"first-line"_s}, {u"separator"_s}, {u"quote"_s}, {u"add"_s}, {u"encoding"_s}}, oneFile,
+            &runImport},
         {u"export"_s, u"export --list wiegand|white|black|ignore FILE"_s,
             u"Writes a list to a text file with the current separator and quote character.\n"_s, {{u"list"_s}}, oneFile,
             &runExport},

@@ -10,8 +10,10 @@
 #include "device/HttpClient.h"
 #include "lists/HostInfo.h"
 #include "lists/ListStore.h"
+#include "storage/ImportReader.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
+#include "storage/TextFile.h"
 #include "storage/Workspace.h"
 
 #include <QDateTime>
@@ -92,13 +94,23 @@ int runImport(Context& c)
             return usageError(c.out, QStringLiteral("--quote must be \" or '"), command);
     }
 
+    TextEncoding encoding = TextEncoding::Automatic;
+    if (c.args.values.contains(QStringLiteral("encoding"))) {
+        const std::optional<TextEncoding> e = EncodingFromName(c.args.value(QStringLiteral("encoding")));
+        if (!e)
+            return usageError(c.out, QStringLiteral("--encoding must be auto, utf-8 or windows-1252"), command);
+        encoding = *e;
+    }
+    const bool add = c.args.flags.contains(QStringLiteral("add"));
+
     if (!QFileInfo::exists(file)) {
         c.out.message(QStringLiteral("Cannot read %1: no such file").arg(file));
         return ExitUsage;
     }
 
     // The list imported into is replaced whole; the others stay as their files are.
-    LockedState s = openForChange(c, StateLoad::SettingsOnly);
+    // --add keeps the entries there: the list is read first. A replaced one need not be.
+    LockedState s = openForChange(c, add ? StateLoad::Everything : StateLoad::SettingsOnly);
     if (s.status != ExitOk)
         return s.status;
     Workspace& workspace = *s.workspace;
@@ -110,19 +122,52 @@ int runImport(Context& c)
         options.quoteChar = *quote;
 
     ListStore& list = *workspace.listByPage(page);
-    const FileResult loaded = LoadListFile(list, file, firstLine, options.delimiter, options.quoteChar);
+    FileBytesResult read = ReadFileBytes(file);
+    if (!read.exists || !read.ok) {
+        c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, read.error));
+        return ExitUsage;
+    }
+    ImportSettings settings;
+    settings.wiegand = page == 0;
+    settings.firstLine = firstLine;
+    settings.delimiter = options.delimiter;
+    settings.quote = options.quoteChar;
+    ListRows rows;
+    const ImportResult imported = ReadImport(BytesForEncoding(std::move(read.bytes), encoding), settings, rows);
+    const FileResult& loaded = imported.file;
     if (!loaded.ok) {
         c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, loaded.error));
         return ExitUsage;
     }
+    const int taken = static_cast<int>(rows.size());
+    if (add) {
+        // After the entries there, in file order; equal plates are not merged.
+        ListRows both = list.entries();
+        both.reserve(both.size() + rows.size());
+        for (ListEntry& e : rows) {
+            e.rowNumber = static_cast<qint32>(both.size() + 1);
+            both.push_back(std::move(e));
+        }
+        rows = std::move(both);
+    }
+    list.clearList();
+    list.replaceAll(std::move(rows));
     workspace.markListReplaced(page);
-    const int taken = list.count();
     const int skipped = static_cast<int>(loaded.linesSkipped);
 
     const int status = saveState(workspace, c.out);
     if (c.out.json()) {
+        QJsonObject byReason;
+        for (size_t i = 0; i < loaded.skippedBy.size(); ++i)
+            if (loaded.skippedBy[i] > 0)
+                byReason.insert(SkipReasonText(static_cast<SkipReason>(i)), static_cast<qint64>(loaded.skippedBy[i]));
+        QJsonArray lines;
+        for (const SkippedLine& s : imported.firstSkipped)
+            lines.append(QJsonObject{{"line", static_cast<qint64>(s.line)}, {"text", s.text},
+                {"reason", SkipReasonText(s.reason)}, {"field", s.field}});
         c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
             {"taken", taken}, {"skipped", skipped}, {"cleaned", static_cast<qint64>(loaded.entriesCleaned)},
+            {"added", add}, {"entries", list.count()}, {"skippedBy", byReason}, {"skippedLines", lines},
             {"saved", status == ExitOk}});
     } else if (status == ExitOk) {
         c.out.result(QStringLiteral("Imported %1 into the %2: %3 %4 taken, %5 skipped%6")
@@ -131,6 +176,12 @@ int runImport(Context& c)
                          .arg(taken == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
                          .arg(skipped)
                          .arg(cleanedNote(loaded.entriesCleaned)));
+        // Why, on the error stream: the result line stays one line for scripts.
+        if (skipped > 0) {
+            c.out.message(QStringLiteral("Skipped: ") + SkipCountsText(loaded.skippedBy));
+            for (const SkippedLine& s : imported.firstSkipped)
+                c.out.message(SkippedLineText(s));
+        }
     }
     return status;
 }

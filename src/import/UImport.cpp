@@ -32,6 +32,9 @@ constexpr int kRowHeight = 16;
 constexpr int kMostShownColumns = 40;
 // Cells of the columns the import takes.
 const QColor kTakenColumn(255, 240, 190);
+// Lines the import will skip: their number cell, and their text.
+const QColor kSkippedRow(255, 160, 160);
+const QColor kSkippedText(170, 0, 0);
 
 QFont pixelFont(const QString& family, int pixels)
 {
@@ -73,7 +76,7 @@ void TFormImport::BuildLayout()
 
     PanelTop = new QWidget(this);
     PanelTop->setObjectName(QStringLiteral("PanelTop"));
-    PanelTop->setFixedHeight(96);
+    PanelTop->setFixedHeight(142);
     lblRow1 = makeLabel(PanelTop, "lblRow1", QStringLiteral("Start import at line:"), 0);
     EditRow1 = new QSpinBox(PanelTop);
     EditRow1->setObjectName(QStringLiteral("EditRow1"));
@@ -115,6 +118,16 @@ void TFormImport::BuildLayout()
     lblColumnsNote = new QLabel(PanelTop);
     lblColumnsNote->setObjectName(QStringLiteral("lblColumnsNote"));
     lblColumnsNote->setGeometry(320, 68, 240, 18);
+    // A file from another program may be UTF-8 without saying so; Automatic tells it from the bytes.
+    lblEncoding = makeLabel(PanelTop, "lblEncoding", QStringLiteral("Encoding:"), 0);
+    lblEncoding->move(0, 96);
+    EditEncoding = new QComboBox(PanelTop);
+    EditEncoding->setObjectName(QStringLiteral("EditEncoding"));
+    EditEncoding->addItems(EncodingCaptions());
+    EditEncoding->setGeometry(0, 112, 121, 22);
+    lblSkipLegend = new QLabel(QStringLiteral("Lines numbered in red are skipped; point at one to see why."), PanelTop);
+    lblSkipLegend->setObjectName(QStringLiteral("lblSkipLegend"));
+    lblSkipLegend->setGeometry(150, 114, 400, 18);
     outer->addWidget(PanelTop);
 
     PanelTitle = new QLabel(QStringLiteral("Example ..."), this);
@@ -206,8 +219,12 @@ void TFormImport::BuildLayout()
     connect(chkBlanks, &QCheckBox::toggled, this, &TFormImport::DoUpdateGrid);
     connect(EditPlateColumn, &QSpinBox::valueChanged, this, &TFormImport::DoUpdateGrid);
     connect(EditSecondColumn, &QSpinBox::valueChanged, this, &TFormImport::DoUpdateGrid);
+    connect(EditEncoding, &QComboBox::currentIndexChanged, this, [this] {
+        DecodeLines();
+        UpdateGrid();
+    });
 
-    resize(564 + 20, 421 + 20 + 46);
+    resize(564 + 20, 421 + 20 + 46 + 46);
 }
 
 void TFormImport::FormCreate()
@@ -302,6 +319,29 @@ bool TFormImport::BlanksSeparateFields() const
     return chkBlanks->isChecked();
 }
 
+TextEncoding TFormImport::Encoding() const
+{
+    return static_cast<TextEncoding>(qBound(0, EditEncoding->currentIndex(), 2));
+}
+
+void TFormImport::SetEncoding(TextEncoding encoding)
+{
+    EditEncoding->setCurrentIndex(static_cast<int>(encoding));
+}
+
+QString TFormImport::SkipNote(int row) const
+{
+    if (row < 1 || row > SG1->rowCount())
+        return QString();
+    const QTableWidgetItem* item = SG1->item(row - 1, 0);
+    return item ? item->toolTip() : QString();
+}
+
+void TFormImport::DecodeLines()
+{
+    FLines->setText(DecodeText(BytesForEncoding(FBytes, Encoding())));
+}
+
 QChar TFormImport::PreviewDelimiter() const
 {
     return ImportChoices::DelimiterAt(EditDelim->currentIndex()).value_or(FOpenDelimiter);
@@ -351,9 +391,39 @@ void TFormImport::UpdateGrid()
             item->setBackground(background);
         }
     }
+    // Each shown line judged as the import will judge it: the lines it skips are marked, the
+    // reason in the tooltip.
+    ImportSettings settings;
+    settings.wiegand = FWiegand;
+    settings.firstLine = EditRow1->value();
+    settings.delimiter = PreviewDelimiter();
+    settings.quote = PreviewQuote();
+    settings.columns = columns;
+    settings.blanksSeparate = BlanksSeparateFields();
+    ImportLineJudge judge(settings);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const int line = rows[static_cast<size_t>(r)].lineNumber;
-        SG1->item(r, 0)->setText(line > 0 ? QString::number(line) : QString());
+        QTableWidgetItem* number = SG1->item(r, 0);
+        number->setText(line > 0 ? QString::number(line) : QString());
+        SkippedLine skipped;
+        const bool skips
+            = line > 0 && columns.isValid() && !judge.takes(FLines->line(line - 1), &skipped.reason, &skipped.field);
+        QString why;
+        if (skips) {
+            why = SkipReasonText(skipped.reason);
+            if (!skipped.field.isEmpty())
+                why += QStringLiteral(": \"%1\"").arg(skipped.field);
+            why = QStringLiteral("skipped: ") + why;
+        }
+        number->setToolTip(why);
+        number->setBackground(skips ? QBrush(kSkippedRow) : QBrush());
+        // The number cell is marked; the cells keep the taken columns' colour and show their text
+        // in the skipped lines' own.
+        for (int c = 1; c <= shown; ++c) {
+            QTableWidgetItem* item = SG1->item(r, c);
+            item->setToolTip(why);
+            item->setForeground(skips ? QBrush(kSkippedText) : QBrush());
+        }
     }
 
     QString note;
@@ -401,18 +471,21 @@ bool ExecuteImport(
         form.EditQuote->setCurrentIndex(ImportChoices::QuoteIndex(quote));
     }
 
-    // Read as every list file is read, but kept as one text: the lines are cut out on demand.
-    TextContentResult read = ReadTextContent(fileName);
+    // Kept as one text in the encoding chosen: the lines are cut out on demand.
+    FileBytesResult read = ReadFileBytes(fileName);
     if (!read.exists || !read.ok) {
         if (error) {
             *error = !read.error.isEmpty() ? read.error : QStringLiteral("Cannot open file \"%1\".").arg(fileName);
         }
         return false;
     }
-    form.FLines->setText(std::move(read.text));
+    form.FBytes = std::move(read.bytes);
+    form.DecodeLines();
     form.UpdateGrid();
 
     const int result = form.execHook ? form.execHook(form) : form.exec();
+    // The import reads the file again itself.
+    form.FBytes = QByteArray();
     if (result != QDialog::Accepted)
         return false;
 

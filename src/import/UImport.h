@@ -5,7 +5,9 @@
 // (an export carries more than two). Driven by ExecuteImport.
 
 #include "storage/ImportColumns.h"
+#include "storage/ImportReader.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QDialog>
 #include <QString>
@@ -41,6 +43,13 @@ public:
     int LineCount() const;
     // Whether blanks split unquoted fields ("Blanks separate fields", checked by default).
     bool BlanksSeparateFields() const;
+    // The encoding chosen: Automatic reads a file that is valid UTF-8 as UTF-8, any other as
+    // Windows-1252 (a byte-order mark decides before either). Kept from one import to the next.
+    TextEncoding Encoding() const;
+    void SetEncoding(TextEncoding encoding);
+    // Why preview row `row` (1 to 30, as Cell counts) will be skipped; empty when it is taken or
+    // shows no line.
+    QString SkipNote(int row) const;
 
     // Shows the dialog modally and gives its result; tests replace it to act as the user.
     std::function<int(TFormImport&)> execHook;
@@ -58,6 +67,9 @@ public:
     QLabel* lblSecondColumn = nullptr;
     QSpinBox* EditSecondColumn = nullptr;
     QLabel* lblColumnsNote = nullptr;
+    QLabel* lblEncoding = nullptr;
+    QComboBox* EditEncoding = nullptr;
+    QLabel* lblSkipLegend = nullptr;
     QLabel* PanelTitle = nullptr;
     QWidget* PanelMain = nullptr;
     QListView* LB1 = nullptr;
@@ -82,6 +94,8 @@ private:
     void FormResize();
     void UpdateGrid();
     void UpdateColumnChoice();
+    // The file's lines again, decoded by the encoding chosen.
+    void DecodeLines();
     void SetGridColumnCount(int count);
     // The separator and quote the preview uses: the selected items, or while none is
     // selected, the characters the dialog was opened with.
@@ -89,6 +103,7 @@ private:
     QChar PreviewQuote() const;
 
     ImportLineModel* FLines = nullptr;
+    QByteArray FBytes;  // the file as read, decoded again when the encoding changes
     QChar FOpenDelimiter = u';';
     QChar FOpenQuote = u'"';
     bool FWiegand = true;

@@ -15,7 +15,7 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // Display text (validity as "always"/"User defined", passwords as asterisks) and the tooltip of
+    // Display text (validity as "always" or its period, passwords as asterisks) and the tooltip of
     // a device reached over plain http.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;

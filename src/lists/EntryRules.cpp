@@ -1,5 +1,6 @@
 #include "lists/EntryRules.h"
 
+#include <QStringList>
 #include <limits>
 
 namespace EntryRules {
@@ -213,11 +214,6 @@ QString WiegandRuleText()
                           "hexadecimal as $1F or 0x1F");
 }
 
-QString ValidityText(const QString& validity)
-{
-    return validity.isEmpty() ? QStringLiteral("always") : QStringLiteral("User defined");
-}
-
 QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime)
 {
     return BuildValidity(startDate, endDate, startTime, endTime, kEveryDay);
@@ -305,6 +301,82 @@ std::optional<Weekdays> readWeekdays(QStringView nine)
 }
 
 }  // namespace
+
+namespace {
+
+// "Mon–Fri" for a run of three days or more, the days one by one otherwise.
+QString weekdaysText(const Weekdays& days)
+{
+    static const char* const names[7] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    QStringList parts;
+    int d = 0;
+    while (d < 7) {
+        if (!days[size_t(d)]) {
+            ++d;
+            continue;
+        }
+        int end = d;
+        while (end + 1 < 7 && days[size_t(end) + 1])
+            ++end;
+        if (end - d >= 2) {
+            parts.append(QString::fromLatin1(names[d]) + QChar(u'\u2013') + QString::fromLatin1(names[end]));
+        } else {
+            for (int k = d; k <= end; ++k)
+                parts.append(QLatin1String(names[k]));
+        }
+        d = end + 1;
+    }
+    return parts.isEmpty() ? QStringLiteral("no day") : parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+bool IsReadableValidity(QStringView validity)
+{
+    if (validity.isEmpty())
+        return true;
+    if (validity.size() != 38 || validity[8] != u'-' || validity[17] != u';' || validity[23] != u'-')
+        return false;
+    return readDate(validity.mid(0, 8)) && readDate(validity.mid(9, 8)) && readTime(validity.mid(18, 5))
+        && readTime(validity.mid(24, 5)) && readWeekdays(validity.mid(29, 9));
+}
+
+QString PeriodOrderProblem(QDate startDate, QDate endDate, QTime startTime, QTime endTime)
+{
+    const auto date = [](QDate d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+    const auto time = [](QTime t) { return t.toString(QStringLiteral("HH:mm")); };
+    if (endDate < startDate)
+        return QStringLiteral(
+            "The period ends (%1) before it starts (%2): choose an end date on or after the start date")
+            .arg(date(endDate), date(startDate));
+    if (endDate == startDate && time(endTime) < time(startTime))
+        return QStringLiteral("The period ends at %1 before it starts at %2 on the same day: choose a later end time")
+            .arg(time(endTime), time(startTime));
+    return {};
+}
+
+QString ValidityRuleText()
+{
+    return QStringLiteral("a validity is empty (always) or a period as 20260101-20261231;08:00-17:00(1111100)");
+}
+
+QString ValidityText(const QString& validity)
+{
+    if (validity.isEmpty())
+        return QStringLiteral("always");
+    const QStringView v(validity);
+    if (!IsReadableValidity(v))
+        return QStringLiteral("User defined");
+    const auto date = [&v](qsizetype at) {
+        return v.mid(at, 4).toString() + u'-' + v.mid(at + 4, 2).toString() + u'-' + v.mid(at + 6, 2).toString();
+    };
+    QString text = date(0) + QStringLiteral(" \u2013 ") + date(9) + QStringLiteral(", ") + v.mid(18, 5).toString()
+        + u'\u2013' + v.mid(24, 5).toString();
+    const Weekdays days = *readWeekdays(v.mid(29, 9));
+    if (days != kEveryDay)
+        text += QStringLiteral(", ") + weekdaysText(days);
+    return text;
+}
 
 ValidityParts ParseValidity(const QString& validity)
 {

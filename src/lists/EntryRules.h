@@ -28,6 +28,9 @@ bool CleanEntryText(QString& text);
 
 // The longest plate a camera takes, in characters (blanks at both ends not counted).
 inline constexpr qsizetype kMaxPlateLength = 64;
+// What the editor's plate field holds; longer plates (imported, received) are kept whole in the
+// lists, and the operator is told of them.
+inline constexpr qsizetype kPlateFieldLength = 10;
 
 // A plate counts when something other than blanks and punctuation below '0' remains, and it is
 // no longer than kMaxPlateLength.
@@ -45,8 +48,16 @@ bool IsValidWiegandNumber(QLatin1StringView text);
 QString PlateRuleText();
 QString WiegandRuleText();
 
-// "always" for an empty validity, "User defined" for any other text.
+// What the list shows for a validity: "always" when empty, the period when it reads as one
+// ("2026-01-01 – 2026-12-31, 08:00–17:00, Mon–Fri"; the days left out when it holds on every
+// day), "User defined" for a text that does not read as a period.
 QString ValidityText(const QString& validity);
+
+// Empty (always) or the 38-character period of BuildValidity with a valid date, time and day
+// digit in every place: the only texts a camera reads as a validity.
+bool IsReadableValidity(QStringView validity);
+// Why a text is refused as a validity (import, Check lists).
+QString ValidityRuleText();
 
 // Days of the week a period holds on, Monday first, as the "(1111100)" suffix of a period spells them.
 using Weekdays = std::array<bool, 7>;
@@ -55,6 +66,11 @@ inline constexpr Weekdays kEveryDay{true, true, true, true, true, true, true};
 // The 38-character period, e.g. 20231220-20231221;00:00-23:59(1111111).
 QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime);
 QString BuildValidity(QDate startDate, QDate endDate, QTime startTime, QTime endTime, const Weekdays& days);
+
+// Why a period cannot be stored: its end date lies before its start date, or on the same day its
+// end time before its start time. Empty when it can (a time span across midnight on several days
+// is a daily window and stays allowed).
+QString PeriodOrderProblem(QDate startDate, QDate endDate, QTime startTime, QTime endTime);
 
 // A stored validity read back; each part is empty when it does not read as a valid date or time.
 struct ValidityParts {

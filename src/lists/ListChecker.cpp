@@ -328,6 +328,10 @@ std::vector<Finding> CheckLists(const std::array<const ListStore*, 4>& lists, QD
                 out.push_back({FindingKind::Rejected, page, e.first.toString(), {r}, noPlate});
             else if (page == 0 && !EntryRules::IsValidWiegandNumber(PackedText::View(e.second)))
                 out.push_back({FindingKind::Rejected, page, e.first.toString(), {r}, noNumber});
+            else if (page > 0 && !EntryRules::IsReadableValidity(PackedText::View(e.second)))
+                // A camera reads no period from it: the entry would hold always, or not at all.
+                out.push_back({FindingKind::Rejected, page, e.first.toString(), {r},
+                    QStringLiteral("validity \"%1\" cannot be read").arg(e.second.toString())});
         }
     }
     return out;

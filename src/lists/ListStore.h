@@ -105,7 +105,7 @@ public:
     SpaceEdits insertSpacesKeep();
     void undoSpaces(SpaceEdits& edits);
     void redoSpaces(SpaceEdits& edits);
-    // The text a view shows for a cell: validity as "always"/"User defined", passwords as asterisks.
+    // The text a view shows for a cell: validity as "always" or its period, passwords as asterisks.
     QString displayText(int row, int column) const;
 
     static const QString kPasswordMask;

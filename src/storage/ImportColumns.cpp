@@ -2,12 +2,11 @@
 
 #include "lists/EntryRules.h"
 #include "lists/RowBudget.h"
+#include "storage/ColumnEntryReader.h"
 #include "storage/ListFileParts.h"
 #include "storage/ListLineReader.h"
 #include "storage/RecordFormat.h"
 #include "storage/TextFile.h"
-
-#include <QHash>
 
 #include <new>
 
@@ -55,71 +54,8 @@ bool PickColumns(
     return havePlate;
 }
 
-namespace {
-
-// The entry rules of a list line, on cells picked by column: the same as ListLineReader applies
-// to the first two fields of a list file's line.
-class ColumnEntryReader
-{
-public:
-    ColumnEntryReader(bool wiegand, QChar delimiter, QChar quote, const ImportColumns& columns)
-        : m_wiegand(wiegand)
-        , m_delimiter(delimiter)
-        , m_quote(quote)
-        , m_columns(columns)
-    {}
-
-    bool read(QStringView line, ListEntry& e)
-    {
-        ++m_considered;
-        QString second;
-        if (!PickColumns(line, m_delimiter, m_quote, m_columns, m_plate, second))
-            return false;
-        bool cleaned = EntryRules::CleanEntryText(m_plate);
-        cleaned = EntryRules::CleanEntryText(second) || cleaned;
-        if (!EntryRules::IsValidPlate(m_plate))
-            return false;
-        if (m_wiegand && !EntryRules::IsValidWiegandNumber(second))
-            return false;
-        e.first = PackedText(m_plate);
-        e.second = shared(second);
-        if (cleaned)
-            ++m_cleaned;
-        return true;
-    }
-
-    qsizetype considered() const { return m_considered; }
-    qsizetype cleaned() const { return m_cleaned; }
-
-private:
-    // A white list of a million entries holds a few periods: equal ones share one text.
-    PackedText shared(const QString& text)
-    {
-        constexpr qsizetype kMostShared = 4096;
-        PackedText packed(text);
-        if (packed.isInline())
-            return packed;
-        if (const auto it = m_seconds.constFind(text); it != m_seconds.constEnd())
-            return *it;
-        if (m_seconds.size() < kMostShared)
-            m_seconds.insert(text, packed);
-        return packed;
-    }
-
-    bool m_wiegand;
-    QChar m_delimiter;
-    QChar m_quote;
-    ImportColumns m_columns;
-    QString m_plate;
-    QHash<QString, PackedText> m_seconds;
-    qsizetype m_considered = 0;
-    qsizetype m_cleaned = 0;
-};
-
-}  // namespace
-
 FileResult ReadListBytes(const QByteArray& bytes, bool wiegand, int firstLine, QChar delimiter, QChar quote,
-    const ImportColumns& columns, ListRows& rows)
+    const ImportColumns& columns, ListRows& rows, bool blanksSeparate, bool importChecks)
 {
     FileResult result;
     rows.clear();
@@ -132,11 +68,14 @@ FileResult ReadListBytes(const QByteArray& bytes, bool wiegand, int firstLine, Q
             qsizetype start = 0;
             for (qsizetype line = 1; line < first && start < text.size(); ++line)
                 start = NextLineStart(text, start);
-            ReadSingleByteLines(text.sliced(start), wiegand, delimiter, quote, true, rows, result);
+            ReadSingleByteLines(
+                text.sliced(start), wiegand, delimiter, quote, blanksSeparate, rows, result, {}, importChecks);
         } else {
             RowBudget::Reserve(rows, static_cast<size_t>(CountContentLines(bytes)), static_cast<size_t>(bytes.size()));
-            ListLineReader listReader(wiegand, delimiter, quote, true);
+            ListLineReader listReader(wiegand, delimiter, quote, blanksSeparate);
+            listReader.setImportChecks(importChecks);
             ColumnEntryReader columnReader(wiegand, delimiter, quote, columns);
+            columnReader.setImportChecks(importChecks);
             const bool listForm = columns.isListForm();
             ForEachFileLine(bytes, [&](QStringView line, qsizetype number) {
                 if (number < first)
@@ -149,6 +88,7 @@ FileResult ReadListBytes(const QByteArray& bytes, bool wiegand, int firstLine, Q
             });
             result.linesConsidered = listForm ? listReader.considered() : columnReader.considered();
             result.entriesCleaned = listForm ? listReader.entriesCleaned() : columnReader.cleaned();
+            result.skippedBy = listForm ? listReader.skippedBy() : columnReader.skippedBy();
         }
         result.linesSkipped = result.linesConsidered - static_cast<qsizetype>(rows.size());
     } catch (const std::bad_alloc&) {

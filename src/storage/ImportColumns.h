@@ -51,6 +51,7 @@ bool PickColumns(
 // The entries of a delimited text (a file's bytes as ReadFileBytes gives them) from line firstLine
 // (from 1) on, by the entry rules of the list kind: lines without a valid plate, or on the Wiegand
 // list without a valid id-number, are skipped and counted. Returns the counts; ok false (error set)
-// only when memory runs out. Rows are numbered from 1.
+// only when memory runs out. Rows are numbered from 1. blanksSeparate: as ReadRecord, for the list
+// form; importChecks: as ListLineReader::setImportChecks.
 FileResult ReadListBytes(const QByteArray& bytes, bool wiegand, int firstLine, QChar delimiter, QChar quote,
-    const ImportColumns& columns, ListRows& rows);
+    const ImportColumns& columns, ListRows& rows, bool blanksSeparate = true, bool importChecks = false);

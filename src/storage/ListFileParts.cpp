@@ -30,17 +30,19 @@ struct PartResult {
     size_t used = 0;
     qsizetype considered = 0;
     qsizetype cleaned = 0;
+    SkipCounts skipped{};
     // The part gave more entries than its stretch holds; nothing was written past it.
     bool overflowed = false;
 };
 
 // Reads one part into out[0..room), numbering from base + 1.
 PartResult readPart(QByteArrayView part, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate,
-    ListEntry* out, size_t room, size_t base)
+    bool importChecks, ListEntry* out, size_t room, size_t base)
 {
     // The reader lives on its thread's stack: readers side by side in one vector would share
     // cache lines that both threads write on every line.
     ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);
+    reader.setImportChecks(importChecks);
     PartResult r;
     QString buffer;
     ForEachByteLine(part, [&](QByteArrayView line) {
@@ -60,14 +62,16 @@ PartResult readPart(QByteArrayView part, bool wiegand, QChar delimiter, QChar qu
     });
     r.considered = reader.considered();
     r.cleaned = reader.entriesCleaned();
+    r.skipped = reader.skippedBy();
     return r;
 }
 
 // The rows of a part that overflowed its stretch, read on their own.
-ListRows readPartAlone(
-    QByteArrayView part, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate, PartResult& r)
+ListRows readPartAlone(QByteArrayView part, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate,
+    bool importChecks, PartResult& r)
 {
     ListLineReader reader(wiegand, delimiter, quote, blanksSeparate);
+    reader.setImportChecks(importChecks);
     ListRows rows;
     QString buffer;
     ForEachByteLine(part, [&](QByteArrayView line) {
@@ -75,15 +79,19 @@ ListRows readPartAlone(
         if (reader.read(line, buffer, e))
             rows.push_back(std::move(e));
     });
-    r = {rows.size(), reader.considered(), reader.entriesCleaned(), false};
+    r = {rows.size(), reader.considered(), reader.entriesCleaned(), reader.skippedBy(), false};
     return rows;
 }
 
 }  // namespace
 
 void ReadSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate,
-    ListRows& rows, FileResult& result, const PartLineCounter& countLines)
+    ListRows& rows, FileResult& result, const PartLineCounter& countLines, bool importChecks)
 {
+    const auto addSkipped = [&result](const SkipCounts& skipped) {
+        for (size_t i = 0; i < skipped.size(); ++i)
+            result.skippedBy[i] += skipped[i];
+    };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int parts = int(std::clamp<qsizetype>(text.size() / kBytesPerThread, 1, std::min(4u, cores)));
     std::vector<qsizetype> bounds{0};
@@ -106,8 +114,8 @@ void ReadSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
 
     std::vector<PartResult> done(count);
     RunInParallel(count, threads, [&](size_t k) {
-        done[k] = readPart(partText(k), wiegand, delimiter, quote, blanksSeparate, rows.data() + offsets[k],
-            offsets[k + 1] - offsets[k], offsets[k]);
+        done[k] = readPart(partText(k), wiegand, delimiter, quote, blanksSeparate, importChecks,
+            rows.data() + offsets[k], offsets[k + 1] - offsets[k], offsets[k]);
     });
 
     const bool overflowed = std::any_of(done.begin(), done.end(), [](const PartResult& r) { return r.overflowed; });
@@ -116,7 +124,8 @@ void ReadSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
         ListRows joined;
         for (size_t k = 0; k < count; ++k) {
             if (done[k].overflowed) {
-                for (ListEntry& e : readPartAlone(partText(k), wiegand, delimiter, quote, blanksSeparate, done[k]))
+                for (ListEntry& e :
+                    readPartAlone(partText(k), wiegand, delimiter, quote, blanksSeparate, importChecks, done[k]))
                     joined.push_back(std::move(e));
             } else {
                 for (size_t i = 0; i < done[k].used; ++i)
@@ -124,6 +133,7 @@ void ReadSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
             }
             result.linesConsidered += done[k].considered;
             result.entriesCleaned += done[k].cleaned;
+            addSkipped(done[k].skipped);
         }
         for (size_t i = 0; i < joined.size(); ++i)
             joined[i].rowNumber = static_cast<qint32>(i + 1);
@@ -143,6 +153,7 @@ void ReadSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QCh
         total += done[k].used;
         result.linesConsidered += done[k].considered;
         result.entriesCleaned += done[k].cleaned;
+        addSkipped(done[k].skipped);
     }
     rows.resize(total);
 }

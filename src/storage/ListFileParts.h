@@ -19,6 +19,6 @@ using PartLineCounter = std::function<qsizetype(QByteArrayView part)>;
 // considered and entries cleaned added to result. The same as reading line after line: parts
 // after one that skipped lines close up and are numbered again, and a part that gives more
 // entries than its count made room for is read again on its own instead of writing past its
-// stretch.
+// stretch. importChecks: as ListLineReader::setImportChecks.
 void ReadSingleByteLines(QByteArrayView text, bool wiegand, QChar delimiter, QChar quote, bool blanksSeparate,
-    ListRows& rows, FileResult& result, const PartLineCounter& countLines = {});
+    ListRows& rows, FileResult& result, const PartLineCounter& countLines = {}, bool importChecks = false);

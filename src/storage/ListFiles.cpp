@@ -29,6 +29,20 @@ QString noMemoryMessage(const QString& path, qsizetype bytes)
 
 }  // namespace
 
+QString SkipReasonText(SkipReason reason)
+{
+    switch (reason) {
+    case SkipReason::NoPlate: return QStringLiteral("no plate");
+    case SkipReason::PlateTooLong:
+        return QStringLiteral("plate longer than %1 characters").arg(EntryRules::kMaxPlateLength);
+    case SkipReason::NoSecond: return QStringLiteral("no Wiegand id-number");
+    case SkipReason::BadNumber: return QStringLiteral("not a Wiegand id-number");
+    case SkipReason::BadValidity: return QStringLiteral("not a validity");
+    case SkipReason::TooManyFields: return QStringLiteral("more fields than the list takes");
+    }
+    return {};
+}
+
 QString CleanedEntriesMessage(qsizetype n)
 {
     return QStringLiteral("%1 %2 control characters that a list file cannot hold; they were removed.")
@@ -77,6 +91,7 @@ FileResult LoadListFile(
             });
             result.linesConsidered = reader.considered();
             result.entriesCleaned = reader.entriesCleaned();
+            result.skippedBy = reader.skippedBy();
         }
         read.bytes = QByteArray();
         result.linesSkipped = result.linesConsidered - static_cast<qsizetype>(rows.size());

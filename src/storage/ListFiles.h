@@ -6,7 +6,23 @@
 #include <QChar>
 #include <QString>
 
+#include <array>
+
 class ListStore;
+
+// Why a line gave no entry. The last two only on import, whose lines come from other programs.
+enum class SkipReason {
+    NoPlate,        // empty, or nothing but blanks and punctuation
+    PlateTooLong,   // longer than the longest plate a camera takes
+    NoSecond,       // a Wiegand line without its id-number
+    BadNumber,      // a Wiegand id-number that does not read as one
+    BadValidity,    // a second column that is no validity (a card number, a date of another form)
+    TooManyFields,  // more fields than the list takes: a blank or separator inside a field split it
+};
+inline constexpr size_t kSkipReasonCount = 6;
+using SkipCounts = std::array<qsizetype, kSkipReasonCount>;
+// The reason in words, for a count ("3 lines: plate longer than 64 characters").
+QString SkipReasonText(SkipReason reason);
 
 struct FileResult {
     bool ok = true;
@@ -16,6 +32,8 @@ struct FileResult {
     qsizetype linesSkipped = 0;
     // Entries taken with characters removed that a list file cannot carry (codes below 32 but tab).
     qsizetype entriesCleaned = 0;
+    // The skipped lines by reason (SkipReason as index).
+    SkipCounts skippedBy{};
 };
 
 // Tells the operator that n entries lost characters a list file cannot carry.

@@ -3,13 +3,32 @@
 #include "lists/EntryRules.h"
 #include "storage/RecordFormat.h"
 
+namespace {
+
+SkipReason plateReason(qsizetype trimmedLength)
+{
+    return trimmedLength > EntryRules::kMaxPlateLength ? SkipReason::PlateTooLong : SkipReason::NoPlate;
+}
+
+}  // namespace
+
 bool ListLineReader::read(QStringView line, ListEntry& e)
 {
     ++m_considered;
     int fields = 0;
+    int extra = 0;  // fields with something in them after the two a list takes
     bool rejected = false;
     bool changed = false;
+    SkipReason reason = SkipReason::NoPlate;
+    QString about;
     ForEachRecordField(line, m_delimiter, m_quote, m_blanksSeparate, [&](QStringView field) {
+        if (fields >= 2) {
+            // Only import checks read on: a trailing separator gives an empty field, no more.
+            if (!EntryRules::TrimBlanks(field).isEmpty())
+                ++extra;
+            ++fields;
+            return true;
+        }
         // A character the file cannot carry back (only a quoted field holds one) is dropped.
         if (EntryRules::HasControlCharacters(field)) {
             m_cleaned = EntryRules::RemoveControlCharacters(field.toString());
@@ -18,12 +37,22 @@ bool ListLineReader::read(QStringView line, ListEntry& e)
         }
         if (fields == 0) {
             if (!EntryRules::IsValidPlate(field)) {
+                reason = plateReason(EntryRules::TrimBlanks(field).size());
+                about = field.toString();
                 rejected = true;
                 return false;
             }
             e.first = field;
         } else {
             if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                reason = SkipReason::BadNumber;
+                about = field.toString();
+                rejected = true;
+                return false;
+            }
+            if (m_importChecks && !m_wiegand && !EntryRules::IsReadableValidity(field)) {
+                reason = SkipReason::BadValidity;
+                about = field.toString();
                 rejected = true;
                 return false;
             }
@@ -32,10 +61,17 @@ bool ListLineReader::read(QStringView line, ListEntry& e)
                 m_lastSecond = shared(PackedText(field));
             e.second = m_lastSecond;
         }
-        return ++fields < 2;
+        return ++fields < 2 || m_importChecks;
     });
-    if (rejected || fields == 0 || (m_wiegand && fields < 2))
-        return false;
+    m_lastFields = fields;
+    if (rejected)
+        return skip(reason, about);
+    if (fields == 0)
+        return skip(SkipReason::NoPlate);
+    if (m_wiegand && fields < 2)
+        return skip(SkipReason::NoSecond);
+    if (extra > 0)
+        return skip(SkipReason::TooManyFields);
     if (changed)
         ++m_entriesCleaned;
     return true;
@@ -53,15 +89,24 @@ bool ListLineReader::readPlain(QByteArrayView line, ListEntry& e)
     };
     int fields = 0;
     bool rejected = false;
+    SkipReason reason = SkipReason::NoPlate;
     auto sink = [&](QLatin1StringView field) {
         if (fields == 0) {
             if (!EntryRules::IsValidPlate(field)) {
+                qsizetype from = 0;
+                qsizetype to = field.size();
+                while (from < to && static_cast<unsigned char>(field[from].toLatin1()) <= 32)
+                    ++from;
+                while (to > from && static_cast<unsigned char>(field[to - 1].toLatin1()) <= 32)
+                    --to;
+                reason = plateReason(to - from);
                 rejected = true;
                 return false;
             }
             e.first = PackedText::fromLatin1(field);
         } else {
             if (m_wiegand && !EntryRules::IsValidWiegandNumber(field)) {
+                reason = SkipReason::BadNumber;
                 rejected = true;
                 return false;
             }
@@ -96,7 +141,14 @@ bool ListLineReader::readPlain(QByteArrayView line, ListEntry& e)
             skipBlanks();
         }
     }
-    return !rejected && fields > 0 && (!m_wiegand || fields >= 2);
+    m_lastFields = fields;
+    if (rejected)
+        return skip(reason);
+    if (fields == 0)
+        return skip(SkipReason::NoPlate);
+    if (m_wiegand && fields < 2)
+        return skip(SkipReason::NoSecond);
+    return true;
 }
 
 PackedText ListLineReader::shared(PackedText text)

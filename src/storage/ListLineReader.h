@@ -5,6 +5,7 @@
 
 #include "lists/ListEntry.h"
 #include "storage/Cp1252.h"
+#include "storage/ListFiles.h"
 
 #include <QByteArrayView>
 #include <QChar>
@@ -23,6 +24,15 @@ public:
         , m_plainBytes(delimiter.unicode() > 32 && delimiter.unicode() < 0x7F && quote.unicode() < 0x80)
     {}
 
+    // An import's lines come from other programs: a second column that is no validity, or more
+    // fields than the list takes, skip the line instead of being stored as read.
+    void setImportChecks(bool on)
+    {
+        m_importChecks = on;
+        if (on)
+            m_plainBytes = false;
+    }
+
     // The entry of a line of single-byte text, if it gives one. A line of printable characters
     // without quotes is read from its bytes; any other is decoded into buffer and read as text.
     bool read(QByteArrayView line, QString& buffer, ListEntry& e)
@@ -40,6 +50,11 @@ public:
 
     qsizetype considered() const { return m_considered; }
     qsizetype entriesCleaned() const { return m_entriesCleaned; }
+    const SkipCounts& skippedBy() const { return m_skippedBy; }
+    // Why the last line read gave no entry, and the field it is about (empty for none).
+    SkipReason lastReason() const { return m_lastReason; }
+    QString lastField() const { return m_lastField; }
+    int lastFieldCount() const { return m_lastFields; }
 
 private:
     static bool isBlankByte(unsigned char c) { return c == ' ' || c == '\t'; }
@@ -59,6 +74,13 @@ private:
 
     // The record rules of the text reader, on bytes of a plain line.
     bool readPlain(QByteArrayView line, ListEntry& e);
+    bool skip(SkipReason reason, const QString& field = {})
+    {
+        m_lastReason = reason;
+        m_lastField = field;
+        ++m_skippedBy[size_t(reason)];
+        return false;
+    }
 
     // A second column that does not fit inside the entry (a validity period) shared with the
     // earlier lines of the same text: a white list of a million entries holds a few periods.
@@ -74,4 +96,9 @@ private:
     QString m_cleaned;
     qsizetype m_considered = 0;
     qsizetype m_entriesCleaned = 0;
+    bool m_importChecks = false;
+    SkipCounts m_skippedBy{};
+    SkipReason m_lastReason = SkipReason::NoPlate;
+    QString m_lastField;
+    int m_lastFields = 0;
 };

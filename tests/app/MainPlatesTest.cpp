@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTreeView>
 
@@ -104,7 +105,8 @@ TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
     w.Plates->btnAdd2Click();
     ASSERT_EQ(white.count(), 1);
     EXPECT_EQ(white.cell(0, 2), kPeriod);
-    EXPECT_EQ(white.data(white.index(0, 2)).toString(), QStringLiteral("User defined"));
+    EXPECT_EQ(
+        white.data(white.index(0, 2)).toString(), QStringLiteral("2023-12-20 \u2013 2023-12-21, 00:00\u201323:59"));
     // Selecting the updated row put its values into the editor; the plate edit is emptied after.
     EXPECT_TRUE(w.PageControlEditPlate->EditPlate2->text().isEmpty());
 
@@ -115,20 +117,74 @@ TEST_F(MainWindowTest, WhiteListEditorStoresAlwaysOrAPeriodAndUpdates)
     EXPECT_EQ(list(2).count(), 0);
 }
 
-TEST_F(MainWindowTest, APeriodEndingBeforeItStartsIsStoredAsGiven)
+TEST_F(MainWindowTest, APeriodEndingBeforeItStartsIsRefusedWithTheReason)
 {
     TFormMain& w = open();
     w.PlateLists->PageControlPlateList->setCurrentIndex(2);
-    w.PageControlEditPlate->chkAlways->setChecked(false);
-    w.PageControlEditPlate->PanelDateTime->EditDate1->setDate(QDate(2024, 3, 10));
-    w.PageControlEditPlate->PanelDateTime->EditDate2->setDate(QDate(2024, 3, 1));
-    w.PageControlEditPlate->PanelDateTime->EditTime1->setTime(QTime(18, 30));
-    w.PageControlEditPlate->PanelDateTime->EditTime2->setTime(QTime(6, 5));
-    w.PageControlEditPlate->EditPlate2->setText(QStringLiteral("AB12"));
+    w.UpdateUI();
+    PeriodPanel& d = *w.PageControlEditPlate->PanelDateTime;
+    const struct {
+        QDate start, end;
+        QTime from, to;
+        const char* message;  // empty: stored
+    } cases[] = {
+        {QDate(2024, 3, 10), QDate(2024, 3, 1), QTime(8, 0), QTime(17, 0),
+            "The period ends (2024-03-01) before it starts (2024-03-10): choose an end date on or after the start "
+            "date"},
+        {QDate(2024, 3, 10), QDate(2024, 3, 10), QTime(18, 30), QTime(6, 5),
+            "The period ends at 06:05 before it starts at 18:30 on the same day: choose a later end time"},
+        // A daily window across midnight over several days, and one day from 08:00 to 08:00, are kept.
+        {QDate(2024, 3, 1), QDate(2024, 3, 10), QTime(18, 30), QTime(6, 5), ""},
+        {QDate(2024, 3, 1), QDate(2024, 3, 1), QTime(8, 0), QTime(8, 0), ""},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        w.PageControlEditPlate->chkAlways->setChecked(false);
+        d.EditDate1->setDate(c.start);
+        d.EditDate2->setDate(c.end);
+        d.EditTime1->setTime(c.from);
+        d.EditTime2->setTime(c.to);
+        const QString plate = QStringLiteral("AB%1").arg(stored + 10 * list(2).count() + 1);
+        w.PageControlEditPlate->EditPlate2->setText(plate);
+        w.Plates->btnAdd2Click();
+        if (*c.message) {
+            EXPECT_EQ(w.StatusBar1->currentMessage(), QString::fromLatin1(c.message));
+            EXPECT_EQ(list(2).count(), stored);
+            // The plate stays for the operator to mend the period.
+            EXPECT_EQ(w.PageControlEditPlate->EditPlate2->text(), plate);
+        } else {
+            EXPECT_EQ(list(2).count(), ++stored) << c.start.toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(MainWindowTest, AlwaysEnabledAndThePeriodBelongToEachList)
+{
+    TFormMain& w = open();
+    PlateEditor& e = *w.PageControlEditPlate;
+    const auto show = [&w](int page) {
+        w.PlateLists->PageControlPlateList->setCurrentIndex(page);
+        w.UpdateUI();
+    };
+    show(1);
+    e.chkAlways->setChecked(false);
+    e.PanelDateTime->EditDate1->setDate(QDate(2026, 1, 1));
+    show(2);
+    // The black list was not given a period: its entries are added valid always.
+    EXPECT_TRUE(e.chkAlways->isChecked());
+    e.EditPlate2->setText(QStringLiteral("BL1"));
     w.Plates->btnAdd2Click();
     ASSERT_EQ(list(2).count(), 1);
-    EXPECT_EQ(list(2).cell(0, 2), QStringLiteral("20240310-20240301;18:30-06:05(1111111)"));
-    EXPECT_TRUE(prompts.shown.empty());
+    EXPECT_TRUE(list(2).cell(0, 2).isEmpty());
+    show(0);
+    show(1);
+    EXPECT_FALSE(e.chkAlways->isChecked());
+    EXPECT_EQ(e.PanelDateTime->EditDate1->date(), QDate(2026, 1, 1));
+    show(3);
+    EXPECT_TRUE(e.chkAlways->isChecked());
+    show(2);
+    EXPECT_TRUE(e.chkAlways->isChecked());
 }
 
 TEST_F(MainWindowTest, SelectingARowReadsItBackIntoTheEditor)
@@ -360,3 +416,63 @@ TEST_F(MainWindowTest, ClickingAnotherRowLeavesTheEditorWithTheNewRow)
     EXPECT_EQ(plates.selectedCount(), 4);
     EXPECT_EQ(w.PageControlEditPlate->EditPlate->text(), QStringLiteral("P4"));
 }
+
+namespace {
+
+TEST_F(MainWindowTest, AFieldThatCutsATextSaysSo)
+{
+    TFormMain& w = open();
+    PlateEditor& e = *w.PageControlEditPlate;
+    // Typed, pasted or set: the field keeps ten characters and says what it cut.
+    e.EditPlate2->setText(QStringLiteral("ABCDEFGHIJKL"));
+    EXPECT_EQ(e.EditPlate2->text(), QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_EQ(w.StatusBar1->currentMessage(),
+        QStringLiteral("The plate field takes 10 characters: \"ABCDEFGHIJKL\" was cut to \"ABCDEFGHIJ\""));
+
+    w.StatusBar1->clearMessage();
+    e.EditNumber->setFocus();
+    QTest::keyClicks(e.EditNumber, QStringLiteral("123456789012345"));
+    EXPECT_EQ(e.EditNumber->text(), QStringLiteral("12345678901234"));
+    EXPECT_EQ(w.StatusBar1->currentMessage(),
+        QStringLiteral("The Wiegand id-number field takes 14 characters: \"123456789012345\" was cut to "
+                       "\"12345678901234\""));
+
+    // A row whose plate is longer than the field: the editor cannot show it whole and says so.
+    w.StatusBar1->clearMessage();
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
+    w.UpdateUI();
+    list(1).append(QStringLiteral("LONGPLATE-0042"), QString());
+    w.Plates->OnSelectPlate(&list(1), 0, true);
+    EXPECT_EQ(e.EditPlate2->text(), QStringLiteral("LONGPLATE-"));
+    EXPECT_TRUE(w.StatusBar1->currentMessage().contains(QLatin1String("\"LONGPLATE-0042\" was cut")))
+        << w.StatusBar1->currentMessage().toStdString();
+
+    // Ten characters fit without a word.
+    w.StatusBar1->clearMessage();
+    e.EditPlate2->setText(QStringLiteral("ABCDEFGHIJ"));
+    EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
+}
+
+TEST_F(MainWindowTest, DatesAreTypedWhereverTheClickLanded)
+{
+    TFormMain& w = open();
+    w.show();
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
+    w.UpdateUI();
+    PlateEditor& e = *w.PageControlEditPlate;
+    e.chkAlways->setChecked(false);
+    w.UpdateUI();
+    PeriodPanel& d = *e.PanelDateTime;
+    d.EditDate1->setDate(QDate(2024, 1, 1));
+    d.EditTime2->setTime(QTime(0, 0));
+    // A click at the field's right end puts the caret behind the day; the whole date is typed.
+    QTest::mouseClick(d.EditDate1, Qt::LeftButton, {}, QPoint(d.EditDate1->width() - 30, d.EditDate1->height() / 2));
+    EXPECT_EQ(d.EditDate1->currentSectionIndex(), 0);
+    QTest::keyClicks(d.EditDate1, QStringLiteral("2026-03-05"));
+    EXPECT_EQ(d.EditDate1->date(), QDate(2026, 3, 5));
+    QTest::mouseClick(d.EditDate2, Qt::LeftButton, {}, QPoint(d.EditDate2->width() - 30, d.EditDate2->height() / 2));
+    EXPECT_EQ(d.EditDate2->currentSectionIndex(), 0);
+    w.hide();
+}
+
+}  // namespace

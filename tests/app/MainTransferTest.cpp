@@ -109,7 +109,7 @@ TEST_F(TransferWindowTest, SendToAllServedDevicesIsAnInformation)
     EXPECT_EQ(hosts().mark(0), 0);
 }
 
-TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
+TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysWhatArrived)
 {
     TFormMain& w = open();
     w.Plates->AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
@@ -133,10 +133,13 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
         EXPECT_EQ(prompts.shown[0].text,
             QStringLiteral("Error: %1 - failed to get %2: the camera answered HTTP 500")
                 .arg(cameraHost(), QLatin1String(c.failing)));
-        ASSERT_EQ(prompts.shown.size(), c.done ? 2u : 1u) << c.failing;
+        // Each round replaces a list the PC holds with other entries: asked first.
+        ASSERT_EQ(prompts.shown.size(), c.done ? 3u : 2u) << c.failing;
+        EXPECT_EQ(prompts.shown[1].kind, "confirm");
         if (c.done) {
-            EXPECT_EQ(prompts.shown[1].kind, "information");
-            EXPECT_EQ(prompts.shown[1].text, "Done");
+            EXPECT_EQ(prompts.shown[2].kind, "information");
+            EXPECT_EQ(prompts.shown[2].text,
+                QStringLiteral("Received from %1: Wiegand kept, white 2, black 0, ignore 1").arg(cameraHost()));
         }
     }
     // First round kept the old Wiegand list; the second received it and kept the old ignore list,
@@ -148,6 +151,53 @@ TEST_F(TransferWindowTest, ReceiveReplacesTheListsThatArrivedAndSaysDone)
     EXPECT_EQ(list(2).count(), 0);
     ASSERT_EQ(list(3).count(), 1);
     EXPECT_EQ(list(3).cell(0, 1), "IG1");
+}
+
+TEST_F(TransferWindowTest, ReceiveAsksBeforeReplacingWhatThePcHolds)
+{
+    TFormMain& w = open();
+    w.Plates->AddOrUpdateWiegand(QStringLiteral("OLD"), QStringLiteral("1"), false);
+    for (int i = 0; i < 1200; ++i)
+        list(1).append(QStringLiteral("PC%1").arg(i), QString());
+    camera.setList("wiegandlist.txt", "AB12$5\r\n");
+    // A plate longer than the editor's field arrives whole, and the operator is told.
+    camera.setList("white.txt", "WH1\r\nWH2;20231220-20231221;00:00-23:59(1111111)\r\nLONGPLATE-0042\r\n");
+    camera.setList("ignore.txt", "IG1\r\n");
+    addHost(cameraHost());
+
+    // No: nothing the PC holds changes, and no end message claims otherwise.
+    prompts.answer = false;
+    w.Transfers->btnReceiveClick();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].kind, "confirm");
+    EXPECT_EQ(prompts.shown[0].text,
+        QStringLiteral("Replace the four lists on this PC with those of %1?\r\r"
+                       "This PC: Wiegand 1, white 1,200, black 0, ignore 0\r"
+                       "%1: Wiegand 1, white 3, black 0, ignore 1")
+            .arg(cameraHost()));
+    EXPECT_EQ(list(0).cell(0, 1), "OLD");
+    EXPECT_EQ(list(1).count(), 1200);
+
+    prompts.answer = true;
+    prompts.shown.clear();
+    w.Transfers->btnReceiveClick();
+    ASSERT_EQ(prompts.shown.size(), 3u);
+    EXPECT_EQ(prompts.shown[1].text,
+        QStringLiteral("1 plate is longer than the 10 characters the plate field holds: the list keeps it whole, "
+                       "the editor would cut it."));
+    EXPECT_EQ(prompts.shown[2].kind, "information");
+    EXPECT_EQ(prompts.shown[2].text,
+        QStringLiteral("Received from %1: Wiegand 1, white 3, black 0, ignore 1").arg(cameraHost()));
+    EXPECT_EQ(list(0).cell(0, 1), "AB12");
+    ASSERT_EQ(list(1).count(), 3);
+    EXPECT_EQ(list(1).cell(2, 1), "LONGPLATE-0042");
+
+    // The same lists again: nothing to lose, nothing asked.
+    prompts.shown.clear();
+    w.Transfers->btnReceiveClick();
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].kind, "information");
+    EXPECT_EQ(prompts.shown[1].kind, "information");
 }
 
 TEST_F(TransferWindowTest, FailedVersionCheckKeepsEveryList)

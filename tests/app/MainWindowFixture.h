@@ -50,12 +50,20 @@ public:
         return std::exchange(summaryChoice, SendSummaryDialog::Choice::Close);
     }
 
+    // Records the question and its buttons ("Replace|Add|Cancel"), answers with the button choice.
+    int choose(QWidget*, const QString& text, const QStringList& buttons) override
+    {
+        shown.push_back({QStringLiteral("choose"), text + QStringLiteral(" [") + buttons.join(u'|') + u']'});
+        return choice;
+    }
+
     std::vector<Shown> shown;
     bool answer = true;
     ErrorAnswer errorAnswer = ErrorAnswer::Continue;
     std::function<void(const QString&)> onTransferError;
     std::vector<QString> summaryHeadlines;
     SendSummaryDialog::Choice summaryChoice = SendSummaryDialog::Choice::Close;
+    int choice = 0;
 };
 
 class MainWindowTest : public ::testing::Test

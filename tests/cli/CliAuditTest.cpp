@@ -12,14 +12,14 @@ namespace {
 
 // The PC's lists; a camera in step holds them as a send writes them.
 const std::array<std::string, 4> kSame{
-    "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\n", "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
+    "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\n", "BL1;20240101-20241231;00:00-23:59(1111111)\r\n", "IG1\r\n"};
 // Someone added a plate to the white list through the camera's own page.
 const std::array<std::string, 4> kPlateAdded{
-    "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\nEXTRA\r\n", "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
+    "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\nEXTRA\r\n", "BL1;20240101-20241231;00:00-23:59(1111111)\r\n", "IG1\r\n"};
 // The Wiegand list was replaced (a camera reset to another site's list): CD34 to add, three to remove,
 // AB12's id-number changed.
-const std::array<std::string, 4> kListReplaced{
-    "AB12$9\r\nZZ1$1\r\nZZ2$2\r\nZZ3$3\r\n", "WH1\r\nWH2\r\n", "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
+const std::array<std::string, 4> kListReplaced{"AB12$9\r\nZZ1$1\r\nZZ2$2\r\nZZ3$3\r\n", "WH1\r\nWH2\r\n",
+    "BL1;20240101-20241231;00:00-23:59(1111111)\r\n", "IG1\r\n"};
 
 // Added, removed and changed per list, page order.
 using Counts = std::array<std::array<int, 3>, 4>;
@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         CliTest::SetUp();
-        importLists(
-            "AB12;7\r\nCD34;8\r\n", "WH1;\r\nWH2;\r\n", "BL1;\"01.01.2024-31.12.2024;00:00-23:59\"\r\n", "IG1;\r\n");
+        importLists("AB12;7\r\nCD34;8\r\n", "WH1;\r\nWH2;\r\n", "BL1;\"20240101-20241231;00:00-23:59(1111111)\"\r\n",
+            "IG1;\r\n");
         inStep = &fleetCamera(kSame);
         plateAdded = &fleetCamera(kPlateAdded);
         listReplaced = &fleetCamera(kListReplaced);

@@ -1,6 +1,8 @@
 // import and export with the window's record format and entry rules.
 #include "CliTest.h"
 
+#include <QJsonArray>
+
 namespace {
 
 QByteArray stateFile(const QString& dir, const char* suffix)
@@ -48,10 +50,27 @@ const ImportCase kImportCases[] = {
     {"WiegandSkipsLinesWithoutAValidNumber", "wiegand", "AB12;100\r\nCD34\r\nEF56;0\r\n;77\r\nGH78;$FF\r\n", {}, 2, 3,
         "AB12;100\r\nGH78;$FF\r\n", ".lst"},
     {"WhiteTakesPlatesAlone", "white", "AB12\r\nCD34;\r\n\r\n", {}, 2, 1, "AB12;\r\nCD34;\r\n", ".lst_white"},
-    {"FirstLineSkipsAHeading", "black", "plate,validity\r\n\"AB 12\",x\r\nCD34\r\n",
-        {"--first-line", "2", "--separator", ","}, 2, 0, "\"AB 12\",x\r\nCD34,\r\n", ".lst_black"},
-    {"TabSeparatorAndSingleQuote", "ignore", "'A;B'\tv1\r\nC\r\n", {"--separator", "tab", "--quote", "'"}, 2, 0,
-        "A;B\tv1\r\nC\t\r\n", ".lst_ignore"},
+    {"FirstLineSkipsAHeading", "black",
+        "plate,validity\r\n\"AB 12\",20240101-20241231;00:00-23:59(1111111)\r\nCD34\r\n",
+        {"--first-line", "2", "--separator", ","}, 2, 0,
+        "\"AB 12\",20240101-20241231;00:00-23:59(1111111)\r\nCD34,\r\n", ".lst_black"},
+    {"TabSeparatorAndSingleQuote", "ignore", "'A;B'\t20240101-20241231;08:00-17:00(1111100)\r\nC\r\n",
+        {"--separator", "tab", "--quote", "'"}, 2, 0, "A;B\t20240101-20241231;08:00-17:00(1111100)\r\nC\t\r\n",
+        ".lst_ignore"},
+    // A card number in the validity column is refused, not stored as a validity nobody can read.
+    {"SecondColumnThatIsNoValidityIsSkipped", "white", "AB1;100000\r\nCD2;\r\nEF3;20240101\r\n", {}, 1, 2, "CD2;\r\n",
+        ".lst_white"},
+    // "WHT 001;100": the blank made three fields of it; taken as WHT with number 1 it would be wrong.
+    {"LineSplitIntoMoreFieldsIsSkipped", "wiegand", "WHT 001;100\r\nAB1;5\r\nCD2;6;\r\n", {}, 2, 1,
+        "AB1;5\r\nCD2;6\r\n", ".lst"},
+    {"PlateLongerThanACameraTakesIsSkipped", "white",
+        "AB1\r\n" + QByteArray(65, 'X') + "\r\n" + QByteArray(64, 'Y') + "\r\n", {}, 2, 1,
+        "AB1;\r\n" + QByteArray(64, 'Y') + ";\r\n", ".lst_white"},
+    // UTF-8 without a mark is told from its bytes; a Windows-1252 file stays Windows-1252.
+    {"Utf8FileIsReadAsUtf8", "white", "\xC3\x96RS-123\r\n", {}, 1, 0, "\xD6RS-123;\r\n", ".lst_white"},
+    {"Windows1252FileIsReadAsBefore", "white", "\xD6RS-123\r\n", {}, 1, 0, "\xD6RS-123;\r\n", ".lst_white"},
+    {"EncodingChosenByHand", "white", "\xC3\x96RS-123\r\n", {"--encoding", "windows-1252"}, 1, 0, "\xC3\x96RS-123;\r\n",
+        ".lst_white"},
     {"FirstLineBeyondTheEndEmptiesTheList", "white", "AB12\r\n", {"--first-line", "5"}, 0, 0, "", ".lst_white"},
 };
 
@@ -71,6 +90,43 @@ TEST_F(CliTest, ImportReportsInPlainTextAndLeavesTheOtherListsAlone)
     EXPECT_EQ(stateFile(stateDir(), ".lst_white"), "N1;\r\nN2;\r\n");
     EXPECT_EQ(stateFile(stateDir(), ".lst"), "W1;1\r\n");
     EXPECT_EQ(stateFile(stateDir(), ".lst_ignore"), "IG1;\r\n");
+}
+
+TEST_F(CliTest, ImportAddsWithAddAndSaysWhyLinesWereSkipped)
+{
+    importLists("W1;1\r\n", "WH1;\r\nWH2;\r\n", "", "");
+    writeFile(QStringLiteral("new.txt"), "plate;validity\r\nN1;\r\nWH1;\r\nN2;100000\r\n");
+    const CliRun r = cli({QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"),
+        QStringLiteral("--add"), path(QStringLiteral("new.txt"))});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out,
+        QStringLiteral("Imported %1 into the white list: 2 lines taken, 2 skipped\n")
+            .arg(path(QStringLiteral("new.txt"))));
+    // Equal plates are not merged: WH1 comes twice, as an import into an empty list would give it.
+    EXPECT_EQ(stateFile(stateDir(), ".lst_white"), "WH1;\r\nWH2;\r\nN1;\r\nWH1;\r\n");
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Skipped: 2 not a validity\n"
+                                              "line 1: \"plate;validity\" (not a validity: \"validity\")\n"
+                                              "line 4: \"N2;100000\" (not a validity: \"100000\")\n")))
+        << r.err.toStdString();
+
+    const CliRun json
+        = cli({QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"), QStringLiteral("--json"),
+            QStringLiteral("--first-line"), QStringLiteral("2"), path(QStringLiteral("new.txt"))});
+    ASSERT_EQ(json.code, 0) << json.err.toStdString();
+    const QJsonObject o = json.jsonLines().at(0);
+    EXPECT_EQ(o.value("added").toBool(), false);
+    EXPECT_EQ(o.value("entries").toInt(), 2);
+    EXPECT_EQ(o.value("skippedBy").toObject().value("not a validity").toInt(), 1);
+    const QJsonArray lines = o.value("skippedLines").toArray();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines[0].toObject().value("line").toInt(), 4);
+    EXPECT_EQ(lines[0].toObject().value("field").toString(), QStringLiteral("100000"));
+    EXPECT_EQ(stateFile(stateDir(), ".lst_white"), "N1;\r\nWH1;\r\n");
+
+    EXPECT_EQ(cli({QStringLiteral("import"), QStringLiteral("--list"), QStringLiteral("white"),
+                      QStringLiteral("--encoding"), QStringLiteral("latin-9"), path(QStringLiteral("new.txt"))})
+                  .code,
+        2);
 }
 
 TEST_F(CliTest, AnUnreadableImportFileChangesNothing)

@@ -51,11 +51,12 @@ TEST_F(CliHostile, ImportTellsHowManyEntriesLostControlCharacters)
 {
     writeFile("in.txt",
         "\"A\x01"
-        "B1\";\r\n\"AB2\";\"x\x02\"\r\nAB3;\r\n");
+        "B1\";\r\n\"AB2\";\"20240101-20241231;00:00-23:59(1111111)\x02\"\r\nAB3;\r\n");
     const CliRun r = cli({"import", "--list", "white", path("in.txt")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("3 lines taken, 0 skipped (2 entries had control characters")) << r.out.toStdString();
-    EXPECT_EQ(readFile(stateDir() + "/KOVA_List.lst_white"), QByteArray("AB1;\r\nAB2;x\r\nAB3;\r\n"));
+    EXPECT_EQ(readFile(stateDir() + "/KOVA_List.lst_white"),
+        QByteArray("AB1;\r\nAB2;\"20240101-20241231;00:00-23:59(1111111)\"\r\nAB3;\r\n"));
 
     const CliRun j = cli({"--json", "import", "--list", "white", path("in.txt")});
     ASSERT_EQ(j.jsonLines().size(), 1u);

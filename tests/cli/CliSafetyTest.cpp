@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         CliTest::SetUp();
-        // On the device: "AB12$7", "CD34$8" / "WH1", "WH2" / "BL1;01.01.2024-31.12.2024;00:00-23:59" / "IG1".
-        importLists(
-            "AB12;7\r\nCD34;8\r\n", "WH1;\r\nWH2;\r\n", "BL1;\"01.01.2024-31.12.2024;00:00-23:59\"\r\n", "IG1;\r\n");
+        // On the device: "AB12$7", "CD34$8" / "WH1", "WH2" / "BL1;20240101-20241231;00:00-23:59(1111111)" / "IG1".
+        importLists("AB12;7\r\nCD34;8\r\n", "WH1;\r\nWH2;\r\n", "BL1;\"20240101-20241231;00:00-23:59(1111111)\"\r\n",
+            "IG1;\r\n");
     }
 
     static void hold(DeviceEmulator& cam, const std::array<std::string, 4>& files)
@@ -51,9 +51,9 @@ protected:
 
 // Wiegand: one plate to add. White: one to remove. Black: a validity to change. Ignore: the same.
 const std::array<std::string, 4> kDiffering{
-    "AB12$7\r\n", "WH1\r\nWH2\r\nOLD\r\n", "BL1;01.01.2024-31.12.2099;00:00-23:59\r\n", "IG1\r\n"};
+    "AB12$7\r\n", "WH1\r\nWH2\r\nOLD\r\n", "BL1;20240101-20991231;00:00-23:59(1111111)\r\n", "IG1\r\n"};
 const std::array<std::string, 4> kSame{
-    "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\n", "BL1;01.01.2024-31.12.2024;00:00-23:59\r\n", "IG1\r\n"};
+    "AB12$7\r\nCD34$8\r\n", "WH1\r\nWH2\r\n", "BL1;20240101-20241231;00:00-23:59(1111111)\r\n", "IG1\r\n"};
 
 TEST_F(CliSafetyTest, DryRunCountsWhatASendWouldChangeOnEachCameraAndChangesNothing)
 {
@@ -96,7 +96,7 @@ TEST_F(CliSafetyTest, DryRunCountsWhatASendWouldChangeOnEachCameraAndChangesNoth
     EXPECT_EQ(entries[0].value(QStringLiteral("plate")).toString(), "CD34");
     EXPECT_EQ(entries[0].value(QStringLiteral("change")).toString(), "added");
     EXPECT_EQ(entries[1].value(QStringLiteral("plate")).toString(), "OLD");
-    EXPECT_EQ(entries[2].value(QStringLiteral("before")).toString(), "01.01.2024-31.12.2099;00:00-23:59");
+    EXPECT_EQ(entries[2].value(QStringLiteral("before")).toString(), "20240101-20991231;00:00-23:59(1111111)");
     EXPECT_EQ(summary.value(QStringLiteral("changing")).toInt(), 1);
     EXPECT_EQ(summary.value(QStringLiteral("same")).toInt(), 1);
 

@@ -56,7 +56,11 @@ TEST_F(MainImport, PlateAndSecondColumnArePickedFromAnExport)
     EXPECT_EQ(list(0).entry(1).second, "100002");
     EXPECT_EQ(list(0).entry(2).first, "EF789");
     EXPECT_EQ(list(0).entry(2).second, "100004");
-    EXPECT_TRUE(prompts.shown.empty());
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].kind, "choose");  // Replace, the first answer
+    EXPECT_TRUE(prompts.shown[1].text.startsWith(
+        QLatin1String("Imported into the Wiegand match list: 3 lines taken, 1 skipped.\n\nSkipped: 1 no plate.")))
+        << prompts.shown[1].text.toStdString();
 
     // One step: undo brings the former list back.
     ASSERT_TRUE(w.edits().undo());
@@ -69,6 +73,9 @@ TEST_F(MainImport, PlateAndSecondColumnArePickedFromAnExport)
     dialog.execHook = [&](TFormImport& f) {
         EXPECT_EQ(f.EditPlateColumn->value(), 1);
         EXPECT_EQ(f.EditSecondColumn->value(), 2);
+        // The start line is kept from the export; this file has no heading.
+        EXPECT_EQ(f.EditRow1->value(), 2);
+        f.EditRow1->setValue(1);
         return int(QDialog::Accepted);
     };
     w.Actions->mnuFileImport->trigger();

@@ -21,7 +21,8 @@ TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
     TFormMain& w = openWithDialog();
     showPage(w, 1);
     list(1).append(QStringLiteral("OLD1"), QString());
-    const QString path = writeFile("white.txt", "Plate,Validity\r\nAB1,\r\nCD2\r\n\"EF,3\",x\r\n");
+    const QString path = writeFile(
+        "white.txt", "Plate,Validity\r\nAB1,\r\nCD2\r\n\"EF,3\",20240101-20241231;00:00-23:59(1111111)\r\n");
     w.Files->openFileHook = [&] { return path; };
     dialog.execHook = [&](TFormImport& f) {
         ++shown;
@@ -40,11 +41,15 @@ TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
     EXPECT_EQ(list(1).entry(1).first, "CD2");
     EXPECT_EQ(list(1).entry(1).second, QString());
     EXPECT_EQ(list(1).entry(2).first, "EF,3");
-    EXPECT_EQ(list(1).entry(2).second, "x");
+    EXPECT_EQ(list(1).entry(2).second, "20240101-20241231;00:00-23:59(1111111)");
     EXPECT_EQ(list(0).count(), 0);  // the other lists are untouched
     EXPECT_EQ(w.workspace().options().delimiter, QChar(u','));
     EXPECT_EQ(w.workspace().options().quoteChar, QChar(u'"'));
-    EXPECT_TRUE(prompts.shown.empty());
+    // The list held an entry: asked (Replace answered), then told what was taken.
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[0].text,
+        QStringLiteral("Replace the 1 entry of the white list, or add to it? [Replace|Add|Cancel]"));
+    EXPECT_EQ(prompts.shown[1].text, QStringLiteral("Imported into the white list: 3 lines taken, 0 skipped."));
 
     // "Save as ..." now writes "," between the fields, and so do the files at exit.
     const QString saved = home.filePath("saved.txt");
@@ -52,18 +57,18 @@ TEST_F(MainImport, AcceptedImportReplacesTheListAndKeepsTheSeparator)
     w.Files->mnuFileSaveClick();
     QFile f(saved);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",x\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",20240101-20241231;00:00-23:59(1111111)\r\n"));
     w.FormDestroy();
     QFile state(stateFolder() + "KOVA_List.lst_white");
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
-    EXPECT_EQ(state.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",x\r\n"));
+    EXPECT_EQ(state.readAll(), QByteArray("AB1,\r\nCD2,\r\n\"EF,3\",20240101-20241231;00:00-23:59(1111111)\r\n"));
 }
 
 TEST_F(MainImport, AcceptedQuoteCharacterReadsTheFileAndIsKept)
 {
     TFormMain& w = openWithDialog();
     showPage(w, 1);
-    const QString path = writeFile("quoted.txt", "'AB;1';x\r\n");
+    const QString path = writeFile("quoted.txt", "'AB;1';'20240101-20241231;00:00-23:59(1111111)'\r\n");
     w.Files->openFileHook = [&] { return path; };
     dialog.execHook = [&](TFormImport& f) {
         EXPECT_EQ(f.Cell(1, 1), "'AB");
@@ -74,7 +79,7 @@ TEST_F(MainImport, AcceptedQuoteCharacterReadsTheFileAndIsKept)
     w.Files->mnuFileImportClick();
     ASSERT_EQ(list(1).count(), 1);
     EXPECT_EQ(list(1).entry(0).first, "AB;1");
-    EXPECT_EQ(list(1).entry(0).second, "x");
+    EXPECT_EQ(list(1).entry(0).second, "20240101-20241231;00:00-23:59(1111111)");
     EXPECT_EQ(w.workspace().options().delimiter, QChar(u';'));
     EXPECT_EQ(w.workspace().options().quoteChar, QChar(u'\''));
 
@@ -83,7 +88,7 @@ TEST_F(MainImport, AcceptedQuoteCharacterReadsTheFileAndIsKept)
     form.reset();
     QFile state(stateFolder() + "KOVA_List.lst_white");
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
-    EXPECT_EQ(state.readAll(), QByteArray("'AB;1';x\r\n"));
+    EXPECT_EQ(state.readAll(), QByteArray("'AB;1';'20240101-20241231;00:00-23:59(1111111)'\r\n"));
     TFormMain& again = open();
     EXPECT_EQ(again.workspace().options().quoteChar, QChar(u'\''));
     ASSERT_EQ(list(1).count(), 1);
@@ -123,7 +128,7 @@ TEST_F(MainImport, CancelledFileChoiceOpensNoDialog)
     EXPECT_EQ(shown, 0);
 }
 
-TEST_F(MainImport, EveryImportStartsAtLineOne)
+TEST_F(MainImport, StartLineIsKeptFromTheLastImport)
 {
     TFormMain& w = openWithDialog();
     const QString path = writeFile("wieg.txt", "Plate;Number\r\nAB1;11\r\nCD2;22\r\n");
@@ -134,11 +139,26 @@ TEST_F(MainImport, EveryImportStartsAtLineOne)
     };
     w.Files->mnuFileImportClick();
     ASSERT_EQ(list(0).count(), 2);
+    // A file with a heading comes again and again: the line chosen last is offered.
+    int offered = 0;
     dialog.execHook = [&](TFormImport& f) {
-        EXPECT_EQ(f.EditRow1->value(), 1);
+        offered = f.EditRow1->value();
         return int(QDialog::Rejected);
     };
     w.Files->mnuFileImportClick();
+    EXPECT_EQ(offered, 2);
+    // A cancelled dialog keeps the line of the last import, not the one shown then.
+    dialog.execHook = [&](TFormImport& f) {
+        f.EditRow1->setValue(3);
+        return int(QDialog::Rejected);
+    };
+    w.Files->mnuFileImportClick();
+    dialog.execHook = [&](TFormImport& f) {
+        offered = f.EditRow1->value();
+        return int(QDialog::Rejected);
+    };
+    w.Files->mnuFileImportClick();
+    EXPECT_EQ(offered, 2);
 }
 
 TEST_F(MainImport, PlatesOnlyFileLeavesTheWiegandListEmpty)

@@ -451,7 +451,10 @@ TEST(AccessListModel, DisplayTextHidesValidityAndPasswords)
     AccessListModel white(Kind::Plate);
     fill(white, {"A", "B"}, {"", "20231220-20231221;00:00-23:59(1111111)"});
     EXPECT_EQ(white.data(white.index(0, 2)).toString(), "always");
-    EXPECT_EQ(white.data(white.index(1, 2)).toString(), "User defined");
+    EXPECT_EQ(
+        white.data(white.index(1, 2)).toString(), QStringLiteral("2023-12-20 \u2013 2023-12-21, 00:00\u201323:59"));
+    // The stored text stays as it was.
+    EXPECT_EQ(white.cell(1, 2), "20231220-20231221;00:00-23:59(1111111)");
 
     AccessListModel hosts(Kind::Host);
     hosts.appendHost("cam", "user", "secret");

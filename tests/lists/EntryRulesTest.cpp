@@ -100,8 +100,37 @@ TEST(EntryRules, WiegandNumberValues)
 TEST(EntryRules, ValidityDisplayText)
 {
     EXPECT_EQ(ValidityText(QString()), QStringLiteral("always"));
-    EXPECT_EQ(ValidityText(QStringLiteral("20231220-20231221;00:00-23:59(1111111)")), QStringLiteral("User defined"));
     EXPECT_EQ(ValidityText(QStringLiteral("x")), QStringLiteral("User defined"));
+    // A period reads as its dates, times and days; the days are left out when it holds on all.
+    const struct {
+        const char* stored;
+        const char16_t* shown;
+    } cases[] = {
+        {"20231220-20231221;00:00-23:59(1111111)", u"2023-12-20 \u2013 2023-12-21, 00:00\u201323:59"},
+        {"20260101-20261231;08:00-17:00(1111100)", u"2026-01-01 \u2013 2026-12-31, 08:00\u201317:00, Mon\u2013Fri"},
+        {"20260101-20261231;08:00-17:00(0000011)", u"2026-01-01 \u2013 2026-12-31, 08:00\u201317:00, Sat, Sun"},
+        {"20260101-20261231;08:00-17:00(1010111)",
+            u"2026-01-01 \u2013 2026-12-31, 08:00\u201317:00, Mon, Wed, Fri\u2013Sun"},
+        {"20260101-20261231;08:00-17:00(0000000)", u"2026-01-01 \u2013 2026-12-31, 08:00\u201317:00, no day"},
+        // Not a period: a card number, a wrong month, a missing day mask.
+        {"100000", u"User defined"},
+        {"20261301-20261231;08:00-17:00(1111111)", u"User defined"},
+        {"20260101-20261231;08:00-17:00", u"User defined"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ValidityText(QString::fromLatin1(c.stored)), QString::fromUtf16(c.shown)) << c.stored;
+}
+
+TEST(EntryRules, ReadableValidityIsEmptyOrTheWholePeriod)
+{
+    EXPECT_TRUE(IsReadableValidity(u""));
+    EXPECT_TRUE(IsReadableValidity(u"20231220-20231221;00:00-23:59(1111111)"));
+    EXPECT_TRUE(IsReadableValidity(u"20240229-20240301;23:59-00:00(0000000)"));
+    for (const char16_t* bad : {u"100000", u"x", u" ", u"20230229-20231221;00:00-23:59(1111111)",
+             u"20231220-20231221;00:00-23:60(1111111)", u"20231220+20231221;00:00-23:59(1111111)",
+             u"20231220-20231221,00:00-23:59(1111111)", u"20231220-20231221;00:00-23:59[1111111]",
+             u"20231220-20231221;00:00-23:59(111111)", u"20231220-20231221;00:00-23:59(1111111)x"})
+        EXPECT_FALSE(IsReadableValidity(QStringView(bad))) << QString::fromUtf16(bad).toStdString();
 }
 
 TEST(EntryRules, BuildValidityHasTheFixedThirtyEightCharacterForm)

@@ -33,9 +33,43 @@ TEST(ListChecker, CleanListsGiveNoFindings)
     l.white.append("CD1", kEndsToday);
     l.black.append("EF1", kFuture);
     l.ignore.append("AB1", QString());  // the ignore list may repeat the white list
-    // A validity that cannot be read is no ended period.
-    l.ignore.append("GH1", QStringLiteral("garbage"));
+    l.ignore.append("GH1", QStringLiteral("20240101-20301231;08:00-17:00(1111100)"));
     EXPECT_TRUE(l.check().empty());
+}
+
+TEST(ListChecker, StoredValiditiesThatCannotBeReadAreReported)
+{
+    Lists l;
+    const struct {
+        const char* validity;
+        bool reported;
+    } cases[] = {
+        {"", false}, {"20240101-20301231;08:00-17:00(1111100)", false}, {"garbage", true},
+        {"100000", true},                                   // a card number in the validity column
+        {"20240101-20301231;08:00-17:00", true},            // no days
+        {"20241301-20301231;08:00-17:00(1111111)", true},   // month 13
+        {"20240101-20301231;08:00-25:00(1111111)", true},   // hour 25
+        {"20240101-20301231;08:00-17:00(1111112)", true},   // a day digit that is no 0 or 1
+        {"20240101-20301231;08:00-17:00(1111111) ", true},  // 39 characters
+    };
+    for (const auto& c : cases)
+        l.black.append(QStringLiteral("P%1").arg(l.black.count()), QString::fromLatin1(c.validity));
+    // A period that cannot be read is no ended one either; only "cannot be read" is said of it.
+    const auto f = l.check();
+    std::vector<int> reported;
+    for (const ListChecker::Finding& finding : f) {
+        EXPECT_EQ(finding.kind, FindingKind::Rejected);
+        EXPECT_EQ(finding.list, 2);
+        reported.push_back(finding.rows.front());
+        EXPECT_TRUE(finding.detail.contains(QLatin1String("cannot be read"))) << finding.detail.toStdString();
+    }
+    std::vector<int> expected;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].reported)
+            expected.push_back(int(i));
+    EXPECT_EQ(reported, expected);
+    ASSERT_FALSE(f.empty());
+    EXPECT_EQ(f.front().detail, QStringLiteral("validity \"garbage\" cannot be read"));
 }
 
 TEST(ListChecker, FindsEachKindWithListAndRows)
@@ -114,6 +148,7 @@ TEST(ListChecker, WhiteAndBlackGroupsAndEndedDetailsFollowEachRow)
         {FindingKind::PeriodEnded, 3, "Q2", {1}, "ended 2023-01-31"},
         {FindingKind::PeriodEnded, 3, "Q3", {2}, "ended 2023-01-31"},
         {FindingKind::PeriodEnded, 3, "Q6", {5}, "ended 2024-06-14"},
+        {FindingKind::Rejected, 3, "Q4", {3}, "validity \"20230101x20230131;00:00-23:59(1111111)\" cannot be read"},
     };
     ASSERT_EQ(f.size(), std::size(expected));
     for (size_t i = 0; i < f.size(); ++i) {
