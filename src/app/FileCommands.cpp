@@ -160,7 +160,7 @@ void FileCommands::mnuFileImportClick()
             m_w.prompts().error(&m_w, r.error);
         } else {
             m_w.edits().replaceRows(
-                list, QStringLiteral("Import into %1").arg(m_w.edits().title(list)), std::move(rows), false);
+                list, QStringLiteral("Import into %1").arg(m_w.edits().title(list)), std::move(rows), false, path);
             if (r.entriesCleaned > 0)
                 m_w.prompts().information(&m_w, CleanedEntriesMessage(r.entriesCleaned));
         }

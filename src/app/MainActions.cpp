@@ -64,6 +64,7 @@ const Command kCommands[] = {
     {&MainActions::mnuPlateSelectAll, "mnuPlateSelectAll", "Select all", "", nullptr},
     {&MainActions::mnuPlateCheckLists, "mnuPlateCheckLists", "Check lists", "", nullptr},
     {&MainActions::mnuPlateDeleteEnded, "mnuPlateDeleteEnded", "Delete ended periods", "", nullptr},
+    {&MainActions::mnuPlateHistory, "mnuPlateHistory", "History…", "", nullptr},
     {&MainActions::mnuHostBrowse, "mnuHostBrowse", "Open in browser", "", oneSelectedHost},
     {&MainActions::Selectall1, "Selectall1", "Select all", "Ctrl+A", nullptr},
     {&MainActions::mnuHostSelectFailed, "mnuHostSelectFailed", "Select failed devices", "",
@@ -74,6 +75,7 @@ const Command kCommands[] = {
     {&MainActions::mnuPasswordKeyring, "mnuPasswordKeyring", "Keep device passwords in the system keyring", "", nullptr,
         true},
     {&MainActions::mnuTransferLog, "mnuTransferLog", "Transfer log", "", nullptr},
+    {&MainActions::mnuChangeHistory, "mnuChangeHistory", "Change history", "", nullptr},
     {&MainActions::mnuAbout, "mnuAbout", "About ...", "", nullptr},
 };
 

@@ -54,6 +54,7 @@ public:
     QAction* mnuPlateSelectAll = nullptr;
     QAction* mnuPlateCheckLists = nullptr;
     QAction* mnuPlateDeleteEnded = nullptr;
+    QAction* mnuPlateHistory = nullptr;
     QAction* mnuHostBrowse = nullptr;
     QAction* Selectall1 = nullptr;
     QAction* mnuHostSelectFailed = nullptr;
@@ -62,6 +63,7 @@ public:
     QAction* mnuCaFile = nullptr;
     QAction* mnuPasswordKeyring = nullptr;
     QAction* mnuTransferLog = nullptr;
+    QAction* mnuChangeHistory = nullptr;
     QAction* mnuAbout = nullptr;
 
 private:

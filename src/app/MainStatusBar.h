@@ -20,4 +20,6 @@ public:
     QLabel* lblSendTarget = nullptr;
     QLabel* lblFilterCount = nullptr;
     QLabel* lblSaveState = nullptr;
+    // Shown while the change history could not be written (the changes themselves stand).
+    QLabel* lblHistoryState = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "app/UndoSteps.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
+#include "app/WindowJournal.h"
 #include "app/WindowWorkspace.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
@@ -60,7 +61,7 @@ void TransferCommands::btnSendClick()
         if (devices.empty())
             return;
 
-        const DeviceListSnapshot lists = listsSnapshot();
+        DeviceListSnapshot lists = listsSnapshot();
         HttpClient& http = httpClient();
         const SendOptions safety = m_w.Cameras->sendSafetyOptions();
 
@@ -89,6 +90,8 @@ void TransferCommands::btnSendClick()
         m_w.workspace().options().continuePastErrors = dialog.continuePastErrors();
         for (size_t i = 0; i < rows.size() && i < result.devices.size(); ++i)
             hosts.setMark(rows[i], result.devices[i].mark());
+        if (WindowJournal* journal = m_w.edits().journal())
+            journal->recordSends(result, std::move(lists));
         m_w.updateCommands();
         m_w.Cameras->showCameraCopyUsage();
     }
@@ -161,6 +164,7 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
 
     // Only the lists that arrived in full replace the PC's; the others stay as they were. The
     // lists of one receive are one undo step.
+    auto recorded = std::make_unique<ListEdits::Recorded>(m_w.edits(), QStringLiteral("receive %1").arg(host.hostname));
     auto* step = new QUndoCommand(QStringLiteral("Receive from %1").arg(host.hostname));
     qsizetype cleaned = 0;
     qsizetype invalid = 0;
@@ -177,6 +181,7 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
         m_w.edits().push(step);
     else
         delete step;
+    recorded.reset();
     m_w.releaseFreedMemorySoon();
     QStringList removed;
     if (cleaned > 0)

@@ -110,6 +110,7 @@ int runImport(Context& c)
         options.quoteChar = *quote;
 
     ListStore& list = *workspace.listByPage(page);
+    const std::shared_ptr<const ListRows> before = savedListRows(workspace, page);
     const FileResult loaded = LoadListFile(list, file, firstLine, options.delimiter, options.quoteChar);
     if (!loaded.ok) {
         c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, loaded.error));
@@ -120,6 +121,9 @@ int runImport(Context& c)
     const int skipped = static_cast<int>(loaded.linesSkipped);
 
     const int status = saveState(workspace, c.out);
+    if (status == ExitOk)
+        journalListChanges(
+            c, workspace, {{page, before}}, QStringLiteral("import %1").arg(QFileInfo(file).absoluteFilePath()));
     if (c.out.json()) {
         c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
             {"taken", taken}, {"skipped", skipped}, {"cleaned", static_cast<qint64>(loaded.entriesCleaned)},

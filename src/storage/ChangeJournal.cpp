@@ -63,7 +63,10 @@ QDate monthOf(const QString& fileName)
     return QDate::fromString(fileName.left(fileName.size() - kSuffix.size()), QStringLiteral("yyyy-MM"));
 }
 
-QDate monthEnd(QDate first) { return first.addMonths(1).addDays(-1); }
+QDate monthEnd(QDate first)
+{
+    return first.addMonths(1).addDays(-1);
+}
 
 std::optional<QString> optionalText(const QJsonObject& o, QLatin1StringView key)
 {
@@ -144,7 +147,10 @@ QString JournalUserName()
     return name;
 }
 
-QString JournalHostName() { return QSysInfo::machineHostName(); }
+QString JournalHostName()
+{
+    return QSysInfo::machineHostName();
+}
 
 ChangeJournal::ChangeJournal(const QString& stateFolder)
     : m_folder(QDir(stateFolder).filePath(QStringLiteral("history")))
@@ -326,8 +332,7 @@ namespace {
 
 // Rewrites a file without the lines drop() picks (beside, then renamed); the others stay byte
 // for byte. Returns how many entry lines went, -1 on failure.
-template <typename Drop>
-qsizetype rewriteWithout(const QString& path, Drop&& drop, qsizetype& records, QString* error)
+template <typename Drop> qsizetype rewriteWithout(const QString& path, Drop&& drop, qsizetype& records, QString* error)
 {
     const FileBytesResult bytes = ReadFileBytes(path);
     if (!bytes.ok) {

@@ -55,8 +55,9 @@ struct JournalRecord {
 };
 
 struct JournalQuery {
-    QString plate;  // empty: every record; otherwise that plate's (letter case ignored) and the
-                    // sends of the lists that held it then
+    // Empty: every record; otherwise that plate's (letter case ignored) and the sends of the
+    // lists that held it then.
+    QString plate;
     std::optional<QDate> since;  // from the start of this day, local time
     std::optional<QDate> until;  // to the end of this day
 };

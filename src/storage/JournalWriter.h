@@ -5,8 +5,8 @@
 #include "storage/ChangeJournal.h"
 #include "storage/JournalChanges.h"
 
-#include <condition_variable>
 #include <array>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>

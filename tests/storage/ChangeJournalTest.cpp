@@ -132,7 +132,8 @@ TEST(ChangeJournal, OnePlatesHistoryAcrossListsWithTheSendsThatCarriedIt)
     QTemporaryDir dir;
     const ChangeJournal journal(dir.path());
     ASSERT_TRUE(journal.append({
-        set(at(2026, 1, 5), "white", "edit", {change("AB123", std::nullopt, "always"), change("ZZ9", std::nullopt, "x")}),
+        set(at(2026, 1, 5), "white", "edit",
+            {change("AB123", std::nullopt, "always"), change("ZZ9", std::nullopt, "x")}),
         sendSet(at(2026, 1, 6), "white", "cam-1"),
         sendSet(at(2026, 1, 6), "black", "cam-1"),
         set(at(2026, 2, 1), "black", "receive cam-2", {change("ab123", std::nullopt, "always")}),
@@ -146,8 +147,9 @@ TEST(ChangeJournal, OnePlatesHistoryAcrossListsWithTheSendsThatCarriedIt)
     QStringList seen;
     for (const JournalRecord& rec : r.records)
         seen.append(rec.list + u' ' + rec.change() + u' ' + (rec.isSend() ? rec.camera : rec.command));
-    EXPECT_EQ(seen, (QStringList{"white added edit", "white sent cam-1", "black added receive cam-2",
-                        "white removed delete selection", "black sent cam-3"}));
+    EXPECT_EQ(seen,
+        (QStringList{"white added edit", "white sent cam-1", "black added receive cam-2",
+            "white removed delete selection", "black sent cam-3"}));
 
     q.since = QDate(2026, 2, 2);
     q.until = QDate(2026, 2, 2);
