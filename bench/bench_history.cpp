@@ -1,6 +1,6 @@
-// The change history with large lists: Delete all of 1,000,000 entries on the window's thread
-// with the history against the list alone (the floor), the time the history's own thread takes
-// to write it, and the bytes on disk per changed entry.
+// The change history with large lists: Delete all (and Delete selected of all) 1,000,000
+// entries on the window's thread with the history against the list alone (the floor), the
+// time the history's own thread takes to write them, and the bytes on disk per changed entry.
 #include "BenchUtil.h"
 #include "app/ListEdits.h"
 #include "app/WindowJournal.h"
@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -46,7 +47,9 @@ qint64 journalBytes(const QString& stateFolder)
     return total;
 }
 
-void deleteAll(benchmark::State& state, bool withJournal)
+enum class Command { DeleteAll, DeleteSelection };
+
+void run(benchmark::State& state, Command command, bool withJournal)
 {
     QTemporaryDir dir;
     WindowWorkspace workspace(dir.path());
@@ -63,8 +66,13 @@ void deleteAll(benchmark::State& state, bool withJournal)
         state.PauseTiming();
         list->replaceAll(makeRows(kEntries, 11));
         edits.stack()->clear();
+        if (command == Command::DeleteSelection)
+            list->selectAll();
         state.ResumeTiming();
-        edits.clearList(list);
+        if (command == Command::DeleteAll)
+            edits.clearList(list);
+        else
+            edits.deleteSelected(list);
         state.PauseTiming();
         if (journal) {
             QElapsedTimer written;
@@ -87,15 +95,28 @@ void deleteAll(benchmark::State& state, bool withJournal)
 // The floor: the list and its undo step alone.
 void BM_DeleteAll1M_ListAlone(benchmark::State& state)
 {
-    deleteAll(state, false);
+    run(state, Command::DeleteAll, false);
 }
 BENCHMARK(BM_DeleteAll1M_ListAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_DeleteAll1M_WithHistory(benchmark::State& state)
 {
-    deleteAll(state, true);
+    run(state, Command::DeleteAll, true);
 }
 BENCHMARK(BM_DeleteAll1M_WithHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every entry selected and deleted: the entries taken out are copied for the history.
+void BM_DeleteSelection1M_ListAlone(benchmark::State& state)
+{
+    run(state, Command::DeleteSelection, false);
+}
+BENCHMARK(BM_DeleteSelection1M_ListAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DeleteSelection1M_WithHistory(benchmark::State& state)
+{
+    run(state, Command::DeleteSelection, true);
+}
+BENCHMARK(BM_DeleteSelection1M_WithHistory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

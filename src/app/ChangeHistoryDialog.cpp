@@ -66,26 +66,16 @@ QString ChangeHistoryModel::cell(int row, int column) const
         return {};
     const JournalRecord& r = m_records[size_t(m_shown[size_t(row)])];
     switch (column) {
-    case Time:
-        return r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case User:
-        return r.user;
-    case Host:
-        return r.host;
-    case List:
-        return r.list;
-    case Change:
-        return r.change();
-    case Plate:
-        return r.isSend() ? r.camera : r.plate;
-    case Before:
-        return r.isSend() ? QStringLiteral("%1 entries").arg(r.entries) : shownSecond(r, r.before);
-    case After:
-        return r.isSend() ? QStringLiteral("sha256:") + r.digest : shownSecond(r, r.after);
-    case Command:
-        return r.command;
-    default:
-        return {};
+    case Time: return r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case User: return r.user;
+    case Host: return r.host;
+    case List: return r.list;
+    case Change: return r.change();
+    case Plate: return r.isSend() ? r.camera : r.plate;
+    case Before: return r.isSend() ? QStringLiteral("%1 entries").arg(r.entries) : shownSecond(r, r.before);
+    case After: return r.isSend() ? QStringLiteral("sha256:") + r.digest : shownSecond(r, r.after);
+    case Command: return r.command;
+    default: return {};
     }
 }
 
@@ -179,9 +169,9 @@ ChangeHistoryDialog::ChangeHistoryDialog(QWidget* parent, const QString& stateFo
     lblNotice = new QLabel(this);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
     lblNotice->setText(read.damaged > 0 ? QStringLiteral("%1 damaged %2 of the history skipped")
-                                               .arg(read.damaged)
-                                               .arg(read.damaged == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
-                                         : QString());
+                                              .arg(read.damaged)
+                                              .arg(read.damaged == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                                        : QString());
     lblNotice->setVisible(read.damaged > 0);
     btnExport = new QPushButton(QStringLiteral("Export CSV..."), this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
@@ -233,10 +223,9 @@ bool ChangeHistoryDialog::exportCsv(const QString& path, QString* error)
 
 void ChangeHistoryDialog::btnExportClick()
 {
-    const QString path = exportFileHook
-        ? exportFileHook()
-        : QFileDialog::getSaveFileName(
-            this, QStringLiteral("Export change history"), QString(), QStringLiteral("CSV files (*.csv)"));
+    const QString path = exportFileHook ? exportFileHook()
+                                        : QFileDialog::getSaveFileName(this, QStringLiteral("Export change history"),
+                                            QString(), QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     QString error;

@@ -39,7 +39,10 @@ void HistoryCommands::mnuPlateHistoryClick()
     show(plate);
 }
 
-void HistoryCommands::mnuChangeHistoryClick() { show({}); }
+void HistoryCommands::mnuChangeHistoryClick()
+{
+    show({});
+}
 
 void HistoryCommands::show(const QString& plate)
 {

@@ -27,7 +27,10 @@ std::optional<QDate> dateOption(Context& c, const QString& name, bool& bad)
     return day;
 }
 
-QString orDash(const std::optional<QString>& text) { return text ? *text : QStringLiteral("-"); }
+QString orDash(const std::optional<QString>& text)
+{
+    return text ? *text : QStringLiteral("-");
+}
 
 void printRecord(Output& out, const JournalRecord& r)
 {
@@ -79,8 +82,8 @@ std::shared_ptr<const ListRows> savedListRows(const Workspace& workspace, int pa
 {
     // The list as its file holds it now (commands that replace a list whole do not load it).
     ListStore read(page == 0 ? ListStore::Kind::Wiegand : ListStore::Kind::Plate);
-    LoadListFile(read, workspace.lstFileNameByPage(page), 1, workspace.options().delimiter,
-        workspace.options().quoteChar);
+    LoadListFile(
+        read, workspace.lstFileNameByPage(page), 1, workspace.options().delimiter, workspace.options().quoteChar);
     return std::make_shared<const ListRows>(read.takeRows());
 }
 
@@ -139,8 +142,8 @@ int runHistory(Context& c)
         return usageError(c.out, QStringLiteral("--forget needs a plate"), QStringLiteral("history"));
     if (purge || !forget.isEmpty()) {
         if (purge && !forget.isEmpty())
-            return usageError(
-                c.out, QStringLiteral("--purge-before and --forget are given one at a time"), QStringLiteral("history"));
+            return usageError(c.out, QStringLiteral("--purge-before and --forget are given one at a time"),
+                QStringLiteral("history"));
         if (!forget.isEmpty() && !c.args.has(QStringLiteral("yes"))) {
             c.out.message(QStringLiteral("This removes every record of %1 from the change history for good; "
                                          "give --yes to do it.")

@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr auto kOwnerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-constexpr auto kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-const QString kSuffix = QStringLiteral(".jsonl");
+constexpr auto kJournalFolderMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr auto kJournalFileMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QString kJournalSuffix = QStringLiteral(".jsonl");
 
 void appendJsonString(QByteArray& out, const QString& text)
 {
@@ -42,7 +42,7 @@ void appendJsonString(QByteArray& out, const QString& text)
     out += '"';
 }
 
-void appendField(QByteArray& out, const char* key, const QString& value)
+void appendJsonField(QByteArray& out, const char* key, const QString& value)
 {
     out += ",\"";
     out += key;
@@ -58,9 +58,9 @@ QString newSetId()
 // The first day of the month a file holds; invalid for a name that is not "yyyy-MM.jsonl".
 QDate monthOf(const QString& fileName)
 {
-    if (!fileName.endsWith(kSuffix))
+    if (!fileName.endsWith(kJournalSuffix))
         return {};
-    return QDate::fromString(fileName.left(fileName.size() - kSuffix.size()), QStringLiteral("yyyy-MM"));
+    return QDate::fromString(fileName.left(fileName.size() - kJournalSuffix.size()), QStringLiteral("yyyy-MM"));
 }
 
 QDate monthEnd(QDate first)
@@ -92,7 +92,7 @@ struct ParsedLine {
     QJsonObject object;
 };
 
-ParsedLine parseLine(const QByteArray& line)
+ParsedLine parseJournalLine(const QByteArray& line)
 {
     ParsedLine p;
     QJsonParseError error;
@@ -158,13 +158,13 @@ ChangeJournal::ChangeJournal(const QString& stateFolder)
 
 QString ChangeJournal::fileFor(const QDateTime& time) const
 {
-    return QDir(m_folder).filePath(time.toLocalTime().toString(QStringLiteral("yyyy-MM")) + kSuffix);
+    return QDir(m_folder).filePath(time.toLocalTime().toString(QStringLiteral("yyyy-MM")) + kJournalSuffix);
 }
 
 QStringList ChangeJournal::files() const
 {
     QStringList out;
-    const QStringList names = QDir(m_folder).entryList({QStringLiteral("*") + kSuffix}, QDir::Files, QDir::Name);
+    const QStringList names = QDir(m_folder).entryList({QStringLiteral("*") + kJournalSuffix}, QDir::Files, QDir::Name);
     for (const QString& name : names)
         if (monthOf(name).isValid())
             out.append(QDir(m_folder).filePath(name));
@@ -177,15 +177,15 @@ QByteArray ChangeJournal::encode(const JournalSet& set, const QString& setId)
     out.reserve(160 + qsizetype(set.changes.size()) * 48);
     out += "{\"set\":";
     appendJsonString(out, setId);
-    appendField(out, "time", set.time.toUTC().toString(Qt::ISODateWithMs));
-    appendField(out, "user", set.user);
-    appendField(out, "host", set.host);
-    appendField(out, "list", set.list);
-    appendField(out, "command", set.command);
+    appendJsonField(out, "time", set.time.toUTC().toString(Qt::ISODateWithMs));
+    appendJsonField(out, "user", set.user);
+    appendJsonField(out, "host", set.host);
+    appendJsonField(out, "list", set.list);
+    appendJsonField(out, "command", set.command);
     if (!set.camera.isEmpty()) {
-        appendField(out, "camera", set.camera);
+        appendJsonField(out, "camera", set.camera);
         out += ",\"entries\":" + QByteArray::number(set.entries);
-        appendField(out, "digest", set.digest);
+        appendJsonField(out, "digest", set.digest);
     } else {
         out += ",\"count\":" + QByteArray::number(qsizetype(set.changes.size()));
     }
@@ -195,11 +195,11 @@ QByteArray ChangeJournal::encode(const JournalSet& set, const QString& setId)
     for (const JournalChange& c : set.changes) {
         out += "{\"set\":";
         out += id;
-        appendField(out, "plate", c.plate);
+        appendJsonField(out, "plate", c.plate);
         if (c.before)
-            appendField(out, "before", *c.before);
+            appendJsonField(out, "before", *c.before);
         if (c.after)
-            appendField(out, "after", *c.after);
+            appendJsonField(out, "after", *c.after);
         out += "}\n";
     }
     return out;
@@ -219,7 +219,7 @@ bool ChangeJournal::append(const std::vector<JournalSet>& sets, QString* error) 
             *error = QStringLiteral("The change history folder %1 could not be made").arg(m_folder);
         return false;
     }
-    QFile::setPermissions(m_folder, kOwnerOnlyFolder);
+    QFile::setPermissions(m_folder, kJournalFolderMode);
     // Sets of one month go out in one write.
     std::map<QString, QByteArray> byFile;
     for (const JournalSet& set : sets) {
@@ -236,7 +236,7 @@ bool ChangeJournal::append(const std::vector<JournalSet>& sets, QString* error) 
             return false;
         }
         if (fresh)
-            file.setPermissions(kOwnerOnlyFile);
+            file.setPermissions(kJournalFileMode);
         // A line cut short by a crash is ended first, so it does not swallow the next record.
         if (file.size() > 0 && file.seek(file.size() - 1)) {
             char last = '\n';
@@ -267,7 +267,7 @@ JournalRead ChangeJournal::read(const JournalQuery& query) const
         for (const QByteArray& line : fileLines(bytes.bytes)) {
             if (line.trimmed().isEmpty())
                 continue;
-            const ParsedLine p = parseLine(line);
+            const ParsedLine p = parseJournalLine(line);
             if (!p.ok) {
                 ++out.damaged;
                 continue;
@@ -344,7 +344,7 @@ template <typename Drop> qsizetype rewriteWithout(const QString& path, Drop&& dr
     std::vector<ParsedLine> parsed;
     parsed.reserve(size_t(lines.size()));
     for (const QByteArray& line : lines)
-        parsed.push_back(parseLine(line));
+        parsed.push_back(parseJournalLine(line));
     std::vector<bool> gone = drop(lines, parsed);
     qsizetype dropped = 0;
     for (size_t i = 0; i < gone.size(); ++i)
@@ -361,7 +361,7 @@ template <typename Drop> qsizetype rewriteWithout(const QString& path, Drop&& dr
     }
     if (!bytes.bytes.endsWith('\n') && !out.isEmpty() && !gone.back())
         out.chop(1);
-    if (!WriteFileAtomic(path, out, error, kOwnerOnlyFile))
+    if (!WriteFileAtomic(path, out, error, kJournalFileMode))
         return -1;
     records += dropped;
     return dropped;

@@ -88,13 +88,14 @@ TEST_F(HistoryWindowTest, AnImportRecordsWhatChangedByPlateWithTheFile)
         f.write("KEEP\r\nNEW1\r\n");
     }
     const qsizetype before = records().size();
-    const FileResult r
-        = w.edits().loadList(&list(2), file, 1, u';', u'"', QStringLiteral("Import into %1").arg(w.edits().title(&list(2))));
+    const FileResult r = w.edits().loadList(
+        &list(2), file, 1, u';', u'"', QStringLiteral("Import into %1").arg(w.edits().title(&list(2))));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     QStringList got = recordsFrom(before);
     got.sort();
-    EXPECT_EQ(got, (QStringList{QStringLiteral("black added NEW1 -> import %1").arg(file),
-                       QStringLiteral("black removed GONE >- import %1").arg(file)}));
+    EXPECT_EQ(got,
+        (QStringList{QStringLiteral("black added NEW1 -> import %1").arg(file),
+            QStringLiteral("black removed GONE >- import %1").arg(file)}));
 }
 
 TEST_F(HistoryWindowTest, AReceiveAndASendAreRecorded)
@@ -116,14 +117,16 @@ TEST_F(HistoryWindowTest, AReceiveAndASendAreRecorded)
     w.Transfers->btnReceiveClick();
     QStringList got = recordsFrom(before);
     got.sort();
-    EXPECT_EQ(got, (QStringList{QStringLiteral("black added BL1 -> receive %1").arg(host),
-                       QStringLiteral("white added WH9 -> receive %1").arg(host)}));
+    EXPECT_EQ(got,
+        (QStringList{QStringLiteral("black added BL1 -> receive %1").arg(host),
+            QStringLiteral("white added WH9 -> receive %1").arg(host)}));
 
     const qsizetype received = records().size();
     w.Transfers->btnSendClick();
     got = recordsFrom(received);
-    EXPECT_EQ(got, (QStringList{QStringLiteral("wiegand sent %1 0").arg(host), QStringLiteral("white sent %1 2").arg(host),
-                       QStringLiteral("black sent %1 1").arg(host), QStringLiteral("ignore sent %1 0").arg(host)}));
+    EXPECT_EQ(got,
+        (QStringList{QStringLiteral("wiegand sent %1 0").arg(host), QStringLiteral("white sent %1 2").arg(host),
+            QStringLiteral("black sent %1 1").arg(host), QStringLiteral("ignore sent %1 0").arg(host)}));
     // The digest is that of the list as it went over.
     const JournalRead read = ChangeJournal(stateFolder()).read();
     const JournalRecord& white = read.records[size_t(received) + 1];
@@ -217,7 +220,8 @@ TEST(ChangeHistoryModelTest, CsvQuotesFieldsThatNeedItAndShowsSendsAndValidity)
     const QList<QByteArray> lines = model.csv().split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[1].endsWith(",white,sent,cam-1,12 entries,sha256:ab,send")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(",white,changed,\"AB \"\"1\"\", x\",always,20260101-20261231,\"import /tmp/a,b.csv\""))
+    EXPECT_TRUE(
+        lines[2].endsWith(",white,changed,\"AB \"\"1\"\", x\",always,20260101-20261231,\"import /tmp/a,b.csv\""))
         << lines[2].toStdString();
     model.setFilter(QStringLiteral("ANNA"), std::nullopt, std::nullopt);
     EXPECT_EQ(model.rowCount(), 2);

@@ -33,8 +33,9 @@ TEST_F(CliTest, ImportReceiveSyncAndSendLeaveTheirRecords)
     EXPECT_EQ(got.mid(0, 2), (QStringList{"white added AB1 -  " + import1, "white added CD2 -  " + import1}));
     QStringList second = got.mid(2);
     second.sort();
-    EXPECT_EQ(second, (QStringList{"white added EF3 -  " + import2, "white changed AB1  20260101-20261231 " + import2,
-                          "white removed CD2  - " + import2}));
+    EXPECT_EQ(second,
+        (QStringList{"white added EF3 -  " + import2, "white changed AB1  20260101-20261231 " + import2,
+            "white removed CD2  - " + import2}));
 
     // A receive, then a send: the send is one record per list with the digest.
     DeviceEmulator& cam = camera();
@@ -61,8 +62,9 @@ TEST_F(CliTest, ImportReceiveSyncAndSendLeaveTheirRecords)
     }
     received.sort();
     EXPECT_EQ(received, (QStringList{"black added BL1 " + host(cam), "white removed AB1 " + host(cam)}));
-    EXPECT_EQ(sent, (QStringList{"wiegand " + host(cam) + " 0", "white " + host(cam) + " 1",
-                        "black " + host(cam) + " 1", "ignore " + host(cam) + " 0"}));
+    EXPECT_EQ(sent,
+        (QStringList{"wiegand " + host(cam) + " 0", "white " + host(cam) + " 1", "black " + host(cam) + " 1",
+            "ignore " + host(cam) + " 0"}));
 
     // A sync names its source.
     writeFile(QStringLiteral("black.csv"), "BL1\r\nBL2\r\n");
