@@ -1,6 +1,7 @@
 #include "app/ChangeHistoryDialog.h"
 
 #include "lists/EntryRules.h"
+#include "lists/LocalClock.h"
 #include "storage/TextFile.h"
 
 #include <QCheckBox>
@@ -66,7 +67,7 @@ QString ChangeHistoryModel::cell(int row, int column) const
         return {};
     const JournalRecord& r = m_records[size_t(m_shown[size_t(row)])];
     switch (column) {
-    case Time: return r.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case Time: return LocalTimeOf(r.time).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case User: return r.user;
     case Host: return r.host;
     case List: return r.list;
@@ -102,7 +103,7 @@ void ChangeHistoryModel::setFilter(const QString& text, std::optional<QDate> sin
     const QString needle = text.trimmed();
     for (size_t i = 0; i < m_records.size(); ++i) {
         const JournalRecord& r = m_records[i];
-        const QDate day = r.time.toLocalTime().date();
+        const QDate day = LocalTimeOf(r.time).date();
         if ((since && day < *since) || (until && day > *until))
             continue;
         if (!needle.isEmpty() && !r.plate.contains(needle, Qt::CaseInsensitive)
@@ -144,7 +145,7 @@ ChangeHistoryDialog::ChangeHistoryDialog(QWidget* parent, const QString& stateFo
     edtFilter->setObjectName(QStringLiteral("edtFilter"));
     edtFilter->setPlaceholderText(QStringLiteral("Plate, user or command"));
     edtFilter->setClearButtonEnabled(true);
-    const QDate today = QDate::currentDate();
+    const QDate today = LocalNow().date();
     chkSince = new QCheckBox(QStringLiteral("From"), this);
     chkSince->setObjectName(QStringLiteral("chkSince"));
     dteSince = new QDateEdit(today.addMonths(-1), this);

@@ -7,6 +7,7 @@
 #include "app/UserPrompts.h"
 #include "app/WindowJournal.h"
 #include "app/WindowWorkspace.h"
+#include "lists/LocalClock.h"
 #include "storage/AutoSaver.h"
 #include "storage/ChangeJournal.h"
 #include "storage/StateLock.h"
@@ -88,7 +89,7 @@ void SavingCommands::startJournal()
 {
     // Months past the retention go at start; from now on each change is recorded.
     const QString folder = m_w.workspace().stateFolder();
-    ChangeJournal(folder).applyRetention(m_w.workspace().options().historyDays, QDate::currentDate());
+    ChangeJournal(folder).applyRetention(m_w.workspace().options().historyDays, LocalNow().date());
     FJournal = new WindowJournal(folder, this);
     connect(FJournal, &WindowJournal::written, this, [this](bool ok, const QString& error) {
         QLabel* label = m_w.StatusBar1->lblHistoryState;

@@ -28,7 +28,7 @@ WindowJournal::~WindowJournal()
 
 void WindowJournal::submit(JournalJob&& job)
 {
-    job.time = QDateTime::currentDateTime();
+    job.time = QDateTime::currentDateTimeUtc();
     job.user = JournalUserName();
     job.host = JournalHostName();
     m_writer->submit(std::move(job));

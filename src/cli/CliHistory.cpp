@@ -3,6 +3,7 @@
 #include "cli/CliContext.h"
 
 #include "lists/ListStore.h"
+#include "lists/LocalClock.h"
 #include "storage/ChangeJournal.h"
 #include "storage/JournalWriter.h"
 #include "storage/ListFiles.h"
@@ -34,9 +35,9 @@ QString orDash(const std::optional<QString>& text)
 
 void printRecord(Output& out, const JournalRecord& r)
 {
-    const QString time = r.time.toLocalTime().toString(Qt::ISODateWithMs);
+    const QString time = LocalTimeOf(r.time).toString(Qt::ISODateWithMs);
     if (out.json()) {
-        QJsonObject o{{"type", "history"}, {"time", r.time.toLocalTime().toString(Qt::ISODateWithMs)}, {"user", r.user},
+        QJsonObject o{{"type", "history"}, {"time", LocalTimeOf(r.time).toString(Qt::ISODateWithMs)}, {"user", r.user},
             {"host", r.host}, {"list", r.list}, {"change", r.change()}, {"command", r.command}};
         if (r.isSend()) {
             o.insert(QStringLiteral("camera"), r.camera);
@@ -69,7 +70,7 @@ void reportJournal(Context& c, bool ok, const QString& error)
 JournalJob newJob(const QString& command)
 {
     JournalJob job;
-    job.time = QDateTime::currentDateTime();
+    job.time = QDateTime::currentDateTimeUtc();
     job.user = JournalUserName();
     job.host = JournalHostName();
     job.command = command;
@@ -94,7 +95,7 @@ void journalListChanges(Context& c, const Workspace& workspace,
     for (const auto& [page, rows] : before)
         job.lists.push_back({JournalListName(page), rows, workspace.listByPage(page)->shareRows()});
     const ChangeJournal journal(workspace.stateFolder());
-    journal.applyRetention(workspace.options().historyDays, QDate::currentDate());
+    journal.applyRetention(workspace.options().historyDays, LocalNow().date());
     QString error;
     reportJournal(c, WriteJournalJob(journal, job, &error), error);
 }

@@ -2,6 +2,7 @@
 // the three ways records leave it (retention, a purge by date, forgetting a plate).
 #include "storage/ChangeJournal.h"
 
+#include "lists/LocalClock.h"
 #include "storage/TextFile.h"
 
 #include <QDir>
@@ -122,7 +123,7 @@ JournalRecord headRecord(const QJsonObject& o)
 
 bool inRange(const QDateTime& time, const JournalQuery& query)
 {
-    const QDate day = time.toLocalTime().date();
+    const QDate day = LocalTimeOf(time).date();
     return (!query.since || day >= *query.since) && (!query.until || day <= *query.until);
 }
 
@@ -158,7 +159,9 @@ ChangeJournal::ChangeJournal(const QString& stateFolder)
 
 QString ChangeJournal::fileFor(const QDateTime& time) const
 {
-    return QDir(m_folder).filePath(time.toLocalTime().toString(QStringLiteral("yyyy-MM")) + kJournalSuffix);
+    // Months of UTC: the writing thread never reads the time zone, which is not safe beside
+    // another thread that does.
+    return QDir(m_folder).filePath(time.toUTC().toString(QStringLiteral("yyyy-MM")) + kJournalSuffix);
 }
 
 QStringList ChangeJournal::files() const

@@ -1,10 +1,10 @@
 #pragma once
 // The change journal: who changed which entry of which list, when and by what command, kept in
-// "history/" in the state folder as monthly JSON Lines files ("2026-12.jsonl"), owner-only and
-// only ever appended to (except to forget a plate or drop old months). A command's changes are
+// "history/" in the state folder as JSON Lines files per month of UTC ("2026-12.jsonl"), owner-only
+// and only ever appended to (except to forget a plate or drop old months). A command's changes are
 // one record set: a head line (time, user, host, list, command) and one short line per entry
-// (plate, second column before and after); a send is a head line alone with the camera and a
-// digest of what went over.
+// (plate, second column before and after); a send is a head line alone with the camera and a digest
+// of what went over.
 
 #include <QDate>
 #include <QDateTime>
@@ -23,7 +23,7 @@ struct JournalChange {
 
 // What one command did to one list (or sent to one camera), ready to be written.
 struct JournalSet {
-    QDateTime time;
+    QDateTime time;  // in UTC when written on another thread (it then reads no time zone)
     QString user;
     QString host;
     QString list;     // "wiegand", "white", "black" or "ignore"
@@ -77,7 +77,7 @@ public:
     explicit ChangeJournal(const QString& stateFolder);
 
     QString folder() const { return m_folder; }
-    // The month's file a record of that time goes to.
+    // The month's file (of UTC) a record of that time goes to.
     QString fileFor(const QDateTime& time) const;
     // The monthly files present, oldest first.
     QStringList files() const;

@@ -233,6 +233,23 @@ TEST(ChangeHistoryModelTest, CsvQuotesFieldsThatNeedItAndShowsSendsAndValidity)
     EXPECT_EQ(model.rowCount(), 2);
 }
 
+TEST_F(HistoryWindowTest, MonthsPastTheRetentionGoAtStart)
+{
+    const QString folder = stateFolder() + QStringLiteral("history/");
+    QDir().mkpath(folder);
+    const QDate today = QDate::currentDate();
+    // The default keeps 365 days: the month of 13 months ago has ended before that, last month not.
+    const QString old = folder + today.addMonths(-13).toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".jsonl");
+    const QString recent = folder + today.addMonths(-1).toString(QStringLiteral("yyyy-MM")) + QStringLiteral(".jsonl");
+    for (const QString& path : {old, recent}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    open();
+    EXPECT_FALSE(QFileInfo::exists(old));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+}
+
 TEST_F(HistoryWindowTest, AHistoryThatCannotBeWrittenIsShownAndTheChangeStands)
 {
     QDir().mkpath(stateFolder());

@@ -301,7 +301,8 @@ TEST(JournalWriter, WritesJobsInOrderAndReportsAFolderThatCannotBeWritten)
         });
         for (int i = 0; i < 3; ++i) {
             JournalJob job;
-            job.time = at(2026, 3, 4 + i);
+            // Times go to the writer in UTC, as the window gives them.
+            job.time = at(2026, 3, 4 + i).toUTC();
             job.command = QStringLiteral("edit %1").arg(i);
             job.lists.push_back({"white", std::make_shared<const ListRows>(rows({})),
                 std::make_shared<const ListRows>(rows({{"AB1", "x"}}))});
@@ -325,7 +326,7 @@ TEST(JournalWriter, WritesJobsInOrderAndReportsAFolderThatCannotBeWritten)
         error = jobError;
     });
     JournalJob job;
-    job.time = at(2026, 3, 4);
+    job.time = at(2026, 3, 4).toUTC();
     job.lists.push_back(
         {"white", std::make_shared<const ListRows>(rows({})), std::make_shared<const ListRows>(rows({{"AB1", "x"}}))});
     writer.submit(std::move(job));
