@@ -11,12 +11,12 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKOVA_TSAN=ON -DKOVA
 cmake --build build-tsan -j "$jobs" --target test_storage test_device test_transfer_dialog >/dev/null ||
   { cmake --build build-tsan -j 1 --target test_storage test_device test_transfer_dialog; exit 1; }
 
-# The tests where threads meet: parallel runs, saves beside a running program and kept copies;
-# every device test (each talks to an emulator on a thread of its own, a receive parses on
-# threads, audits and previews ask several cameras at once, parallel sends keep copies); the
-# progress box with its worker.
+# The tests where threads meet: parallel runs, saves beside a running program, kept copies and
+# the change history's writer; every device test (each talks to an emulator on a thread of its
+# own, a receive parses on threads, audits and previews ask several cameras at once, parallel
+# sends keep copies); the progress box with its worker.
 declare -A filters=(
-  [storage]='ParallelRun*:KeptCopiesTest*:AutoSaverTest*:WorkspaceTest*'
+  [storage]='ParallelRun*:KeptCopiesTest*:AutoSaverTest*:WorkspaceTest*:JournalWriter*'
   [device]='*'
   [transfer_dialog]='*'
 )

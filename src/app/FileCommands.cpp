@@ -194,9 +194,9 @@ void FileCommands::mnuFileImportClick()
                 e.rowNumber = static_cast<qint32>(both.size() + 1);
                 both.push_back(std::move(e));
             }
-            m_w.edits().replaceRows(list, QStringLiteral("Import into %1").arg(title), std::move(both), false);
+            m_w.edits().replaceRows(list, QStringLiteral("Import into %1").arg(title), std::move(both), false, path);
         } else {
-            m_w.edits().replaceRows(list, QStringLiteral("Import into %1").arg(title), std::move(rows), false);
+            m_w.edits().replaceRows(list, QStringLiteral("Import into %1").arg(title), std::move(rows), false, path);
         }
     }
     m_w.prompts().information(&m_w, ImportReportText(r, inSentence));

@@ -4,6 +4,7 @@
 
 #include "app/UndoSteps.h"
 #include "app/WaitCursor.h"
+#include "app/WindowJournal.h"
 #include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "process/HeapSetup.h"
@@ -33,7 +34,70 @@ private:
     int& m_depth;
 };
 
+// The journal's name for a command from its step's text: "Delete selection in White list" is
+// "delete selection".
+QString journalCommand(const QString& text)
+{
+    for (const QString& joint : {QStringLiteral(" into "), QStringLiteral(" in ")}) {
+        const qsizetype at = text.indexOf(joint);
+        if (at > 0)
+            return text.left(at).toLower();
+    }
+    return text.toLower();
+}
+
+QString withSource(const QString& command, const QString& source)
+{
+    return source.isEmpty() ? command : command + u' ' + source;
+}
+
 }  // namespace
+
+ListEdits::Recorded::Recorded(ListEdits& edits, const QString& command)
+    : m_edits(edits)
+{
+    if (m_edits.m_recordDepth++ > 0 || !m_edits.m_journal)
+        return;
+    // The rows as they are: shared, so this costs nothing until a change copies them.
+    m_edits.m_recordCommand = command;
+    for (int page = 0; page < 4; ++page) {
+        const AccessListModel* list = m_edits.m_workspace.listByPage(page);
+        m_edits.m_recordBefore[size_t(page)] = list->shareRows();
+        m_edits.m_recordRevision[size_t(page)] = list->revision();
+    }
+}
+
+ListEdits::Recorded::~Recorded()
+{
+    if (--m_edits.m_recordDepth > 0 || !m_edits.m_journal)
+        return;
+    std::vector<PendingChange> lists;
+    for (int page = 0; page < 4; ++page) {
+        std::shared_ptr<const ListRows> before = std::move(m_edits.m_recordBefore[size_t(page)]);
+        const AccessListModel* list = m_edits.m_workspace.listByPage(page);
+        if (before && list->revision() != m_edits.m_recordRevision[size_t(page)])
+            lists.push_back({JournalListName(page), std::move(before), list->shareRows()});
+    }
+    m_edits.m_journal->record(m_edits.m_recordCommand, std::move(lists));
+}
+
+int ListEdits::pageOf(const AccessListModel* list) const
+{
+    for (int page = 0; page < 4; ++page)
+        if (m_workspace.listByPage(page) == list)
+            return page;
+    return -1;
+}
+
+void ListEdits::recordDirect(const AccessListModel* list, const QString& command, ListRows&& before, ListRows&& after)
+{
+    const int page = pageOf(list);
+    if (!m_journal || m_recordDepth > 0 || page < 0)
+        return;
+    m_journal->record(command,
+        {{JournalListName(page), std::make_shared<const ListRows>(std::move(before)),
+            std::make_shared<const ListRows>(std::move(after))}});
+}
 
 ListEdits::ListEdits(WindowWorkspace& workspace, QObject* parent)
     : QObject(parent)
@@ -62,6 +126,7 @@ bool ListEdits::undo()
     if (!m_stack->canUndo())
         return false;
     StepScope scope(m_inStep);
+    Recorded recorded(*this, QStringLiteral("undo"));
     WaitCursor wait;
     m_stack->undo();
     return true;
@@ -72,6 +137,7 @@ bool ListEdits::redo()
     if (!m_stack->canRedo())
         return false;
     StepScope scope(m_inStep);
+    Recorded recorded(*this, QStringLiteral("redo"));
     WaitCursor wait;
     m_stack->redo();
     return true;
@@ -92,11 +158,13 @@ QString ListEdits::title(const AccessListModel* list) const
     return QStringLiteral("Device list");
 }
 
-void ListEdits::replaceRows(AccessListModel* list, const QString& text, ListRows&& rows, bool keepSort)
+void ListEdits::replaceRows(
+    AccessListModel* list, const QString& text, ListRows&& rows, bool keepSort, const QString& source)
 {
     if (!list)
         return;
     StepScope scope(m_inStep);
+    Recorded recorded(*this, withSource(journalCommand(text), source));
     push(UndoSteps::ReplaceRows(text, *list, std::move(rows), nullptr, keepSort));
 }
 
@@ -108,6 +176,17 @@ void ListEdits::addOrUpdate(AccessListModel* list, const QString& first, const Q
     const int existing = update ? list->findItem(first, 1) : -1;
     const QString old = existing >= 0 ? list->cell(existing, 2) : QString();
     const int row = list->addOrUpdate(first, second, update);
+    if (list->count() > before || (existing >= 0 && old != second)) {
+        // One entry: its record is made here, without comparing the lists.
+        ListRows was;
+        if (list->count() == before) {
+            was.push_back(list->entry(row));
+            was.back().second = old;
+        }
+        ListRows now;
+        now.push_back(list->entry(row));
+        recordDirect(list, QStringLiteral("edit"), std::move(was), std::move(now));
+    }
     if (list->count() > before) {
         push(new UndoSteps::Rows(text, *list, row));
     } else if (existing >= 0 && old != second) {
@@ -126,6 +205,7 @@ void ListEdits::deleteSelected(AccessListModel* list)
     StepScope scope(m_inStep);
     WaitCursor wait;
     AccessListModel::RemovedRows removed = list->takeSelected();
+    recordDirect(list, QStringLiteral("delete selection"), ListRows(removed.entries), {});
     push(new UndoSteps::Rows(QStringLiteral("Delete selection in %1").arg(title(list)), *list, std::move(removed)));
 }
 
@@ -136,6 +216,8 @@ void ListEdits::deleteRows(AccessListModel* list, std::vector<int> rows, const Q
     StepScope scope(m_inStep);
     WaitCursor wait;
     AccessListModel::RemovedRows removed = list->takeRows(std::move(rows));
+    recordDirect(list, text.isEmpty() ? QStringLiteral("delete selection") : journalCommand(text),
+        ListRows(removed.entries), {});
     push(new UndoSteps::Rows(
         text.isEmpty() ? QStringLiteral("Delete selection in %1").arg(title(list)) : text, *list, std::move(removed)));
 }
@@ -145,6 +227,8 @@ int ListEdits::deleteDuplicates(AccessListModel* list)
     StepScope scope(m_inStep);
     AccessListModel::RemovedRows removed = list->takeDuplicates();
     const int n = static_cast<int>(removed.rows.size());
+    if (n > 0)
+        recordDirect(list, QStringLiteral("delete duplicates"), ListRows(removed.entries), {});
     if (n > 0)
         push(
             new UndoSteps::Rows(QStringLiteral("Delete duplicates in %1").arg(title(list)), *list, std::move(removed)));
@@ -166,6 +250,7 @@ void ListEdits::spaces(AccessListModel* list, bool insert)
     if (!list)
         return;
     StepScope scope(m_inStep);
+    Recorded recorded(*this, insert ? QStringLiteral("insert spaces") : QStringLiteral("remove spaces"));
     WaitCursor wait;
     AccessListModel::SpaceEdits edits = insert ? list->insertSpacesKeep() : list->removeSpacesKeep();
     if (!edits.empty())
@@ -179,6 +264,7 @@ void ListEdits::upperCase(AccessListModel* list)
     if (!list)
         return;
     StepScope scope(m_inStep);
+    Recorded recorded(*this, QStringLiteral("upper case"));
     WaitCursor wait;
     AccessListModel::CellEdits edits = list->upperCaseKeep();
     if (!edits.empty())
@@ -203,7 +289,7 @@ FileResult ListEdits::loadList(AccessListModel* list, const QString& path, int f
     if (!r.ok || !QFileInfo::exists(path))
         return r;
     AccessListModel::ListState state = read.exchangeState({});
-    replaceRows(list, text, std::move(*state.rows), false);
+    replaceRows(list, text, std::move(*state.rows), false, path);
     QTimer::singleShot(0, this, [] { ReleaseFreedMemory(); });
     return r;
 }

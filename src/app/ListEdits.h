@@ -8,11 +8,14 @@
 
 #include <QObject>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 class AccessListModel;
 class QUndoCommand;
 class QUndoStack;
+class WindowJournal;
 class WindowWorkspace;
 
 class ListEdits : public QObject
@@ -22,6 +25,25 @@ public:
     ListEdits(WindowWorkspace& workspace, QObject* parent);
 
     QUndoStack* stack() const { return m_stack; }
+    // From now on every change of an access list is also written to the change journal (the
+    // four lists compared by plate before and after each command, on the journal's thread).
+    void setJournal(WindowJournal* journal) { m_journal = journal; }
+    WindowJournal* journal() const { return m_journal; }
+
+    // A command that changes lists outside the methods below (a receive's steps) opens one
+    // around its change, so the journal records it as command; while one is open, every change
+    // inside it belongs to it.
+    class Recorded
+    {
+    public:
+        Recorded(ListEdits& edits, const QString& command);
+        ~Recorded();
+        Recorded(const Recorded&) = delete;
+        Recorded& operator=(const Recorded&) = delete;
+
+    private:
+        ListEdits& m_edits;
+    };
     // From now on a change of a list that is no step drops every kept step (they would be wrong).
     void watchForeignChanges();
     // False when there is nothing to undo or redo.
@@ -33,7 +55,9 @@ public:
     // Pushes a step whose change is already done (its first redo does nothing).
     void push(QUndoCommand* step);
     // Replaces every row of list as one step named text; commands that rebuild a list use this.
-    void replaceRows(AccessListModel* list, const QString& text, ListRows&& rows, bool keepSort = true);
+    // source (a file's path) goes into the journal's command ("import FILE").
+    void replaceRows(
+        AccessListModel* list, const QString& text, ListRows&& rows, bool keepSort = true, const QString& source = {});
     void addOrUpdate(AccessListModel* list, const QString& first, const QString& second, bool update);
     bool addOrUpdateHost(const THostInfo& info);
     void deleteSelected(AccessListModel* list);
@@ -53,7 +77,17 @@ signals:
     void stepsChanged();
 
 private:
+    // The journal's view of a command: the page of a list (-1 for the device list), and the
+    // entries a command took out or put in directly (a nested command leaves it to the outer one).
+    int pageOf(const AccessListModel* list) const;
+    void recordDirect(const AccessListModel* list, const QString& command, ListRows&& before, ListRows&& after);
+
     WindowWorkspace& m_workspace;
     QUndoStack* m_stack;
     int m_inStep = 0;
+    WindowJournal* m_journal = nullptr;
+    int m_recordDepth = 0;
+    QString m_recordCommand;
+    std::array<std::shared_ptr<const ListRows>, 4> m_recordBefore;
+    std::array<quint64, 4> m_recordRevision{};
 };

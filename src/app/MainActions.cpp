@@ -71,6 +71,7 @@ const Command kCommands[] = {
     {&MainActions::mnuPlateSortRow, "mnuPlateSortRow", "Sort by row number", "", anyPlate},
     {&MainActions::mnuPlateSortPlate, "mnuPlateSortPlate", "Sort by number plate", "", anyPlate},
     {&MainActions::mnuPlateSortSecond, "mnuPlateSortSecond", "Sort by id-number or validity", "", anyPlate},
+    {&MainActions::mnuPlateHistory, "mnuPlateHistory", "History…", "", nullptr},
     {&MainActions::mnuHostBrowse, "mnuHostBrowse", "Open in browser", "", oneSelectedHost},
     {&MainActions::Selectall1, "Selectall1", "Select all", "Ctrl+A", nullptr, false, true},
     {&MainActions::mnuHostSelectFailed, "mnuHostSelectFailed", "Select failed devices", "",
@@ -81,6 +82,7 @@ const Command kCommands[] = {
     {&MainActions::mnuPasswordKeyring, "mnuPasswordKeyring", "Keep device passwords in the system keyring", "", nullptr,
         true},
     {&MainActions::mnuTransferLog, "mnuTransferLog", "Transfer log", "", nullptr},
+    {&MainActions::mnuChangeHistory, "mnuChangeHistory", "Change history", "", nullptr},
     {&MainActions::mnuAbout, "mnuAbout", "About ...", "", nullptr},
 };
 

@@ -62,6 +62,7 @@ public:
     QAction* mnuPlateSortRow = nullptr;
     QAction* mnuPlateSortPlate = nullptr;
     QAction* mnuPlateSortSecond = nullptr;
+    QAction* mnuPlateHistory = nullptr;
     QAction* mnuHostBrowse = nullptr;
     QAction* Selectall1 = nullptr;
     QAction* mnuHostSelectFailed = nullptr;
@@ -70,6 +71,7 @@ public:
     QAction* mnuCaFile = nullptr;
     QAction* mnuPasswordKeyring = nullptr;
     QAction* mnuTransferLog = nullptr;
+    QAction* mnuChangeHistory = nullptr;
     QAction* mnuAbout = nullptr;
 
 private:

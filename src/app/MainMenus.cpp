@@ -65,7 +65,7 @@ MainMenus::MainMenus(QMainWindow* window, const MainActions& a, bool offerTakeOv
     fill(mnuPlate,
         {a.mnuPlateDeleteSelection, a.mnuPlateDeleteDuplicates, a.mnuPlateClearList, "N7", a.mnuPlateRemoveSpaces,
             a.mnuPlateInsertSpaces, "N11", a.mnuPlateUppercase, "N14", a.mnuPlateSelectAll, "N15", a.mnuPlateCheckLists,
-            a.mnuPlateDeleteEnded, "N18", a.mnuPlateSortRow, a.mnuPlateSortPlate, a.mnuPlateSortSecond});
+            a.mnuPlateDeleteEnded, "N18", a.mnuPlateSortRow, a.mnuPlateSortPlate, a.mnuPlateSortSecond, a.mnuPlateHistory});
 
     mnuHost = menu(MainMenu1, "mnuHost", QStringLiteral("&Devices"));
     fill(mnuHost,
@@ -75,13 +75,13 @@ MainMenus::MainMenus(QMainWindow* window, const MainActions& a, bool offerTakeOv
     fill(mnuOptions, {a.mnuCaFile, a.mnuPasswordKeyring});
 
     mnuHelp = menu(MainMenu1, "mnuHelp", QStringLiteral("&Help"));
-    fill(mnuHelp, {a.mnuTransferLog, a.mnuAbout});
+    fill(mnuHelp, {a.mnuTransferLog, a.mnuChangeHistory, a.mnuAbout});
 
     PopupMenu1 = new QMenu(window);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     fill(PopupMenu1,
         {a.mnuPlateDeleteSelection, a.mnuPlateDeleteDuplicates, a.mnuPlateClearList, "N5", a.mnuPlateRemoveSpaces,
-            a.mnuPlateInsertSpaces, "N6", a.mnuPlateUppercase});
+            a.mnuPlateInsertSpaces, "N6", a.mnuPlateUppercase, "N19", a.mnuPlateHistory});
 
     PopupMenu2 = new QMenu(window);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));

@@ -20,6 +20,8 @@ MainStatusBar::MainStatusBar(QWidget* parent)
     lblFilterCount = label("lblFilterCount");
     lblFilterCount->setVisible(false);
     lblSaveState = label("lblSaveState");
+    lblHistoryState = label("lblHistoryState");
+    lblHistoryState->setVisible(false);
 }
 
 void MainStatusBar::showSendTarget(int selected, int total)

@@ -24,6 +24,8 @@ public:
     QLabel* lblSendTarget = nullptr;
     QLabel* lblFilterCount = nullptr;
     QLabel* lblSaveState = nullptr;
+    // Shown while the change history could not be written (the changes themselves stand).
+    QLabel* lblHistoryState = nullptr;
 
 private:
     QString m_validation;  // the refusal on display, if any

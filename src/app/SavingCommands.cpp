@@ -5,8 +5,11 @@
 #include "app/ListEdits.h"
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
+#include "app/WindowJournal.h"
 #include "app/WindowWorkspace.h"
+#include "lists/LocalClock.h"
 #include "storage/AutoSaver.h"
+#include "storage/ChangeJournal.h"
 #include "storage/StateLock.h"
 
 #include <QAction>
@@ -65,6 +68,7 @@ QStringList SavingCommands::startSaving()
 {
     // Files that could not be read (or are damaged) are kept aside now, before any save.
     const QStringList kept = m_w.workspace().keepUnreadableNow();
+    startJournal();
     FAutoSaver = new AutoSaver(m_w.workspace(), this);
     FAutoSaver->watchWorkspace();
     connect(FAutoSaver, &AutoSaver::statusChanged, m_w.StatusBar1->lblSaveState, &QLabel::setText);
@@ -79,6 +83,20 @@ QStringList SavingCommands::startSaving()
     option(m_w.PageControlEditPlate->chkAlways, &TOptions::always);
     m_w.StatusBar1->lblSaveState->setText(QStringLiteral("All changes saved"));
     return kept;
+}
+
+void SavingCommands::startJournal()
+{
+    // Months past the retention go at start; from now on each change is recorded.
+    const QString folder = m_w.workspace().stateFolder();
+    ChangeJournal(folder).applyRetention(m_w.workspace().options().historyDays, LocalNow().date());
+    FJournal = new WindowJournal(folder, this);
+    connect(FJournal, &WindowJournal::written, this, [this](bool ok, const QString& error) {
+        QLabel* label = m_w.StatusBar1->lblHistoryState;
+        label->setText(ok ? QString() : QStringLiteral("Change history not written: %1").arg(error));
+        label->setVisible(!ok);
+    });
+    m_w.edits().setJournal(FJournal);
 }
 
 void SavingCommands::updateUndoActions()
@@ -162,6 +180,9 @@ QStringList SavingCommands::saveAndUnlock()
     } else {
         errors = m_w.workspace().save();
     }
+    // The change history is written before the folder is given up.
+    if (FJournal)
+        FJournal->waitIdle();
     FStateLock->unlock();
     return errors;
 }

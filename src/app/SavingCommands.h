@@ -11,6 +11,7 @@
 class AutoSaver;
 class QTimer;
 class StateLock;
+class WindowJournal;
 class TFormMain;
 
 class SavingCommands : public QObject
@@ -28,6 +29,7 @@ public:
     // Whether the copy that held the lock has ended (File > "Take over the state folder").
     bool holderGone() const { return FHolderGone; }
     AutoSaver* autoSaver() const { return FAutoSaver; }  // nullptr unless ownsState()
+    WindowJournal* journal() const { return FJournal; }  // nullptr unless ownsState()
 
     // Once the lists are loaded: undo from now on, and saving as it happens (or watching the lock's
     // holder); returns what the operator is told.
@@ -43,6 +45,8 @@ public:
 private:
     // Saving as it happens, from now on; returns what the operator is told.
     QStringList startSaving();
+    // The change journal, from now on (with the state folder owned).
+    void startJournal();
     // Without the lock: offers mnuFileTakeOver once its holder has ended.
     void watchLockHolder();
 
@@ -52,4 +56,5 @@ private:
     bool FHolderGone = false;
     QTimer* FLockWatch = nullptr;
     AutoSaver* FAutoSaver = nullptr;
+    WindowJournal* FJournal = nullptr;
 };

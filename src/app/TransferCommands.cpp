@@ -8,6 +8,7 @@
 #include "app/UndoSteps.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
+#include "app/WindowJournal.h"
 #include "app/WindowWorkspace.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
@@ -190,7 +191,7 @@ void TransferCommands::btnSendClick()
         if (devices.empty())
             return;
 
-        const DeviceListSnapshot lists = listsSnapshot();
+        DeviceListSnapshot lists = listsSnapshot();
         HttpClient& http = httpClient();
         const SendOptions safety = m_w.Cameras->sendSafetyOptions();
 
@@ -240,6 +241,8 @@ void TransferCommands::btnSendClick()
                 m_w.Devices->recordResult(
                     devices[i], QStringLiteral("send"), d.state == DeviceOutcome::State::Succeeded, d.report);
         }
+        if (WindowJournal* journal = m_w.edits().journal())
+            journal->recordSends(result, std::move(lists));
         m_w.updateCommands();
         m_w.Cameras->showCameraCopyUsage();
     }
@@ -330,6 +333,8 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
     for (const auto& arrived : result.lists)
         if (arrived)
             longPlates += CountPlatesLongerThanTheField(*arrived);
+        if (WindowJournal* journal = m_w.edits().journal())
+            journal->recordSends(result, std::move(lists));
     auto* step = new QUndoCommand(QStringLiteral("Receive from %1").arg(host.hostname));
     qsizetype cleaned = 0;
     qsizetype invalid = 0;
@@ -346,6 +351,7 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
         m_w.edits().push(step);
     else
         delete step;
+    recorded.reset();
     m_w.releaseFreedMemorySoon();
     QStringList removed;
     if (cleaned > 0)

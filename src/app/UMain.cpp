@@ -2,6 +2,7 @@
 #include "app/UMain.h"
 
 #include "about/UVersionInfo.h"
+#include "app/HistoryCommands.h"
 #include "app/ListEdits.h"
 #include "app/ListView.h"
 #include "app/ListViewBinder.h"
@@ -178,6 +179,9 @@ void TFormMain::connectHandlers()
         connect(action, &QAction::triggered, Saving, handler);
     connect(a.mnuPlateCheckLists, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateCheckListsClick);
     connect(a.mnuPlateDeleteEnded, &QAction::triggered, ListChecks, &ListCheckCommands::mnuPlateDeleteEndedClick);
+    auto* history = new HistoryCommands(*this);
+    connect(a.mnuPlateHistory, &QAction::triggered, history, &HistoryCommands::mnuPlateHistoryClick);
+    connect(a.mnuChangeHistory, &QAction::triggered, history, &HistoryCommands::mnuChangeHistoryClick);
     connect(a.mnuPasswordKeyring, &QAction::triggered, Cameras, &CameraCommands::mnuPasswordKeyringClick);
     connect(
         a.mnuKeepCameraLists, &QAction::toggled, this, [this](bool on) { FWorkspace->options().keepCameraLists = on; });

@@ -87,6 +87,13 @@ const std::vector<OptionSpec>& Options()
         {u"send"_s, ValueKind::Flag, {},
             u"after the list was replaced, send the four lists to the devices named after\n"
             "SOURCE, or to every device, as send does; nothing is sent when nothing changed"_s},
+        {u"since"_s, ValueKind::Text, u"DATE"_s, u"records from this day on (yyyy-MM-dd, local time)"_s},
+        {u"until"_s, ValueKind::Text, u"DATE"_s, u"records up to the end of this day (yyyy-MM-dd)"_s},
+        {u"purge-before"_s, ValueKind::Text, u"DATE"_s,
+            u"remove every record older than this day (yyyy-MM-dd) from the change history"_s},
+        {u"forget"_s, ValueKind::Text, u"PLATE"_s,
+            u"remove every record of this plate (letter case ignored) from the change history;\n"
+            "needs --yes"_s},
         {u"allow-empty"_s, ValueKind::Flag, {},
             u"take a source that gives no entry (an empty list); otherwise such a source\n"
             "changes nothing and exits 1"_s},
@@ -243,6 +250,19 @@ const std::vector<Command>& Commands()
             "black list, duplicates within a list, ended validity periods, and entries a camera\n"
             "would refuse. Exits with 1 when there are findings. Nothing is changed.\n"_s,
             {}, none, &runLint},
+        {u"history"_s,
+            u"history [PLATE] [--since DATE] [--until DATE] [--json] | history --purge-before DATE | "
+            "history --forget PLATE --yes"_s,
+            u"Prints the change history, oldest first: one line per changed entry (time, user, PC, list,\n"
+            "added/removed/changed, plate, second column before and after, the command that did it) and\n"
+            "one per list sent to a camera (\"sent\", the camera, the entries and the SHA-256 of what went\n"
+            "over), separated by tabs. With PLATE: that plate's records in the four lists, and the sends of\n"
+            "the lists that held it then. Damaged lines are skipped and counted. The history is kept in\n"
+            "<state>/history/, a file per month; months older than history_days in the settings (default\n"
+            "365) are removed at start. Nothing is changed unless --purge-before or --forget is given.\n"_s,
+            {{u"since"_s}, {u"until"_s}, {u"purge-before"_s}, {u"forget"_s},
+                {u"yes"_s, u"with --forget: really remove the records"_s}},
+            {WordKind::Text, u"PLATE"_s, 0, 1}, &runHistory},
     };
     return commands;
 }

@@ -145,5 +145,17 @@ int runPrune(Context& c);
 int runBackups(Context& c);
 int runAudit(Context& c);
 int runSync(Context& c);
+int runHistory(Context& c);
+
+// The change history of the command line's own changes (CliHistory.cpp); a journal that cannot be
+// written is reported, the change stays made.
+// A list as its file holds it now, for a command that replaces the list without loading it.
+std::shared_ptr<const ListRows> savedListRows(const Workspace& workspace, int page);
+// Records what changed in the listed pages since the rows given (by plate), done by command.
+void journalListChanges(Context& c, const Workspace& workspace,
+    const std::vector<std::pair<int, std::shared_ptr<const ListRows>>>& before, const QString& command);
+// One record per device and list that went over, with the digest of the list sent.
+void journalSends(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
+    const std::vector<DeviceReport>& reports, const DeviceListSnapshot& lists);
 
 }  // namespace KovaCli

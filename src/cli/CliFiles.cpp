@@ -122,6 +122,7 @@ int runImport(Context& c)
         options.quoteChar = *quote;
 
     ListStore& list = *workspace.listByPage(page);
+    const std::shared_ptr<const ListRows> before = savedListRows(workspace, page);
     FileBytesResult read = ReadFileBytes(file);
     if (!read.exists || !read.ok) {
         c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, read.error));
@@ -156,6 +157,9 @@ int runImport(Context& c)
     const int skipped = static_cast<int>(loaded.linesSkipped);
 
     const int status = saveState(workspace, c.out);
+    if (status == ExitOk)
+        journalListChanges(
+            c, workspace, {{page, before}}, QStringLiteral("import %1").arg(QFileInfo(file).absoluteFilePath()));
     if (c.out.json()) {
         QJsonObject byReason;
         for (size_t i = 0; i < loaded.skippedBy.size(); ++i)

@@ -334,8 +334,10 @@ int runSync(Context& c)
         return refuse(QStringLiteral("failed"), QStringLiteral("failed"),
             QStringLiteral("%1; the %2 stays as it was and nothing was sent.").arg(saved.error, listTitle), changes,
             static_cast<int>(changes.before));
+    const std::shared_ptr<const ListRows> before = list.shareRows();
     list.clearList();
     list.replaceAll(std::move(rows));
+    journalListChanges(c, workspace, {{r.page, before}}, QStringLiteral("sync %1").arg(shown));
     logLine.write(QStringLiteral("replaced"), true, {}, changesText(changes), list.count(), changes);
     finish(QStringLiteral("replaced"),
         QStringLiteral("The %1 now holds %2 %3 (the old file is kept in %4backup/).")

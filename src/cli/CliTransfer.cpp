@@ -237,6 +237,7 @@ int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THos
             return t.SendToDevice(d, lists);
         },
         QStringLiteral("sent"), &reports, &log, QStringLiteral("send"));
+    journalSends(c, workspace, devices, reports, lists);
 
     // The window's summary, devices in list order; failure marks live only in the window.
     SendAllResult all;
@@ -301,12 +302,14 @@ int runReceive(Context& c)
     // Each list whose file arrived replaces the PC's; the others stay as they were.
     bool allArrived = reachedFiles;
     bool anyArrived = false;
+    std::vector<std::pair<int, std::shared_ptr<const ListRows>>> before;
     for (int page = 0; page < kDevicePageCount && reachedFiles; ++page) {
         auto& arrived = received.lists[static_cast<size_t>(page)];
         const QString file = QLatin1String(DeviceListFiles[static_cast<size_t>(page)]);
         int count = 0;
         if (arrived) {
             ListStore* list = workspace.listByPage(page);
+            before.emplace_back(page, savedListRows(workspace, page));
             list->clearList();
             list->replaceAll(std::move(*arrived));
             workspace.markListReplaced(page);
@@ -342,6 +345,8 @@ int runReceive(Context& c)
         status = ExitFailed;
         saved = false;
     }
+    if (anyArrived && saved)
+        journalListChanges(c, workspace, before, QStringLiteral("receive %1").arg(device.hostname));
     writeLog(c, TransferLog(workspace.stateFolder()),
         MakeTransferLogEntry(QStringLiteral("receive"), device.hostname, device.username,
             allArrived && !received.cancelled, received.report));

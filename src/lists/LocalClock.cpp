@@ -18,6 +18,14 @@ QDateTime LocalNow()
     return QDateTime::currentDateTime();
 }
 
+QDateTime LocalTimeOf(const QDateTime& time)
+{
+    std::lock_guard lock(zoneMutex());
+    QDateTime local = time.toLocalTime();
+    local.date();
+    return local;
+}
+
 QDateTime LocalDateTime(QDate date, QTime time)
 {
     std::lock_guard lock(zoneMutex());

@@ -12,3 +12,5 @@
 QDateTime LocalNow();
 // A local date and time (e.g. read from a file's name) as a point in time.
 QDateTime LocalDateTime(QDate date, QTime time);
+// A point in time (e.g. read as UTC from a file) as local date and time.
+QDateTime LocalTimeOf(const QDateTime& time);

@@ -127,6 +127,7 @@ TOptions ReadOptions(const IniStore& store)
         = std::max(0, store.readInteger(kOptions, QStringLiteral("camera_copies_max_mb"), o.cameraCopiesMaxMB));
     o.cameraCopiesMaxDays
         = std::max(0, store.readInteger(kOptions, QStringLiteral("camera_copies_max_days"), o.cameraCopiesMaxDays));
+    o.historyDays = std::max(0, store.readInteger(kOptions, QStringLiteral("history_days"), o.historyDays));
     o.caFile = store.readString(kOptions, QStringLiteral("ca_file"));
     o.passwordKeyring = store.readBool(kOptions, QStringLiteral("password_keyring"), false);
     return o;
@@ -277,7 +278,8 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
     for (const auto& [key, value, standard] :
         {std::tuple{QStringLiteral("camera_copies_max_mb"), options.cameraCopiesMaxMB, defaults.cameraCopiesMaxMB},
             std::tuple{
-                QStringLiteral("camera_copies_max_days"), options.cameraCopiesMaxDays, defaults.cameraCopiesMaxDays}}) {
+                QStringLiteral("camera_copies_max_days"), options.cameraCopiesMaxDays, defaults.cameraCopiesMaxDays},
+            std::tuple{QStringLiteral("history_days"), options.historyDays, defaults.historyDays}}) {
         if (value != standard || !store.readString(kOptions, key).isEmpty())
             store.writeInteger(kOptions, key, value);
     }

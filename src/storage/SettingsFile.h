@@ -29,6 +29,8 @@ struct TOptions {
     // The cap on all cameras' kept copies together: total size in MB and age in days (0: none).
     int cameraCopiesMaxMB = 2048;
     int cameraCopiesMaxDays = 90;
+    // The change history keeps whole months with a day inside this many days back (0: all).
+    int historyDays = 365;
     // A PEM file of certificate authorities trusted for https cameras besides the system's.
     QString caFile;
     // The device passwords live in the desktop's keyring; the settings file holds none of them.

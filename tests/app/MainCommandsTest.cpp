@@ -181,10 +181,10 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder)
     EXPECT_EQ(captions(w.Menus->PopupMenu2),
         (QStringList{
             "Open in browser", "-", "Select all", "Select failed devices", "-", "Delete all", "Delete selected"}));
-    EXPECT_EQ(captions(w.Menus->mnuHelp), (QStringList{"Transfer log", "About ..."}));
+    EXPECT_EQ(captions(w.Menus->mnuHelp), (QStringList{"Transfer log", "Change history", "About ..."}));
     EXPECT_EQ(captions(w.Menus->PopupMenu1),
         (QStringList{"Delete selected", "Delete duplicates", "Delete all", "-", "Remove spaces", "Insert spaces", "-",
-            "To upper case"}));
+            "To upper case", "-", "History…"}));
     EXPECT_EQ(w.Actions->mnuFileOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
     EXPECT_EQ(w.Actions->mnuFileSave->shortcut(), QKeySequence(QStringLiteral("Ctrl+S")));
     EXPECT_EQ(w.Actions->Selectall1->shortcut(), QKeySequence(QStringLiteral("Ctrl+A")));
