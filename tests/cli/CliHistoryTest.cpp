@@ -22,7 +22,7 @@ TEST_F(CliTest, ImportReceiveSyncAndSendLeaveTheirRecords)
 {
     writeFile(QStringLiteral("white1.txt"), "AB1\r\nCD2\r\n");
     ASSERT_EQ(cli({"import", "--list", "white", path("white1.txt")}).code, 0);
-    writeFile(QStringLiteral("white2.txt"), "AB1;20260101-20261231\r\nEF3\r\n");
+    writeFile(QStringLiteral("white2.txt"), "AB1;\"20260101-20261231;00:00-23:59(1111111)\"\r\nEF3\r\n");
     ASSERT_EQ(cli({"import", "--list", "white", path("white2.txt")}).code, 0);
 
     CliRun r = cli({"history"});
@@ -34,7 +34,7 @@ TEST_F(CliTest, ImportReceiveSyncAndSendLeaveTheirRecords)
     QStringList second = got.mid(2);
     second.sort();
     EXPECT_EQ(second,
-        (QStringList{"white added EF3 -  " + import2, "white changed AB1  20260101-20261231 " + import2,
+        (QStringList{"white added EF3 -  " + import2, "white changed AB1  20260101-20261231;00:00-23:59(1111111) " + import2,
             "white removed CD2  - " + import2}));
 
     // A receive, then a send: the send is one record per list with the digest.
