@@ -11,9 +11,9 @@
 #include "device/DeviceTransfer.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
+#include "lists/HostNameRule.h"
 #include "lists/LocalClock.h"
 #include "storage/DeviceResults.h"
-#include "lists/HostNameRule.h"
 
 #include <QDesktopServices>
 #include <QDir>

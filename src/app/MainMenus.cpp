@@ -65,7 +65,8 @@ MainMenus::MainMenus(QMainWindow* window, const MainActions& a, bool offerTakeOv
     fill(mnuPlate,
         {a.mnuPlateDeleteSelection, a.mnuPlateDeleteDuplicates, a.mnuPlateClearList, "N7", a.mnuPlateRemoveSpaces,
             a.mnuPlateInsertSpaces, "N11", a.mnuPlateUppercase, "N14", a.mnuPlateSelectAll, "N15", a.mnuPlateCheckLists,
-            a.mnuPlateDeleteEnded, "N18", a.mnuPlateSortRow, a.mnuPlateSortPlate, a.mnuPlateSortSecond, a.mnuPlateHistory});
+            a.mnuPlateDeleteEnded, "N18", a.mnuPlateSortRow, a.mnuPlateSortPlate, a.mnuPlateSortSecond,
+            a.mnuPlateHistory});
 
     mnuHost = menu(MainMenu1, "mnuHost", QStringLiteral("&Devices"));
     fill(mnuHost,

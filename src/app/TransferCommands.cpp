@@ -333,8 +333,7 @@ bool TransferCommands::ReceiveFromDevice(const THostInfo& host)
     for (const auto& arrived : result.lists)
         if (arrived)
             longPlates += CountPlatesLongerThanTheField(*arrived);
-        if (WindowJournal* journal = m_w.edits().journal())
-            journal->recordSends(result, std::move(lists));
+    auto recorded = std::make_unique<ListEdits::Recorded>(m_w.edits(), QStringLiteral("receive %1").arg(host.hostname));
     auto* step = new QUndoCommand(QStringLiteral("Receive from %1").arg(host.hostname));
     qsizetype cleaned = 0;
     qsizetype invalid = 0;

@@ -34,7 +34,8 @@ TEST_F(CliTest, ImportReceiveSyncAndSendLeaveTheirRecords)
     QStringList second = got.mid(2);
     second.sort();
     EXPECT_EQ(second,
-        (QStringList{"white added EF3 -  " + import2, "white changed AB1  20260101-20261231;00:00-23:59(1111111) " + import2,
+        (QStringList{"white added EF3 -  " + import2,
+            "white changed AB1  20260101-20261231;00:00-23:59(1111111) " + import2,
             "white removed CD2  - " + import2}));
 
     // A receive, then a send: the send is one record per list with the digest.
