@@ -2,8 +2,8 @@
 // marks that stay until the device's next send or receive, the error box's three answers and
 // "Continue past errors" in the Transfer menu, and the log without the time a box waited.
 
+#include "CameraWindowTest.h"
 #include "DeviceEmulator.h"
-#include "MainWindowFixture.h"
 #include "app/ShownListModel.h"
 #include "app/TransferLogDialog.h"
 #include "common/DeadPort.h"
@@ -27,22 +27,9 @@
 
 namespace {
 
-const char* const kPassword = "Gate-Secr3t";
-
-class DeviceResultsWindowTest : public MainWindowTest
+class DeviceResultsWindowTest : public CameraWindowTest
 {
 protected:
-    DeviceEmulator& camera(const std::function<void(EmulatorConfig&)>& change = {})
-    {
-        EmulatorConfig c;
-        c.password = kPassword;
-        if (change)
-            change(c);
-        m_cameras.push_back(std::make_unique<DeviceEmulator>(c));
-        EXPECT_TRUE(m_cameras.back()->start());
-        return *m_cameras.back();
-    }
-    static QString host(const DeviceEmulator& cam) { return QString::fromStdString(cam.hostText()); }
     void addDevice(const QString& hostName) { addHost(hostName, QStringLiteral("admin"), QLatin1String(kPassword)); }
     static void setUploadFailure(DeviceEmulator& cam, const char* file)
     {
@@ -66,8 +53,6 @@ protected:
             hosts().index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     QAction* action(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
-
-    std::vector<std::unique_ptr<DeviceEmulator>> m_cameras;
 };
 
 TEST_F(DeviceResultsWindowTest, ASendStoppedMidwayLeavesAMixMarkThatOutlivesARestartUntilAFullSend)

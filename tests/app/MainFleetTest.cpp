@@ -1,8 +1,8 @@
 // Sending to many cameras from the window: reasons, "Continue past errors", "Select failed
 // devices" and the transfer log.
 
+#include "CameraWindowTest.h"
 #include "DeviceEmulator.h"
-#include "MainWindowFixture.h"
 #include "app/TransferDialog.h"
 #include "app/TransferLogDialog.h"
 #include "common/DeadPort.h"
@@ -23,23 +23,9 @@
 
 namespace {
 
-const char* const kPassword = "Gate-Secr3t";
-
-class FleetWindowTest : public MainWindowTest
+class FleetWindowTest : public CameraWindowTest
 {
 protected:
-    DeviceEmulator& camera(const std::function<void(EmulatorConfig&)>& change = {})
-    {
-        EmulatorConfig c;
-        c.password = kPassword;
-        if (change)
-            change(c);
-        m_cameras.push_back(std::make_unique<DeviceEmulator>(c));
-        EXPECT_TRUE(m_cameras.back()->start());
-        return *m_cameras.back();
-    }
-    static QString host(const DeviceEmulator& cam) { return QString::fromStdString(cam.hostText()); }
-
     // Four devices: refused port, wrong password, old software, a good camera; in this order.
     void addFleet()
     {
@@ -71,7 +57,6 @@ protected:
     DeviceEmulator* good = nullptr;
     DeviceEmulator* wrong = nullptr;
     DeviceEmulator* old = nullptr;
-    std::vector<std::unique_ptr<DeviceEmulator>> m_cameras;
 };
 
 TEST_F(FleetWindowTest, ContinuePastErrorsTriesEveryDeviceWithoutABoxAndSummarisesTheReasons)

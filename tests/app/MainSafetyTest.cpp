@@ -1,8 +1,8 @@
 // The window before a send: the Transfer menu's preview, keeping and check items, and restoring a
 // kept copy, against emulated cameras.
 
+#include "CameraWindowTest.h"
 #include "DeviceEmulator.h"
-#include "MainWindowFixture.h"
 #include "app/SendPreviewDialog.h"
 #include "app/WindowWorkspace.h"
 #include "device/CameraBackup.h"
@@ -18,28 +18,14 @@
 
 namespace {
 
-const char* const kPassword = "Gate-Secr3t";
-
-class SafetyWindowTest : public MainWindowTest
+class SafetyWindowTest : public CameraWindowTest
 {
 protected:
-    DeviceEmulator& camera(const std::function<void(EmulatorConfig&)>& change = {})
-    {
-        EmulatorConfig c;
-        c.password = kPassword;
-        if (change)
-            change(c);
-        m_cameras.push_back(std::make_unique<DeviceEmulator>(c));
-        EXPECT_TRUE(m_cameras.back()->start());
-        return *m_cameras.back();
-    }
     static THostInfo device(const DeviceEmulator& cam)
     {
         return {QString::fromStdString(cam.hostText()), QStringLiteral("admin"), QLatin1String(kPassword)};
     }
     QAction* action(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
-
-    std::vector<std::unique_ptr<DeviceEmulator>> m_cameras;
 };
 
 TEST_F(SafetyWindowTest, TransferMenuHoldsThePreviewRestoreAndTheTwoOptionsOnByDefault)
