@@ -21,18 +21,8 @@ struct CommandState {
     bool holderGone = false;  // the program that held the state folder has ended
 };
 
-class MainActions : public QObject
-{
-    Q_OBJECT
-public:
-    explicit MainActions(QObject* parent);
-
-    // The actions whose shortcut acts only in the controls they are added to (the lists).
-    std::vector<QAction*> focusBound() const;
-
-    // Enables or disables every action by its rule.
-    void update(const CommandState& state);
-
+// Every command's action by name; MainActions makes them and keeps their enabling rules.
+struct MainActionSet {
     QAction* mnuFileNew = nullptr;
     QAction* mnuFileOpen = nullptr;
     QAction* mnuFileSave = nullptr;
@@ -73,6 +63,19 @@ public:
     QAction* mnuTransferLog = nullptr;
     QAction* mnuChangeHistory = nullptr;
     QAction* mnuAbout = nullptr;
+};
+
+class MainActions : public QObject, public MainActionSet
+{
+    Q_OBJECT
+public:
+    explicit MainActions(QObject* parent);
+
+    // The actions whose shortcut acts only in the controls they are added to (the lists).
+    std::vector<QAction*> focusBound() const;
+
+    // Enables or disables every action by its rule.
+    void update(const CommandState& state);
 
 private:
     using Rule = bool (*)(const CommandState&);

@@ -19,7 +19,17 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
-class TransferDialog : public QDialog
+// The progress box's controls by name, made by TransferDialog.
+struct TransferDialogControls {
+    QLabel* lblDevice = nullptr;
+    QLabel* lblFile = nullptr;
+    QTreeWidget* TransferList1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QCheckBox* chkContinuePastErrors = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+class TransferDialog : public QDialog, public TransferDialogControls
 {
     Q_OBJECT
 public:
@@ -67,13 +77,6 @@ public:
     void setContinuePastErrors(bool on);
     // Shown for send only: a receive has no summary to collect its failures in.
     void setContinueOptionVisible(bool visible);
-
-    QLabel* lblDevice = nullptr;
-    QLabel* lblFile = nullptr;
-    QTreeWidget* TransferList1 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QCheckBox* chkContinuePastErrors = nullptr;
-    QPushButton* btnCancel = nullptr;
 
     // Steps of one device on the bar: login, version check and four files.
     static constexpr int kStepsPerDevice = 2 + kDevicePageCount;

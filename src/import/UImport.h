@@ -23,7 +23,34 @@ class QPushButton;
 class QSpinBox;
 class QTableWidget;
 
-class TFormImport : public QDialog
+// The import dialog's controls by name, made by TFormImport (the form designer's way of holding them).
+struct ImportDialogControls {
+    QWidget* PanelTop = nullptr;
+    QLabel* lblRow1 = nullptr;
+    QSpinBox* EditRow1 = nullptr;
+    QLabel* lblDelim = nullptr;
+    QComboBox* EditDelim = nullptr;
+    QLabel* lblQuote = nullptr;
+    QComboBox* EditQuote = nullptr;
+    QCheckBox* chkBlanks = nullptr;
+    QLabel* lblPlateColumn = nullptr;
+    QSpinBox* EditPlateColumn = nullptr;
+    QLabel* lblSecondColumn = nullptr;
+    QSpinBox* EditSecondColumn = nullptr;
+    QLabel* lblColumnsNote = nullptr;
+    QLabel* lblEncoding = nullptr;
+    QComboBox* EditEncoding = nullptr;
+    QLabel* lblSkipLegend = nullptr;
+    QLabel* PanelTitle = nullptr;
+    QWidget* PanelMain = nullptr;
+    QListView* LB1 = nullptr;
+    QTableWidget* SG1 = nullptr;
+    QWidget* PanelBottom = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+class TFormImport : public QDialog, public ImportDialogControls
 {
     Q_OBJECT
 public:
@@ -53,30 +80,6 @@ public:
 
     // Shows the dialog modally and gives its result; tests replace it to act as the user.
     std::function<int(TFormImport&)> execHook;
-
-    QWidget* PanelTop = nullptr;
-    QLabel* lblRow1 = nullptr;
-    QSpinBox* EditRow1 = nullptr;
-    QLabel* lblDelim = nullptr;
-    QComboBox* EditDelim = nullptr;
-    QLabel* lblQuote = nullptr;
-    QComboBox* EditQuote = nullptr;
-    QCheckBox* chkBlanks = nullptr;
-    QLabel* lblPlateColumn = nullptr;
-    QSpinBox* EditPlateColumn = nullptr;
-    QLabel* lblSecondColumn = nullptr;
-    QSpinBox* EditSecondColumn = nullptr;
-    QLabel* lblColumnsNote = nullptr;
-    QLabel* lblEncoding = nullptr;
-    QComboBox* EditEncoding = nullptr;
-    QLabel* lblSkipLegend = nullptr;
-    QLabel* PanelTitle = nullptr;
-    QWidget* PanelMain = nullptr;
-    QListView* LB1 = nullptr;
-    QTableWidget* SG1 = nullptr;
-    QWidget* PanelBottom = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
 
 public slots:
     void DoUpdateGrid();
