@@ -279,14 +279,7 @@ TEST_F(MainWindowTest, ClosingTheWindowDuringASendAsksWhetherToCancelIt)
 
     std::vector<bool> stillRunning;
     QTimer::singleShot(0, form.get(), [&] {
-        TransferDialog* box = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                box = qobject_cast<TransferDialog*>(QApplication::activeModalWidget());
-                // The camera's own list is kept first: that download stalls.
-                return box && box->deviceState(0) == QStringLiteral("keeping wiegandlist.txt");
-            },
-            30000);
+        TransferDialog* const box = WaitForProgressBoxAtFirstDownload();
         if (!box)
             return;
         prompts.answer = false;  // "No": the send goes on, the window stays

@@ -28,14 +28,7 @@ TEST_F(MainWindowTest, AStalledCameraShowsInTheProgressBoxHowLongNothingCame)
     QString stalled;
     QString state;
     QTimer::singleShot(0, form.get(), [&] {
-        TransferDialog* box = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                box = qobject_cast<TransferDialog*>(QApplication::activeModalWidget());
-                // The camera's own list is kept first: that download stalls.
-                return box && box->deviceState(0) == QStringLiteral("keeping wiegandlist.txt");
-            },
-            30000);
+        TransferDialog* const box = WaitForProgressBoxAtFirstDownload();
         if (!box)
             return;
         // The half answer's bytes may still be counted at the next look; the clock moves on until

@@ -1,6 +1,7 @@
 #pragma once
 // A main window in a temporary home folder, with its message boxes recorded and answered.
 
+#include "app/TransferDialog.h"
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
 #include "app/WindowWorkspace.h"
@@ -10,12 +11,27 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+// The progress box of a send once its first device is at its first download, the camera's own
+// list kept before the send (where a stalled camera stops); nullptr when none came within 30 s.
+inline TransferDialog* WaitForProgressBoxAtFirstDownload()
+{
+    TransferDialog* box = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            box = qobject_cast<TransferDialog*>(QApplication::activeModalWidget());
+            return box && box->deviceState(0) == QStringLiteral("keeping wiegandlist.txt");
+        },
+        30000);
+    return box;
+}
 
 class RecordingPrompts : public UserPrompts
 {
