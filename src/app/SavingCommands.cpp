@@ -163,6 +163,7 @@ void SavingCommands::mnuFileTakeOverClick()
     // What this window holds is the state from now on: every file is written.
     for (int file = 0; file <= kSettingsFile; ++file)
         FAutoSaver->markChanged(file);
+    FAutoSaver->markGroupsChanged();
     FAutoSaver->saveNow();
 }
 

@@ -18,6 +18,11 @@ public:
     {
         return static_cast<const AccessListModel*>(Workspace::listByPage(page));
     }
+    // A group's list (the empty group: the shared ones), as the model its view shows.
+    AccessListModel* list(const QString& group, int page)
+    {
+        return static_cast<AccessListModel*>(Workspace::list(group, page));
+    }
     AccessListModel& wiegandList() { return static_cast<AccessListModel&>(Workspace::wiegandList()); }
     AccessListModel& whiteList() { return static_cast<AccessListModel&>(Workspace::whiteList()); }
     AccessListModel& blackList() { return static_cast<AccessListModel&>(Workspace::blackList()); }

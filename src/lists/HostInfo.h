@@ -16,6 +16,10 @@ struct THostInfo {
     QString caFile = {};
     // In the device selection (what ">>>" sends to) when the program last ended.
     bool selected = true;
+    // The camera group the device belongs to; empty: none (it receives the shared lists alone).
+    QString group = {};
+    // The most entries the camera holds in one list; 0: no limit known.
+    int largestList = 0;
 };
 
 // The tooltip and check finding of a device reached over plain http.

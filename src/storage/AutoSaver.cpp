@@ -44,6 +44,46 @@ void AutoSaver::watchWorkspace()
     for (int page = 0; page < 4; ++page)
         if (m_workspace.listNeedsRewrite(page))
             markChanged(page);
+    watchGroups();
+    m_workspace.setGroupsListener([saver](const QString& group) {
+        if (!saver)
+            return;
+        saver->watchGroups();
+        saver->m_groupFoldersDirty = true;
+        for (int page = 0; page < 4; ++page)
+            saver->markChanged(GroupPage{group, page});
+    });
+}
+
+void AutoSaver::watchGroups()
+{
+    const QPointer<AutoSaver> saver(this);
+    for (const QString& group : m_workspace.groupNames())
+        for (int page = 0; page < 4; ++page)
+            m_workspace.list(group, page)->setContentListener([saver, group, page] {
+                if (saver)
+                    saver->markChanged(GroupPage{group, page});
+            });
+}
+
+void AutoSaver::markChanged(const GroupPage& list)
+{
+    if (list.group.isEmpty()) {
+        markChanged(list.page);
+        return;
+    }
+    if (list.page < 0 || list.page > 3)
+        return;
+    m_dirtyGroups.insert(list);
+    m_timer.start();
+    setStatus(QStringLiteral("Saving…"));
+}
+
+void AutoSaver::markGroupsChanged()
+{
+    for (const QString& group : m_workspace.groupNames())
+        for (int page = 0; page < 4; ++page)
+            markChanged(GroupPage{group, page});
 }
 
 void AutoSaver::noteForm(
@@ -55,6 +95,8 @@ void AutoSaver::noteForm(
     for (int page = 0; page < 4; ++page)
         if (m_dirty[size_t(page)])
             return;
+    if (!m_dirtyGroups.empty())
+        return;
     m_workspace.listsWrittenIn(delimiter, quote);
 }
 
@@ -73,7 +115,7 @@ bool AutoSaver::hasPending() const
     for (bool d : m_dirty)
         if (d)
             return true;
-    return false;
+    return !m_dirtyGroups.empty() || m_groupFoldersDirty;
 }
 
 void AutoSaver::saveNow()
@@ -88,18 +130,26 @@ void AutoSaver::saveNow()
     }
     QElapsedTimer clock;
     clock.start();
+    // Lists on disk in another form than the options name are all written again, the groups' too.
+    if (m_workspace.listFormChanged())
+        markGroupsChanged();
     m_running = m_dirty;
+    m_runningGroups = std::exchange(m_dirtyGroups, {});
+    m_groupFoldersDirty = false;
     m_dirty = {};
     m_failed = {};
+    m_groupOutcome = {};
     m_errors.clear();
-    StateSnapshot snapshot = m_workspace.snapshot(m_running);
+    StateSnapshot snapshot = m_workspace.snapshot(m_running, m_runningGroups);
     m_runningDelimiter = snapshot.options.delimiter;
     m_runningQuote = snapshot.options.quoteChar;
     setStatus(QStringLiteral("Saving…"));
     emit saveStarted();
     m_thread = std::thread([this, s = std::move(snapshot)]() mutable {
         std::array<bool, 5> failed{};
-        QStringList errors = Workspace::WriteSnapshot(s, &failed);
+        GroupSaveOutcome groups;
+        QStringList errors = Workspace::WriteSnapshot(s, &failed, &groups);
+        m_groupOutcome = std::move(groups);
         // The rows go back to the window's thread, which lets go of them after the join: were
         // they let go here, the window could see itself the only holder and change them in
         // place before anything ordered this thread's reads before that.
@@ -120,6 +170,7 @@ void AutoSaver::finished()
     for (size_t i = 0; i < m_failed.size(); ++i)
         if (m_running[i] && m_failed[i])
             m_dirty[i] = true;  // tried again at the next change and at exit
+    takeGroupOutcome();
     noteForm(m_running, m_failed, m_runningDelimiter, m_runningQuote);
     m_running = {};
     report(m_errors);
@@ -147,16 +198,23 @@ QStringList AutoSaver::flush()
         for (size_t i = 0; i < m_failed.size(); ++i)
             if (m_running[i] && m_failed[i])
                 m_dirty[i] = true;
+        takeGroupOutcome();
         noteForm(m_running, m_failed, m_runningDelimiter, m_runningQuote);
         m_running = {};
         m_followUp = false;
     }
     if (hasPending()) {
+        if (m_workspace.listFormChanged())
+            markGroupsChanged();
         const std::array<bool, 5> which = m_dirty;
         m_dirty = {};
+        m_runningGroups = std::exchange(m_dirtyGroups, {});
+        m_groupFoldersDirty = false;
+        m_groupOutcome = {};
         std::array<bool, 5> failed{};
-        const StateSnapshot snapshot = m_workspace.snapshot(which);
-        errors = Workspace::WriteSnapshot(snapshot, &failed);
+        const StateSnapshot snapshot = m_workspace.snapshot(which, m_runningGroups);
+        errors = Workspace::WriteSnapshot(snapshot, &failed, &m_groupOutcome);
+        takeGroupOutcome();
         for (size_t i = 0; i < failed.size(); ++i)
             if (which[i] && failed[i])
                 m_dirty[i] = true;
@@ -164,6 +222,18 @@ QStringList AutoSaver::flush()
     }
     report(errors);
     return errors;
+}
+
+void AutoSaver::takeGroupOutcome()
+{
+    for (const GroupPage& g : m_groupOutcome.failed)
+        m_dirtyGroups.insert(g);
+    m_workspace.groupFoldersRemoved(m_groupOutcome.foldersRemoved);
+    // A removal that did not happen (a list failed first) is tried with the next save.
+    if (!m_groupOutcome.failed.empty())
+        m_groupFoldersDirty = true;
+    m_runningGroups.clear();
+    m_groupOutcome = {};
 }
 
 void AutoSaver::report(const QStringList& errors)

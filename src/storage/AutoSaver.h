@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <array>
+#include <set>
 #include <thread>
 
 class AutoSaver : public QObject
@@ -34,6 +35,10 @@ public:
 
     // A file (page 0..3 or kSettingsFile) has changed: it is saved after the delay.
     void markChanged(int file);
+    // A group's list has changed (an empty group: the shared list of that page).
+    void markChanged(const GroupPage& list);
+    // Every group's four lists are to be written (a new separator or quote, a take-over).
+    void markGroupsChanged();
     // Starts saving what is pending now (a running save is followed by another when it ends).
     void saveNow();
     // Waits for a running save, then writes every pending file on this thread. Returns each
@@ -66,7 +71,17 @@ private:
     Workspace& m_workspace;
     QTimer m_timer;
     QTimer m_retryTimer;
+    // Listens to each group's lists, again whenever a group is added, renamed or removed.
+    void watchGroups();
+    // After a round: the group lists that failed are pending again; removed folders are forgotten.
+    void takeGroupOutcome();
+
     std::array<bool, 5> m_dirty{};
+    std::set<GroupPage> m_dirtyGroups;
+    // A group was removed or renamed: its old folder is to go.
+    bool m_groupFoldersDirty = false;
+    std::set<GroupPage> m_runningGroups;
+    GroupSaveOutcome m_groupOutcome;
     std::thread m_thread;
     // Written by the thread, read after it is joined.
     std::array<bool, 5> m_running{};

@@ -112,6 +112,34 @@ void SetTrustedCertificate(TOptions& options, const QString& hostname, const QSt
         options.certificates[hostname.toLower()] = sha256;
 }
 
+QString DeviceGroup(const TOptions& options, const QString& hostname)
+{
+    const auto it = options.deviceGroups.find(hostname.toLower());
+    return it == options.deviceGroups.end() ? QString() : it->second;
+}
+
+void SetDeviceGroup(TOptions& options, const QString& hostname, const QString& group)
+{
+    if (group.isEmpty())
+        options.deviceGroups.erase(hostname.toLower());
+    else
+        options.deviceGroups[hostname.toLower()] = group;
+}
+
+int LargestList(const TOptions& options, const QString& hostname)
+{
+    const auto it = options.largestLists.find(hostname.toLower());
+    return it == options.largestLists.end() ? 0 : it->second;
+}
+
+void SetLargestList(TOptions& options, const QString& hostname, int largest)
+{
+    if (largest <= 0)
+        options.largestLists.erase(hostname.toLower());
+    else
+        options.largestLists[hostname.toLower()] = largest;
+}
+
 TOptions ReadOptions(const IniStore& store)
 {
     TOptions o;
@@ -163,6 +191,8 @@ std::vector<THostInfo> ReadHosts(const IniStore& store, bool countUnknownReadsAl
             store.readString(section, QStringLiteral("password"))};
         h.certificate = store.readString(section, QStringLiteral("certificate_sha256"));
         h.selected = store.readBool(section, QStringLiteral("selected"), true);
+        h.group = store.readString(section, QStringLiteral("group"));
+        h.largestList = std::max(0, store.readInteger(section, QStringLiteral("largest_list"), 0));
         if (!h.hostname.isEmpty() && !h.username.isEmpty() && (keyring || !h.password.isEmpty()))
             hosts.push_back(std::move(h));
     }
@@ -223,8 +253,11 @@ SettingsLoad LoadSettings(const QString& path)
     const IniStore store(read.lines);
     load.options = ReadOptions(store);
     load.hosts = ReadHosts(store, !damage.isEmpty());
-    for (const THostInfo& h : load.hosts)
+    for (const THostInfo& h : load.hosts) {
         SetTrustedCertificate(load.options, h.hostname, h.certificate);
+        SetDeviceGroup(load.options, h.hostname, h.group);
+        SetLargestList(load.options, h.hostname, h.largestList);
+    }
     if (!damage.isEmpty()) {
         // Another passphrase or a damaged file: the next save would replace the only copy of
         // the device credentials, so whoever writes first keeps the file under a name of its own.
@@ -310,6 +343,13 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         const QString certificate = TrustedCertificate(options, host);
         if (!certificate.isEmpty() || !store.readString(section, QStringLiteral("certificate_sha256")).isEmpty())
             store.writeString(section, QStringLiteral("certificate_sha256"), certificate);
+        // Written only when set, so a state folder without groups stays byte for byte as it was.
+        const QString group = DeviceGroup(options, host);
+        if (!group.isEmpty() || !store.readString(section, QStringLiteral("group")).isEmpty())
+            store.writeString(section, QStringLiteral("group"), group);
+        const int largest = LargestList(options, host);
+        if (largest > 0 || !store.readString(section, QStringLiteral("largest_list")).isEmpty())
+            store.writeInteger(section, QStringLiteral("largest_list"), largest);
     }
 
     QStringList lines = store.toLines();

@@ -38,12 +38,21 @@ struct TOptions {
     // The certificate trusted for each https device (SHA-256 fingerprint), by host name in lower
     // case; kept in the device's section, so it goes with the device.
     std::map<QString, QString> certificates;
+    // Each device's camera group and largest list, by host name in lower case, kept in the
+    // device's section as the certificate is ("group", "largest_list"; written only when set).
+    std::map<QString, QString> deviceGroups;
+    std::map<QString, int> largestLists;
 };
 
 // The fingerprint trusted for a device; empty when none.
 QString TrustedCertificate(const TOptions& options, const QString& hostname);
 // Trusts the certificate for the device from now on; an empty fingerprint trusts none.
 void SetTrustedCertificate(TOptions& options, const QString& hostname, const QString& sha256);
+// The device's camera group (empty: none) and largest list (0: none); setting empty or 0 clears it.
+QString DeviceGroup(const TOptions& options, const QString& hostname);
+void SetDeviceGroup(TOptions& options, const QString& hostname, const QString& group);
+int LargestList(const TOptions& options, const QString& hostname);
+void SetLargestList(TOptions& options, const QString& hostname, int largest);
 
 struct SettingsLoad {
     FileResult result;

@@ -58,9 +58,8 @@ QString StateFiles::ProductName()
 Workspace::Workspace(const QString& stateFolder, const StoreMaker& makeStore)
     : StateFiles(stateFolder)
 {
-    const auto make = [&makeStore](ListStore::Kind kind) {
-        return makeStore ? makeStore(kind) : std::make_unique<ListStore>(kind);
-    };
+    m_makeStore = makeStore ? makeStore : [](ListStore::Kind kind) { return std::make_unique<ListStore>(kind); };
+    const auto& make = m_makeStore;
     m_lists = {make(ListStore::Kind::Wiegand), make(ListStore::Kind::Plate), make(ListStore::Kind::Plate),
         make(ListStore::Kind::Plate)};
     m_hosts = make(ListStore::Kind::Host);
@@ -148,7 +147,9 @@ QStringList Workspace::load()
     if (m_refused)
         return messages;
     loadSettings(messages);
+    findGroups();
     loadLists(messages);
+    loadGroupLists(messages);
     return messages;
 }
 
@@ -168,6 +169,9 @@ QStringList Workspace::loadSettingsAndCheckLists()
         if (!problem.isEmpty())
             messages.append(problem);
     }
+    findGroups();
+    for (auto& g : m_groups)
+        g->loaded = {};
     return messages;
 }
 
@@ -177,6 +181,7 @@ QStringList Workspace::loadListsAfterSettings()
     if (m_refused)
         return messages;
     loadLists(messages);
+    loadGroupLists(messages);
     return messages;
 }
 
@@ -185,6 +190,8 @@ THostInfo Workspace::device(int row) const
     THostInfo d = HostAt(*m_hosts, row);
     d.certificate = TrustedCertificate(m_options, d.hostname);
     d.caFile = m_options.caFile;
+    d.group = DeviceGroup(m_options, d.hostname);
+    d.largestList = LargestList(m_options, d.hostname);
     return d;
 }
 

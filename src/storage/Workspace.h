@@ -13,6 +13,36 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <vector>
+
+// One of the lists a state folder keeps: the group's name (empty: the shared lists, which every
+// camera receives) and the page 0..3 (Wiegand match list, white, black, ignore list).
+struct GroupPage {
+    QString group;
+    int page = 0;
+    bool operator<(const GroupPage& o) const
+    {
+        const int c = group.compare(o.group);
+        return c != 0 ? c < 0 : page < o.page;
+    }
+    bool operator==(const GroupPage& o) const { return page == o.page && group == o.group; }
+};
+
+// A group's list as a snapshot writes it.
+struct GroupListSnapshot {
+    GroupPage which;
+    QString folder;    // the group's folder, ending in '/'
+    QString fileName;  // the list file in it
+    std::shared_ptr<const ListRows> rows;
+};
+
+// What a snapshot's group part came to: the lists that failed and the removed groups' folders
+// that are gone now.
+struct GroupSaveOutcome {
+    std::vector<GroupPage> failed;
+    QStringList foldersRemoved;
+};
 
 // What a save writes, taken on the window's thread in O(1): the rows are shared, not copied.
 // A null list (or null hosts) is not written.
@@ -29,6 +59,10 @@ struct StateSnapshot {
     // With the keyring option: why the passwords could not be put in the keyring when the
     // snapshot was taken (on the window's thread); the settings file is then not written.
     QString keyringError;
+    // Group lists to write, and the folders of removed (or renamed) groups, removed once every
+    // group list of the snapshot is written.
+    std::vector<GroupListSnapshot> groupLists;
+    QStringList removedGroupFolders;
 };
 
 class Workspace : public StateFiles
@@ -72,10 +106,22 @@ public:
 
     // The files of which (pages 0..3, kSettingsFile) as they are now. With the keyring option,
     // taking the settings puts changed passwords in the keyring first (this thread only).
-    StateSnapshot snapshot(const std::array<bool, 5>& which) const;
+    // groupLists: the group lists to take as well (those of unknown groups are left out); the
+    // folders of groups removed since they were last written always come along.
+    StateSnapshot snapshot(const std::array<bool, 5>& which, const std::set<GroupPage>& groupLists = {}) const;
     // Writes a snapshot; may run on any thread. Every file is attempted; failed[i] tells which
-    // did not make it, the messages why ("<file> could not be saved: <why>").
-    static QStringList WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>* failed = nullptr);
+    // did not make it, the messages why ("<file> could not be saved: <why>"); groups what came of
+    // the group lists and removed folders.
+    static QStringList WriteSnapshot(
+        const StateSnapshot& s, std::array<bool, 5>* failed = nullptr, GroupSaveOutcome* groups = nullptr);
+    // After a snapshot's write: these removed folders need no removing any more.
+    void groupFoldersRemoved(const QStringList& folders);
+    // The list files are on disk in another separator or quote than the options name: every list,
+    // the groups' too, is to be written again.
+    bool listFormChanged() const
+    {
+        return m_options.delimiter != m_readDelimiter || m_options.quoteChar != m_readQuote;
+    }
     // For a writer holding the lock, right after load: keeps every file that could not be read
     // (or is damaged) under another name now, so later saves may replace it. Returns what the
     // operator is told: where each was kept, or that it is left alone (and will not be written).
@@ -114,7 +160,76 @@ public:
     TOptions& options() { return m_options; }
     const TOptions& options() const { return m_options; }
 
+    // Camera groups (GroupFolders.h for their folders). A group is kept as long as it is not
+    // removed, with or without entries and devices: its folder under "groups/" holds its four
+    // list files, written even when empty, and the folders found there at load are the groups
+    // (with any group a device names).
+    // The names, sorted ignoring letter case.
+    QStringList groupNames() const;
+    // The group's name as it is spelled, found ignoring letter case; empty when there is none.
+    QString findGroup(const QString& name) const;
+    // A list by group and page: the empty group gives the shared lists (listByPage); nullptr for
+    // a group that does not exist or a page outside 0..3.
+    ListStore* list(const QString& group, int page);
+    const ListStore* list(const QString& group, int page) const;
+    ListStore* list(const GroupPage& which) { return list(which.group, which.page); }
+    // Each returns why nothing changed, empty when it went through. addGroup refuses a name that
+    // GroupNameProblem refuses or that an existing group has (ignoring case). renameGroup keeps
+    // the group's lists (the same stores) and moves its devices along; its old folder is removed
+    // once the lists are written in the new one. removeGroup drops the group's lists, its devices
+    // join no group, and its folder is removed at the next save.
+    QString addGroup(const QString& name);
+    QString renameGroup(const QString& from, const QString& to);
+    QString removeGroup(const QString& name);
+    // A group taken out whole, for an undo to put back: its very stores and its devices.
+    struct RemovedGroup {
+        QString name;
+        std::array<std::unique_ptr<ListStore>, 4> lists;
+        QStringList devices;  // host names
+    };
+    // As removeGroup, but the stores are handed over rather than destroyed; null when there is no
+    // such group.
+    std::unique_ptr<RemovedGroup> takeGroup(const QString& name);
+    // Puts a taken group back: the same stores under its name, its devices (those still in the
+    // device list and in no other group) in it again, its lists to be written. Returns why not
+    // (a group of that name exists meanwhile), empty when done.
+    QString restoreGroup(std::unique_ptr<RemovedGroup> group);
+    // The group's folder (ending in '/') and a list file in it.
+    QString groupFolder(const QString& name) const;
+    QString groupListFileName(const QString& group, int page) const;
+    // The host names of the devices in the group (ignoring case), in device list order.
+    QStringList devicesInGroup(const QString& group) const;
+    // Puts the device in a group (created when new) or, with an empty name, in none. Returns why
+    // not, empty when done. The settings file is to be saved afterwards.
+    QString setDeviceGroup(const QString& hostname, const QString& group);
+    // Called after a group is added, renamed or removed, with its (new) name.
+    void setGroupsListener(std::function<void(const QString& group)> listener)
+    {
+        m_groupsListener = std::move(listener);
+    }
+    // The group's list holds what is to be saved (imported, replaced).
+    void markGroupListReplaced(const QString& group, int page);
+
 private:
+    struct GroupLists {
+        QString name;
+        std::array<std::unique_ptr<ListStore>, 4> lists;
+        // Holds its file's entries (or ones that replace them): only such a list is written.
+        std::array<bool, 4> loaded{true, true, true, true};
+        // Its file could not be read: it is never written over.
+        std::array<bool, 4> unreadable{};
+    };
+    GroupLists* groupByName(const QString& name);
+    const GroupLists* groupByName(const QString& name) const;
+    GroupLists& makeGroup(const QString& name);
+    // The group folders found under "groups/" and the groups the devices name; no list is read.
+    void findGroups();
+    void loadGroupLists(QStringList& messages);
+    void saveGroups(QStringList& messages);
+    // Writes the snapshot's group lists, then (when they all made it) removes the removed groups'
+    // folders. False when a list failed.
+    static bool WriteGroupLists(const StateSnapshot& s, GroupSaveOutcome* outcome, QStringList& messages);
+
     // The message for a state file that is no regular file (a link, FIFO, device, socket or
     // folder); empty for a regular file or none. Such a file is never read or written.
     static QString nonRegularStateFile(const QString& path);
@@ -137,4 +252,9 @@ private:
     QString m_keyringNotice;
     // The passwords known to be in the keyring, by entry key, so a save asks it only for changes.
     mutable std::map<QString, QString> m_inKeyring;
+    StoreMaker m_makeStore;
+    std::vector<std::unique_ptr<GroupLists>> m_groups;
+    // Folder names of groups removed or renamed away from since the last write of the groups.
+    QStringList m_removedGroupFolders;
+    std::function<void(const QString&)> m_groupsListener;
 };

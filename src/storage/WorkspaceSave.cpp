@@ -3,6 +3,7 @@
 
 #include "lists/HostInfo.h"
 #include "process/ParallelRun.h"
+#include "storage/GroupFolders.h"
 #include "storage/KeptCopies.h"
 #include "storage/ListFiles.h"
 #include "storage/PasswordVault.h"
@@ -14,6 +15,7 @@
 #include <QFileDevice>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -127,6 +129,8 @@ QStringList Workspace::save()
         }
     }
 
+    saveGroups(messages);
+
     // Written last, reported first, as the operator reads the files: settings, then the lists.
     QStringList settingsMessages;
     const QString oddIni = nonRegularStateFile(m_iniFileName);
@@ -150,7 +154,7 @@ QStringList Workspace::save()
     return settingsMessages + messages;
 }
 
-StateSnapshot Workspace::snapshot(const std::array<bool, 5>& which) const
+StateSnapshot Workspace::snapshot(const std::array<bool, 5>& which, const std::set<GroupPage>& groupLists) const
 {
     StateSnapshot s;
     s.iniFileName = m_iniFileName;
@@ -165,10 +169,24 @@ StateSnapshot Workspace::snapshot(const std::array<bool, 5>& which) const
         s.hosts = m_hosts->shareRows();
         s.keyringError = storeInKeyring();
     }
+    for (const GroupPage& gp : groupLists) {
+        const GroupLists* g = groupByName(gp.group);
+        if (!g || gp.page < 0 || gp.page > 3 || !g->loaded[size_t(gp.page)] || g->unreadable[size_t(gp.page)])
+            continue;
+        s.groupLists.push_back(GroupListSnapshot{GroupPage{g->name, gp.page}, groupFolder(g->name),
+            groupListFileName(g->name, gp.page), g->lists[size_t(gp.page)]->shareRows()});
+    }
+    for (const QString& folder : m_removedGroupFolders) {
+        // A group holds that folder again (named anew, or renamed in letter case only): it stays.
+        const bool held = std::any_of(m_groups.begin(), m_groups.end(),
+            [&](const auto& g) { return GroupFolderName(g->name).compare(folder, Qt::CaseInsensitive) == 0; });
+        if (!held && !m_folder.isEmpty())
+            s.removedGroupFolders.append(m_folder + GroupsFolderName() + u'/' + folder);
+    }
     return s;
 }
 
-QStringList Workspace::WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>* failed)
+QStringList Workspace::WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>* failed, GroupSaveOutcome* groups)
 {
     QStringList messages;
     auto note = [&](int file, const QString& path, const FileResult& r) {
@@ -188,6 +206,7 @@ QStringList Workspace::WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>
         listFailed = listFailed || !r.ok;
         note(int(page), s.lstFileNames[page], r);
     }
+    listFailed = !WriteGroupLists(s, groups, messages) || listFailed;
     if (s.hosts) {
         TOptions written = s.options;
         const bool formChanges = written.delimiter != s.diskDelimiter || written.quoteChar != s.diskQuote;
@@ -203,6 +222,41 @@ QStringList Workspace::WriteSnapshot(const StateSnapshot& s, std::array<bool, 5>
             (*failed)[kSettingsFile] = true;
     }
     return messages;
+}
+
+bool Workspace::WriteGroupLists(const StateSnapshot& s, GroupSaveOutcome* outcome, QStringList& messages)
+{
+    bool allWritten = true;
+    for (const GroupListSnapshot& g : s.groupLists) {
+        FileResult r;
+        if (!QDir().mkpath(g.folder)) {
+            r.ok = false;
+            r.error = QStringLiteral("the folder %1 could not be made").arg(g.folder);
+        } else {
+            r = SaveListFile(*g.rows, g.fileName, s.options.delimiter, s.options.quoteChar);
+        }
+        afterWrite(g.fileName);
+        if (!r.ok) {
+            allWritten = false;
+            if (outcome)
+                outcome->failed.push_back(g.which);
+            messages.append(QStringLiteral("%1 of the group %2 could not be saved: %3")
+                                .arg(QFileInfo(g.fileName).fileName(), g.which.group, r.error));
+        }
+    }
+    if (!allWritten)
+        return false;
+    // Only once the renamed groups' lists are in their new folders does the old one go.
+    for (const QString& folder : s.removedGroupFolders) {
+        QDir dir(folder);
+        if (!dir.exists() || dir.removeRecursively()) {
+            if (outcome)
+                outcome->foldersRemoved.append(folder);
+        } else {
+            messages.append(QStringLiteral("The folder %1 of a removed group could not be removed.").arg(folder));
+        }
+    }
+    return true;
 }
 
 QStringList Workspace::keepUnreadableNow()
