@@ -14,17 +14,35 @@ namespace {
 
 using Done = std::function<void(int index, const DevicePreview& preview)>;
 
-// indexPc makes the PC's side of the comparison; it runs once, on a thread of its own beside the
-// first downloads, and every camera's comparison then only reads what it made.
+// indexGroup makes the PC's side of the comparison for a group's cameras (the empty group: those
+// without one); it runs once per group, on a thread of its own beside the first downloads, and
+// every camera's comparison then only reads what it made.
 std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
-    const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges, const std::atomic_bool* cancel,
-    const Done& done, std::chrono::milliseconds timeLimit)
+    const std::function<PcDeviceIndex(const QString& group)>& indexGroup, int parallel, bool keepChanges,
+    const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
 {
     std::vector<DevicePreview> results(devices.size());
     std::mutex doneMutex;
+    // The devices' groups, letter case ignored, and each device's among them.
+    QStringList groups;
+    std::vector<size_t> groupOf(devices.size());
+    for (size_t i = 0; i < devices.size(); ++i) {
+        const QString key = devices[i].group.toLower();
+        qsizetype at = groups.indexOf(key);
+        if (at < 0) {
+            at = groups.size();
+            groups.append(key);
+        }
+        groupOf[i] = static_cast<size_t>(at);
+    }
     // Where no thread can be had, the first comparison makes it.
-    const std::shared_future<PcDeviceIndex> pcIndexing
-        = std::async(std::launch::async | std::launch::deferred, indexPc).share();
+    std::vector<std::shared_future<PcDeviceIndex>> indexing;
+    indexing.reserve(static_cast<size_t>(groups.size()));
+    for (const QString& group : std::as_const(groups)) {
+        indexing.push_back(std::async(std::launch::async | std::launch::deferred, [&indexGroup, group] {
+            return indexGroup(group);
+        }).share());
+    }
     // Comparing is work for a core: more comparisons at once than there are cores only evict each
     // other's indexes from the cache, while the downloads (mostly waiting) go on regardless.
     std::counting_semaphore<> comparing(std::max(1U, std::thread::hardware_concurrency()));
@@ -50,7 +68,7 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             DeviceTransfer transfer(http, std::move(events));
             transfer.limitTime(timeLimit);
             // Each worker reads the index through a copy of its own, as shared futures are meant to be.
-            const std::shared_future<PcDeviceIndex> pcIndex = pcIndexing;
+            const std::shared_future<PcDeviceIndex> pcIndex = indexing[groupOf[i]];
             // Once the PC's side is ready, each list is compared as soon as it is in, while its
             // text is still in the cache, and is not kept; the first cameras' lists wait for it.
             std::array<bool, kDevicePageCount> compared{};
@@ -90,7 +108,7 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
     bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
 {
     return previewSend(
-        devices, [&pc] { return PcDeviceIndex(pc); }, parallel, keepChanges, cancel, done, timeLimit);
+        devices, [&pc](const QString&) { return PcDeviceIndex(pc); }, parallel, keepChanges, cancel, done, timeLimit);
 }
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
@@ -98,12 +116,29 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
     std::chrono::milliseconds timeLimit)
 {
     return previewSend(
-        devices, [&lists] { return PcDeviceIndex(lists); }, parallel, keepChanges, cancel, done, timeLimit);
+        devices, [&lists](const QString&) { return PcDeviceIndex(lists); }, parallel, keepChanges, cancel, done,
+        timeLimit);
+}
+
+std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const CameraListSet& lists, int parallel,
+    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+{
+    return previewSend(
+        devices, [&lists](const QString& group) { return PcDeviceIndex(lists.forGroup(group)); }, parallel, keepChanges,
+        cancel, done, timeLimit);
 }
 
 std::vector<DevicePreview> PreviewSendIndexing(const std::vector<THostInfo>& devices,
     const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges, const std::atomic_bool* cancel,
     const Done& done, std::chrono::milliseconds timeLimit)
 {
-    return previewSend(devices, indexPc, parallel, keepChanges, cancel, done, timeLimit);
+    return previewSend(
+        devices, [&indexPc](const QString&) { return indexPc(); }, parallel, keepChanges, cancel, done, timeLimit);
+}
+
+std::vector<DevicePreview> PreviewSendIndexingGroups(const std::vector<THostInfo>& devices,
+    const std::function<PcDeviceIndex(const QString& group)>& indexGroup, int parallel, bool keepChanges,
+    const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+{
+    return previewSend(devices, indexGroup, parallel, keepChanges, cancel, done, timeLimit);
 }

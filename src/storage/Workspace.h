@@ -4,6 +4,7 @@
 // Shared by the window and the command-line program.
 
 #include "lists/ListStore.h"
+#include "lists/MergedLists.h"
 #include "storage/SettingsFile.h"
 #include "storage/StateFiles.h"
 
@@ -207,6 +208,14 @@ public:
     {
         m_groupsListener = std::move(listener);
     }
+    // The lists each of the devices receives (the device's group from device(row)): the shared
+    // lists, and the merged lists of each group they name, each merged once.
+    CameraListSet cameraLists(const std::vector<THostInfo>& devices) const;
+    // The same with the shared lists' rows taken out of their stores (left empty), not copied.
+    CameraListSet takeCameraLists(const std::vector<THostInfo>& devices);
+    // The four lists of a group (the shared ones for the empty group) as they stand; empty lists
+    // for a group that does not exist.
+    FourLists groupRows(const QString& group) const;
     // The group's list holds what is to be saved (imported, replaced).
     void markGroupListReplaced(const QString& group, int page);
 
@@ -226,6 +235,7 @@ private:
     void findGroups();
     void loadGroupLists(QStringList& messages);
     void saveGroups(QStringList& messages);
+    CameraListSet mergeGroupsInto(CameraListSet set, const std::vector<THostInfo>& devices) const;
     // Writes the snapshot's group lists, then (when they all made it) removes the removed groups'
     // folders. False when a list failed.
     static bool WriteGroupLists(const StateSnapshot& s, GroupSaveOutcome* outcome, QStringList& messages);
