@@ -112,6 +112,7 @@ int runAudit(Context& c)
     // else of the workspace.
     QStringList listProblems;
     const auto readLists = [&]() -> std::optional<CameraListSet> {
+        workspace.readListsInParallel();
         listProblems = workspace.loadListsAfterSettings();
         if (!listProblems.isEmpty())
             return std::nullopt;

@@ -98,6 +98,9 @@ public:
     // After loadSettingsAndCheckLists, the four lists as load() reads them: together the two are
     // load(), with the lists free to be read on another thread while the settings are in use.
     QStringList loadListsAfterSettings();
+    // The four lists are read side by side, each on a thread of its own. Only for stores that no
+    // view shows (the command line's): a model must be filled on its own thread.
+    void readListsInParallel() { m_readListsInParallel = true; }
     // The four lists, then the settings, so that the settings name a separator and quote only
     // once the lists are in them (when a list fails they keep naming the form it is still in).
     // Every save is attempted; returns each failure's message.
@@ -260,6 +263,7 @@ private:
     std::unique_ptr<ListStore> m_hosts;
     TOptions m_options;
     QString m_keyringNotice;
+    bool m_readListsInParallel = false;
     // The passwords known to be in the keyring, by entry key, so a save asks it only for changes.
     mutable std::map<QString, QString> m_inKeyring;
     StoreMaker m_makeStore;
