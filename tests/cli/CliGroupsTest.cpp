@@ -18,17 +18,17 @@ protected:
         addGroupDevice(*staff, {"--group", "Staff"});
         addGroupDevice(*delivery, {"--group", "Delivery"});
         addDevice(host(*plain));
-        importLists("W1;100\r\nW2;101\r\n", "S1\r\nBOTH;20260101-20261231;08:00-17:00(1111100)\r\n", "B1\r\n",
-            "I1\r\n");
+        importLists(
+            "W1;100\r\nW2;101\r\n", "S1\r\nBOTH;\"20260101-20261231;08:00-17:00(1111100)\"\r\n", "B1\r\n", "I1\r\n");
         importGroup("staff", "wiegand", "W1;200\r\n");
-        importGroup("Staff", "white", "ST1\r\nBOTH;20260101-20261231;00:00-23:59(1111111)\r\n");
+        importGroup("Staff", "white", "ST1\r\nBOTH;\"20260101-20261231;00:00-23:59(1111111)\"\r\n");
         importGroup("Delivery", "black", "DL1\r\n");
     }
 
     void addGroupDevice(const DeviceEmulator& cam, const QStringList& options)
     {
-        const CliRun r = cli(QStringList{"devices", "add", host(cam), "--user", "admin"} + options,
-            QByteArray(kTestPassword) + '\n');
+        const CliRun r = cli(
+            QStringList{"devices", "add", host(cam), "--user", "admin"} + options, QByteArray(kTestPassword) + '\n');
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }
 
@@ -62,19 +62,22 @@ TEST_F(CliGroupsTest, EachCameraIsSentTheSharedListsWithItsGroupsMergedIn)
     ASSERT_EQ(sent.code, 0) << sent.err.toStdString();
     // Written out by hand: the group's entries first, then the shared entries whose plate the
     // group does not hold; BOTH goes with the group's validity, W1 with its id-number.
-    EXPECT_EQ(held(*staff), (std::array<std::string, 4>{"W1$200\r\nW2$101\r\n",
-                                "ST1\r\nBOTH;20260101-20261231;00:00-23:59(1111111)\r\nS1\r\n", "B1\r\n", "I1\r\n"}));
-    EXPECT_EQ(held(*delivery), (std::array<std::string, 4>{"W1$100\r\nW2$101\r\n",
-                                   "S1\r\nBOTH;20260101-20261231;08:00-17:00(1111100)\r\n", "DL1\r\nB1\r\n", "I1\r\n"}));
-    EXPECT_EQ(held(*plain), (std::array<std::string, 4>{"W1$100\r\nW2$101\r\n",
-                                "S1\r\nBOTH;20260101-20261231;08:00-17:00(1111100)\r\n", "B1\r\n", "I1\r\n"}));
+    EXPECT_EQ(held(*staff),
+        (std::array<std::string, 4>{"W1$200\r\nW2$101\r\n",
+            "ST1\r\nBOTH;20260101-20261231;00:00-23:59(1111111)\r\nS1\r\n", "B1\r\n", "I1\r\n"}));
+    EXPECT_EQ(held(*delivery),
+        (std::array<std::string, 4>{"W1$100\r\nW2$101\r\n", "S1\r\nBOTH;20260101-20261231;08:00-17:00(1111100)\r\n",
+            "DL1\r\nB1\r\n", "I1\r\n"}));
+    EXPECT_EQ(held(*plain),
+        (std::array<std::string, 4>{
+            "W1$100\r\nW2$101\r\n", "S1\r\nBOTH;20260101-20261231;08:00-17:00(1111100)\r\n", "B1\r\n", "I1\r\n"}));
 
     // The preview compares each camera with its own merged lists: all in step now.
     const CliRun same = cli({"send", "--dry-run"});
     EXPECT_EQ(same.code, 0) << same.err.toStdString();
     EXPECT_TRUE(same.out.contains("Nothing was sent: 0 cameras would change, 3 hold")) << same.out.toStdString();
     // A change in the Staff group's white list shows for its camera alone.
-    importGroup("Staff", "white", "ST1\r\nST2\r\nBOTH;20260101-20261231;00:00-23:59(1111111)\r\n");
+    importGroup("Staff", "white", "ST1\r\nST2\r\nBOTH;\"20260101-20261231;00:00-23:59(1111111)\"\r\n");
     const CliRun changed = cli({"send", "--dry-run", "--entries"});
     EXPECT_EQ(changed.code, 0) << changed.err.toStdString();
     EXPECT_TRUE(changed.out.contains(host(*staff) + ": a send would change")) << changed.out.toStdString();

@@ -135,8 +135,8 @@ TEST(GroupsStorageTest, NoGroupNameReachesOutsideItsFolder)
             EXPECT_FALSE(folder.contains(bad)) << c.name.toStdString();
     }
     // Only the one spelling the escape writes is a group's folder.
-    for (const QString& other : {"g-", "g-_2e", "g-_4", "g-a.b", "x-abc", "g-_G0", "g-_41"})
-        EXPECT_EQ(GroupNameFromFolder(other), QString()) << other.toStdString();
+    for (const char* other : {"g-", "g-_2e", "g-_4", "g-a.b", "x-abc", "g-_G0", "g-_41"})
+        EXPECT_EQ(GroupNameFromFolder(QString::fromLatin1(other)), QString()) << other;
     EXPECT_NE(GroupNameProblem(nul), QString());
     EXPECT_NE(GroupNameProblem("a\nb"), QString());
     EXPECT_NE(GroupNameProblem(" lead"), QString());
@@ -152,7 +152,8 @@ TEST(GroupsStorageTest, NoGroupNameReachesOutsideItsFolder)
         Workspace ws(state);
         ASSERT_EQ(ws.load(), QStringList());
         EXPECT_NE(ws.addGroup(nul), QString());
-        for (const QString& name : {"..", "../..", "a/b", "a\\b", ".", "/"}) {
+        for (const char* text : {"..", "../..", "a/b", "a\\b", ".", "/"}) {
+            const QString name = QString::fromLatin1(text);
             ASSERT_EQ(ws.addGroup(name), QString()) << name.toStdString();
             ws.list(name, 1)->append("P" + QString::number(name.size()), "");
         }
