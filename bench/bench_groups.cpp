@@ -61,7 +61,8 @@ void sendOnce(benchmark::State& state, bool withGroup)
         state.SkipWithError("emulator did not start");
         return;
     }
-    THostInfo device{QString::fromStdString(camera.hostText()), QStringLiteral("admin"), QString::fromLatin1(kPassword)};
+    THostInfo device{
+        QString::fromStdString(camera.hostText()), QStringLiteral("admin"), QString::fromLatin1(kPassword)};
     if (withGroup)
         device.group = QStringLiteral("Staff");
     const FourLists& shared = sharedLists();

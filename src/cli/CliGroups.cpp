@@ -26,9 +26,9 @@ std::optional<QString> groupOption(const Context& c, const Workspace& workspace,
     if (create)
         return name;
     const QStringList names = workspace.groupNames();
-    c.out.message(names.isEmpty() ? QStringLiteral("There is no group %1; there are no groups yet").arg(name)
-                                  : QStringLiteral("There is no group %1; the groups are: %2")
-                                        .arg(name, names.join(QStringLiteral(", "))));
+    c.out.message(names.isEmpty()
+            ? QStringLiteral("There is no group %1; there are no groups yet").arg(name)
+            : QStringLiteral("There is no group %1; the groups are: %2").arg(name, names.join(QStringLiteral(", "))));
     return std::nullopt;
 }
 
@@ -51,8 +51,7 @@ int runGroups(Context& c)
                 {"entries", entries}});
         } else {
             c.out.result(QStringLiteral("%1\tdevices: %2\twiegand %3, white %4, black %5, ignore %6")
-                             .arg(name,
-                                 devices.isEmpty() ? QStringLiteral("none") : devices.join(QStringLiteral(", ")))
+                             .arg(name, devices.isEmpty() ? QStringLiteral("none") : devices.join(QStringLiteral(", ")))
                              .arg(counts[0])
                              .arg(counts[1])
                              .arg(counts[2])

@@ -41,9 +41,9 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
     std::vector<std::shared_future<PcDeviceIndex>> indexing;
     indexing.reserve(static_cast<size_t>(groups.size()));
     for (const QString& group : std::as_const(groups)) {
-        indexing.push_back(
-            std::async(std::launch::async | std::launch::deferred, [&indexGroup, group] { return indexGroup(group); })
-                .share());
+        indexing.push_back(std::async(std::launch::async | std::launch::deferred, [&indexGroup, group] {
+            return indexGroup(group);
+        }).share());
     }
     // Comparing is work for a core: more comparisons at once than there are cores only evict each
     // other's indexes from the cache, while the downloads (mostly waiting) go on regardless.
@@ -88,9 +88,8 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
     };
     std::mutex waitingMutex;
     std::deque<Waiting> waiting;
-    const auto indexReady = [&](size_t i) {
-        return indexing[groupOf[i]].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-    };
+    const auto indexReady
+        = [&](size_t i) { return indexing[groupOf[i]].wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
     // The first waiting camera whose group's side is ready.
     const auto takeWaiting = [&]() -> std::optional<Waiting> {
         std::lock_guard lock(waitingMutex);

@@ -35,7 +35,8 @@ QSet<QString> exactPlates(const ListStore& list)
 
 // The entries of `side` (a shared list) the cameras see, whose folded plate is on `other` (the
 // group's list of the other colour); each with the first row of that plate on `other`.
-std::vector<std::pair<int, int>> crossing(const ListStore& side, const QSet<QString>& replaced, const QHash<QString, int>& other)
+std::vector<std::pair<int, int>> crossing(
+    const ListStore& side, const QSet<QString>& replaced, const QHash<QString, int>& other)
 {
     std::vector<std::pair<int, int>> hits;
     if (other.isEmpty())
@@ -66,8 +67,7 @@ std::vector<GroupFinding> CheckGroup(
     const auto rowText = [](const ListStore& list, int row) { return list.cell(row, 0); };
 
     // Shared white entries the cameras still see, against the group's black list.
-    for (const auto& [white, black] :
-        crossing(*sharedWhite, exactPlates(*groupWhite), foldedFirstRows(*groupBlack))) {
+    for (const auto& [white, black] : crossing(*sharedWhite, exactPlates(*groupWhite), foldedFirstRows(*groupBlack))) {
         out.push_back({sharedWhite->entry(white).first.toString(), true, white, black,
             QStringLiteral("shared white list row %1, group's black list row %2")
                 .arg(rowText(*sharedWhite, white), rowText(*groupBlack, black))});
@@ -75,8 +75,7 @@ std::vector<GroupFinding> CheckGroup(
     // The group's white entries against the shared black entries the cameras still see: walked
     // from the shared black list, then put in the group white list's order.
     std::vector<GroupFinding> reverse;
-    for (const auto& [black, white] :
-        crossing(*sharedBlack, exactPlates(*groupBlack), foldedFirstRows(*groupWhite))) {
+    for (const auto& [black, white] : crossing(*sharedBlack, exactPlates(*groupBlack), foldedFirstRows(*groupWhite))) {
         reverse.push_back({groupWhite->entry(white).first.toString(), false, white, black,
             QStringLiteral("group's white list row %1, shared black list row %2")
                 .arg(rowText(*groupWhite, white), rowText(*sharedBlack, black))});

@@ -64,8 +64,8 @@ protected:
 
 // What each camera must hold, written out by hand: the group's entries first, then the shared
 // entries whose plate the group does not have.
-const std::array<std::string, 4> kStaff{"W1$200\r\nW2$101\r\n",
-    "ST1\r\nBOTH;20260101-20261231;00:00-23:59(1111111)\r\nS1\r\n", "B1\r\n", "I1\r\n"};
+const std::array<std::string, 4> kStaff{
+    "W1$200\r\nW2$101\r\n", "ST1\r\nBOTH;20260101-20261231;00:00-23:59(1111111)\r\nS1\r\n", "B1\r\n", "I1\r\n"};
 const std::array<std::string, 4> kDelivery{
     "W1$100\r\nW2$101\r\n", "S1\r\nBOTH;20260101-20261231;08:00-17:00(1111100)\r\n", "DL1\r\nB1\r\n", "I1\r\n"};
 const std::array<std::string, 4> kPlain{

@@ -33,12 +33,12 @@ TEST(GroupCheckerTest, PlatesWhiteOnOneSideAndBlackOnTheOther)
 {
     Lists shared;
     Lists group;
-    shared.white().append("AB-12", "");   // group black "ab12": folded equal, a conflict
-    shared.white().append("OK1", "");     // nowhere black
-    shared.white().append("REPL", "");    // replaced by the group's white entry: the cameras see that
+    shared.white().append("AB-12", "");     // group black "ab12": folded equal, a conflict
+    shared.white().append("OK1", "");       // nowhere black
+    shared.white().append("REPL", "");      // replaced by the group's white entry: the cameras see that
     shared.white().append("BOTHSIDE", "");  // white on both sides and black in the group's list
-    shared.black().append("SB1", "");     // group white: a conflict
-    shared.black().append("SB2", "");     // replaced by the group's black entry: no cross-side conflict
+    shared.black().append("SB1", "");       // group white: a conflict
+    shared.black().append("SB2", "");       // replaced by the group's black entry: no cross-side conflict
     shared.black().append("ONLYSHARED", "");
     shared.white().append("ONLYSHARED", "");  // both in the shared lists: the plain check's, not this one
     group.black().append("ab12", "");

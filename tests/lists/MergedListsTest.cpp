@@ -47,8 +47,7 @@ TEST(MergedListsTest, TheGroupsEntriesComeFirstAndWinOverTheSharedOnesOfTheSameP
             "A1=1 A1=2 Z9= "},
         {"texts kept outside the entry compare by their text",
             rows({{longPlate.c_str(), "s"}, {"\xC5\x90X", "s"}, {"K", ""}}),
-            rows({{"\xC5\x90X", "g"}, {longPlate.c_str(), "g"}}),
-            "\xC5\x90X=g " + longPlate + "=g K= "},
+            rows({{"\xC5\x90X", "g"}, {longPlate.c_str(), "g"}}), "\xC5\x90X=g " + longPlate + "=g K= "},
     };
     for (const Case& c : cases)
         EXPECT_EQ(text(MergeGroupList(c.shared, c.group)), c.merged) << c.what;
