@@ -111,11 +111,22 @@ void BM_MergeGroupLists(benchmark::State& state)
     }
 }
 
+// The copy both sends take, without the merge: what BM_MergeGroupLists adds is the merge's own.
+void BM_CopySharedLists(benchmark::State& state)
+{
+    const FourLists& shared = sharedLists();
+    for (auto _ : state) {
+        CameraListSet lists(shared);
+        benchmark::DoNotOptimize(&lists.shared());
+    }
+}
+
 // Interleaved, so a busy machine weighs on both sides alike.
 BENCHMARK(BM_SendWithoutGroups)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SendToGroupCamera)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SendWithoutGroups)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_SendToGroupCamera)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_CopySharedLists)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_MergeGroupLists)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace ListChecker {
 namespace {
 
 // The folded plates of a (group's, so mostly short) list, each with its first row.
-QHash<QString, int> foldedFirstRows(const ListStore& list)
+QHash<QString, int> groupFoldedFirstRows(const ListStore& list)
 {
     QHash<QString, int> rows;
     rows.reserve(list.count());
@@ -24,7 +24,7 @@ QHash<QString, int> foldedFirstRows(const ListStore& list)
     return rows;
 }
 
-QSet<QString> exactPlates(const ListStore& list)
+QSet<QString> groupExactPlates(const ListStore& list)
 {
     QSet<QString> plates;
     plates.reserve(list.count());
@@ -35,7 +35,7 @@ QSet<QString> exactPlates(const ListStore& list)
 
 // The entries of `side` (a shared list) the cameras see, whose folded plate is on `other` (the
 // group's list of the other colour); each with the first row of that plate on `other`.
-std::vector<std::pair<int, int>> crossing(
+std::vector<std::pair<int, int>> crossingGroup(
     const ListStore& side, const QSet<QString>& replaced, const QHash<QString, int>& other)
 {
     std::vector<std::pair<int, int>> hits;
@@ -67,7 +67,8 @@ std::vector<GroupFinding> CheckGroup(
     const auto rowText = [](const ListStore& list, int row) { return list.cell(row, 0); };
 
     // Shared white entries the cameras still see, against the group's black list.
-    for (const auto& [white, black] : crossing(*sharedWhite, exactPlates(*groupWhite), foldedFirstRows(*groupBlack))) {
+    for (const auto& [white, black] :
+        crossingGroup(*sharedWhite, groupExactPlates(*groupWhite), groupFoldedFirstRows(*groupBlack))) {
         out.push_back({sharedWhite->entry(white).first.toString(), true, white, black,
             QStringLiteral("shared white list row %1, group's black list row %2")
                 .arg(rowText(*sharedWhite, white), rowText(*groupBlack, black))});
@@ -75,7 +76,8 @@ std::vector<GroupFinding> CheckGroup(
     // The group's white entries against the shared black entries the cameras still see: walked
     // from the shared black list, then put in the group white list's order.
     std::vector<GroupFinding> reverse;
-    for (const auto& [black, white] : crossing(*sharedBlack, exactPlates(*groupBlack), foldedFirstRows(*groupWhite))) {
+    for (const auto& [black, white] :
+        crossingGroup(*sharedBlack, groupExactPlates(*groupBlack), groupFoldedFirstRows(*groupWhite))) {
         reverse.push_back({groupWhite->entry(white).first.toString(), false, white, black,
             QStringLiteral("group's white list row %1, shared black list row %2")
                 .arg(rowText(*groupWhite, white), rowText(*sharedBlack, black))});

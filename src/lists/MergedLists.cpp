@@ -1,22 +1,36 @@
 #include "lists/MergedLists.h"
 
-#include <QHash>
-
 #include <vector>
 
 namespace {
 
-size_t plateHash(const ListEntry& e)
+// FNV-1a over the plate's code units, read where they are: an inline (Latin-1) plate is not widened
+// first. Equal plates hash alike whichever form holds them.
+size_t mergedPlateHash(const ListEntry& e)
 {
-    return e.first.withView([](QStringView v) { return qHash(v); });
+    quint64 h = 1469598103934665603ULL;
+    const auto add = [&h](char16_t unit) {
+        h ^= unit;
+        h *= 1099511628211ULL;
+    };
+    if (e.first.isInline()) {
+        for (const char c : e.first.latin1())
+            add(static_cast<unsigned char>(c));
+    } else {
+        e.first.withView([&add](QStringView v) {
+            for (const QChar c : v)
+                add(c.unicode());
+        });
+    }
+    return static_cast<size_t>(h ^ (h >> 29));
 }
 
 // An open-addressed index of the group's plates: slot holds the row + 1, 0 is free. The first
 // row of a plate is kept; that is all a lookup needs (is the plate on the group's list).
-class PlateIndex
+class GroupPlateIndex
 {
 public:
-    explicit PlateIndex(const ListRows& rows)
+    explicit GroupPlateIndex(const ListRows& rows)
         : m_rows(rows)
     {
         size_t size = 16;
@@ -25,7 +39,7 @@ public:
         m_mask = size - 1;
         m_slots.assign(size, 0);
         for (size_t row = 0; row < rows.size(); ++row) {
-            size_t slot = plateHash(rows[row]) & m_mask;
+            size_t slot = mergedPlateHash(rows[row]) & m_mask;
             while (m_slots[slot] != 0) {
                 if (rows[m_slots[slot] - 1].first == rows[row].first)
                     break;
@@ -38,7 +52,7 @@ public:
 
     bool contains(const ListEntry& e) const
     {
-        size_t slot = plateHash(e) & m_mask;
+        size_t slot = mergedPlateHash(e) & m_mask;
         while (m_slots[slot] != 0) {
             if (m_rows[m_slots[slot] - 1].first == e.first)
                 return true;
@@ -62,7 +76,7 @@ ListRows MergeGroupList(const ListRows& shared, const ListRows& group)
     ListRows merged;
     merged.reserve(group.size() + shared.size());
     merged.insert(merged.end(), group.begin(), group.end());
-    const PlateIndex index(group);
+    const GroupPlateIndex index(group);
     for (const ListEntry& e : shared)
         if (!index.contains(e))
             merged.push_back(e);

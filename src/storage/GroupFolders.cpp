@@ -4,16 +4,16 @@
 
 namespace {
 
-const QString kPrefix = QStringLiteral("g-");
+const QString kGroupFolderPrefix = QStringLiteral("g-");
 // File systems take 255 bytes in one name; the rest is kept for the prefix and a margin.
-constexpr qsizetype kLongestFolderName = 200;
+constexpr qsizetype kLongestGroupFolderName = 200;
 
-bool keptAsIs(char c)
+bool keptInGroupFolder(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
 }
 
-int hexValue(QChar c)
+int groupHexValue(QChar c)
 {
     if (c >= u'0' && c <= u'9')
         return c.unicode() - u'0';
@@ -38,7 +38,7 @@ QString GroupNameProblem(const QString& name)
     for (const QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Control)
             return QStringLiteral("a group name may not hold a control character");
-    if (GroupFolderName(name).size() > kLongestFolderName)
+    if (GroupFolderName(name).size() > kLongestGroupFolderName)
         return QStringLiteral("the group name is too long");
     return {};
 }
@@ -47,10 +47,10 @@ QString GroupFolderName(const QString& name)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const QByteArray bytes = name.toUtf8();
-    QString folder = kPrefix;
-    folder.reserve(kPrefix.size() + bytes.size() * 3);
+    QString folder = kGroupFolderPrefix;
+    folder.reserve(kGroupFolderPrefix.size() + bytes.size() * 3);
     for (const char c : bytes) {
-        if (keptAsIs(c)) {
+        if (keptInGroupFolder(c)) {
             folder += QChar::fromLatin1(c);
             continue;
         }
@@ -64,21 +64,21 @@ QString GroupFolderName(const QString& name)
 
 QString GroupNameFromFolder(const QString& folder)
 {
-    if (!folder.startsWith(kPrefix) || folder.size() == kPrefix.size())
+    if (!folder.startsWith(kGroupFolderPrefix) || folder.size() == kGroupFolderPrefix.size())
         return {};
     QByteArray bytes;
-    for (qsizetype i = kPrefix.size(); i < folder.size(); ++i) {
+    for (qsizetype i = kGroupFolderPrefix.size(); i < folder.size(); ++i) {
         const QChar c = folder[i];
         if (c == u'_') {
             if (i + 2 >= folder.size())
                 return {};
-            const int hi = hexValue(folder[i + 1]);
-            const int lo = hexValue(folder[i + 2]);
+            const int hi = groupHexValue(folder[i + 1]);
+            const int lo = groupHexValue(folder[i + 2]);
             if (hi < 0 || lo < 0)
                 return {};
             bytes += char(hi * 16 + lo);
             i += 2;
-        } else if (c.unicode() < 128 && keptAsIs(char(c.unicode()))) {
+        } else if (c.unicode() < 128 && keptInGroupFolder(char(c.unicode()))) {
             bytes += char(c.unicode());
         } else {
             return {};

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Lists {
+struct GroupSides {
     std::array<std::unique_ptr<ListStore>, 4> stores{std::make_unique<ListStore>(ListStore::Kind::Wiegand),
         std::make_unique<ListStore>(ListStore::Kind::Plate), std::make_unique<ListStore>(ListStore::Kind::Plate),
         std::make_unique<ListStore>(ListStore::Kind::Plate)};
@@ -20,7 +20,7 @@ struct Lists {
     ListStore& black() { return *stores[2]; }
 };
 
-std::string text(const std::vector<ListChecker::GroupFinding>& findings)
+std::string findingsText(const std::vector<ListChecker::GroupFinding>& findings)
 {
     std::string out;
     for (const auto& f : findings)
@@ -31,8 +31,8 @@ std::string text(const std::vector<ListChecker::GroupFinding>& findings)
 
 TEST(GroupCheckerTest, PlatesWhiteOnOneSideAndBlackOnTheOther)
 {
-    Lists shared;
-    Lists group;
+    GroupSides shared;
+    GroupSides group;
     shared.white().append("AB-12", "");     // group black "ab12": folded equal, a conflict
     shared.white().append("OK1", "");       // nowhere black
     shared.white().append("REPL", "");      // replaced by the group's white entry: the cameras see that
@@ -54,7 +54,7 @@ TEST(GroupCheckerTest, PlatesWhiteOnOneSideAndBlackOnTheOther)
     // AB-12: shared white row 0 against group black row 0. REPL: the shared white entry is replaced,
     // and group white + group black is the group's own conflict. BOTHSIDE likewise replaced. SB1:
     // group white row 2 against shared black row 0. SB2: the shared black entry is replaced.
-    EXPECT_EQ(text(findings), "AB-12 sw0/0; SB1 gw2/0; ");
+    EXPECT_EQ(findingsText(findings), "AB-12 sw0/0; SB1 gw2/0; ");
     ASSERT_EQ(findings.size(), 2u);
     EXPECT_EQ(findings[0].detail, "shared white list row 1, group's black list row 1");
     EXPECT_EQ(findings[1].detail, "group's white list row 3, shared black list row 1");
@@ -62,8 +62,8 @@ TEST(GroupCheckerTest, PlatesWhiteOnOneSideAndBlackOnTheOther)
 
 TEST(GroupCheckerTest, NoGroupEntriesNoFindings)
 {
-    Lists shared;
-    Lists group;
+    GroupSides shared;
+    GroupSides group;
     shared.white().append("X1", "");
     shared.black().append("X1", "");
     EXPECT_TRUE(ListChecker::CheckGroup(shared.view(), group.view()).empty());

@@ -5,7 +5,7 @@
 
 namespace {
 
-ListRows rows(std::initializer_list<std::pair<const char*, const char*>> entries)
+ListRows mergeRows(std::initializer_list<std::pair<const char*, const char*>> entries)
 {
     ListRows r;
     for (const auto& [plate, second] : entries) {
@@ -17,7 +17,7 @@ ListRows rows(std::initializer_list<std::pair<const char*, const char*>> entries
     return r;
 }
 
-std::string text(const ListRows& r)
+std::string mergedText(const ListRows& r)
 {
     std::string out;
     for (const ListEntry& e : r)
@@ -35,22 +35,22 @@ TEST(MergedListsTest, TheGroupsEntriesComeFirstAndWinOverTheSharedOnesOfTheSameP
     };
     const std::string longPlate = "LONGPLATE-OVER-ELEVEN";
     const Case cases[] = {
-        {"no group entries: the shared list as it is", rows({{"A1", "1"}, {"B2", ""}}), {}, "A1=1 B2= "},
-        {"no shared entries", {}, rows({{"G1", "x"}}), "G1=x "},
-        {"a plate on both is sent with the group's second column", rows({{"A1", "1"}, {"B2", "2"}, {"C3", "3"}}),
-            rows({{"B2", "20"}, {"G1", ""}}), "B2=20 G1= A1=1 C3=3 "},
+        {"no group entries: the shared list as it is", mergeRows({{"A1", "1"}, {"B2", ""}}), {}, "A1=1 B2= "},
+        {"no shared entries", {}, mergeRows({{"G1", "x"}}), "G1=x "},
+        {"a plate on both is sent with the group's second column", mergeRows({{"A1", "1"}, {"B2", "2"}, {"C3", "3"}}),
+            mergeRows({{"B2", "20"}, {"G1", ""}}), "B2=20 G1= A1=1 C3=3 "},
         {"the exact text counts: another letter case or a blank is another plate",
-            rows({{"ab1", "s"}, {"AB 1", "s"}, {"AB1", "s"}}), rows({{"AB1", "g"}}), "AB1=g ab1=s AB 1=s "},
-        {"a plate the shared list repeats goes every time", rows({{"A1", "1"}, {"X", ""}, {"A1", "2"}}),
-            rows({{"A1", "g"}}), "A1=g X= "},
-        {"the group's own repeats are all sent, in its order", rows({{"Z9", ""}}), rows({{"A1", "1"}, {"A1", "2"}}),
-            "A1=1 A1=2 Z9= "},
+            mergeRows({{"ab1", "s"}, {"AB 1", "s"}, {"AB1", "s"}}), mergeRows({{"AB1", "g"}}), "AB1=g ab1=s AB 1=s "},
+        {"a plate the shared list repeats goes every time", mergeRows({{"A1", "1"}, {"X", ""}, {"A1", "2"}}),
+            mergeRows({{"A1", "g"}}), "A1=g X= "},
+        {"the group's own repeats are all sent, in its order", mergeRows({{"Z9", ""}}),
+            mergeRows({{"A1", "1"}, {"A1", "2"}}), "A1=1 A1=2 Z9= "},
         {"texts kept outside the entry compare by their text",
-            rows({{longPlate.c_str(), "s"}, {"\xC5\x90X", "s"}, {"K", ""}}),
-            rows({{"\xC5\x90X", "g"}, {longPlate.c_str(), "g"}}), "\xC5\x90X=g " + longPlate + "=g K= "},
+            mergeRows({{longPlate.c_str(), "s"}, {"\xC5\x90X", "s"}, {"K", ""}}),
+            mergeRows({{"\xC5\x90X", "g"}, {longPlate.c_str(), "g"}}), "\xC5\x90X=g " + longPlate + "=g K= "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(text(MergeGroupList(c.shared, c.group)), c.merged) << c.what;
+        EXPECT_EQ(mergedText(MergeGroupList(c.shared, c.group)), c.merged) << c.what;
 }
 
 TEST(MergedListsTest, ManyPlatesAreFoundThroughTheIndex)
@@ -81,16 +81,16 @@ TEST(MergedListsTest, ManyPlatesAreFoundThroughTheIndex)
 TEST(MergedListsTest, EachCameraGetsItsGroupsListsOrTheSharedOnes)
 {
     FourLists shared;
-    shared[1] = rows({{"S1", ""}, {"X1", "s"}});
+    shared[1] = mergeRows({{"S1", ""}, {"X1", "s"}});
     CameraListSet set(shared);
     FourLists staff;
-    staff[1] = rows({{"X1", "g"}});
-    staff[2] = rows({{"B1", ""}});
+    staff[1] = mergeRows({{"X1", "g"}});
+    staff[2] = mergeRows({{"B1", ""}});
     set.addGroup("Staff", staff);
-    EXPECT_EQ(text(set.forGroup("staff")[1]), "X1=g S1= ");
-    EXPECT_EQ(text(set.forGroup("STAFF")[2]), "B1= ");
-    EXPECT_EQ(text(set.forGroup("")[1]), "S1= X1=s ");
-    EXPECT_EQ(text(set.forGroup("Visitors")[1]), "S1= X1=s ") << "a group not added: the shared lists";
+    EXPECT_EQ(mergedText(set.forGroup("staff")[1]), "X1=g S1= ");
+    EXPECT_EQ(mergedText(set.forGroup("STAFF")[2]), "B1= ");
+    EXPECT_EQ(mergedText(set.forGroup("")[1]), "S1= X1=s ");
+    EXPECT_EQ(mergedText(set.forGroup("Visitors")[1]), "S1= X1=s ") << "a group not added: the shared lists";
     EXPECT_TRUE(set.hasGroup("sTaFf"));
     EXPECT_FALSE(set.hasGroup("Visitors"));
     EXPECT_FALSE(set.hasGroup(""));
