@@ -7,6 +7,7 @@
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
 #include "lists/LocalClock.h"
@@ -67,7 +68,8 @@ void ListCheckCommands::SelectFinding(const ListChecker::Finding& finding)
         if (finding.rows.empty() || finding.rows.front() >= hosts.count())
             return;
         hosts.setSelection(finding.rows);
-        m_w.PanelRight->showDevice(hosts.cell(finding.rows.front(), 0), hosts.cell(finding.rows.front(), 1));
+        const QString host = hosts.cell(finding.rows.front(), 0);
+        m_w.PanelRight->showDevice(host, hosts.cell(finding.rows.front(), 1), m_w.workspace().deviceGroup(host));
         emit hosts.scrollToRowRequested(finding.rows.front());
         return;
     }
