@@ -53,8 +53,8 @@ void CameraCommands::showCameraCopyUsage()
 
 std::vector<DevicePreview> CameraCommands::previewSend(const std::vector<THostInfo>& devices, bool keepChanges)
 {
-    const DeviceListSnapshot lists = m_w.Transfers->listsSnapshot();
-    const DeviceLines pc = SnapshotLines(lists);
+    // Each camera against the lists it would be sent: the shared ones with its group's merged in.
+    const CameraListSet lists = m_w.Transfers->cameraLists(devices);
 
     std::vector<DevicePreview> previews;
     TransferDialog dialog(&m_w, QStringLiteral("Preview send"));
@@ -62,7 +62,7 @@ std::vector<DevicePreview> CameraCommands::previewSend(const std::vector<THostIn
     dialog.setContinueOptionVisible(false);
     dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
-            previews = PreviewSend(devices, pc, kPreviewParallel, keepChanges, events.cancel,
+            previews = PreviewSend(devices, lists, kPreviewParallel, keepChanges, events.cancel,
                 [&dialog](int index, const DevicePreview& p) {
                     const bool ok = p.ok;
                     const DeviceReport report = p.report;

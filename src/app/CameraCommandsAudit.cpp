@@ -36,7 +36,7 @@ void CameraCommands::showLastAuditNotice()
 std::vector<CameraAuditResult> CameraCommands::compareWithCameras(
     const std::vector<THostInfo>& devices, const QDateTime& auditTime)
 {
-    const DeviceListSnapshot lists = m_w.Transfers->listsSnapshot();
+    const CameraListSet lists = m_w.Transfers->cameraLists(devices);
     const TransferLog log(m_w.workspace().stateFolder());
 
     std::vector<CameraAuditResult> results;

@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include <map>
 #include <type_traits>
 
 namespace {
@@ -95,8 +96,13 @@ DeviceListSnapshot TransferCommands::listsSnapshot() const
 {
     DeviceListSnapshot lists;
     for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = m_w.GetListByPage(page)->entries();
+        lists[static_cast<size_t>(page)] = m_w.workspace().listByPage(page)->entries();
     return lists;
+}
+
+CameraListSet TransferCommands::cameraLists(const std::vector<THostInfo>& devices) const
+{
+    return m_w.workspace().cameraLists(devices);
 }
 
 namespace {
@@ -191,7 +197,8 @@ void TransferCommands::btnSendClick()
         if (devices.empty())
             return;
 
-        DeviceListSnapshot lists = listsSnapshot();
+        // Each camera is sent the shared lists with its group's merged in, each group merged once.
+        const CameraListSet lists = cameraLists(devices);
         HttpClient& http = httpClient();
         const SendOptions safety = m_w.Cameras->sendSafetyOptions();
 
@@ -241,8 +248,17 @@ void TransferCommands::btnSendClick()
                 m_w.Devices->recordResult(
                     devices[i], QStringLiteral("send"), d.state == DeviceOutcome::State::Succeeded, d.report);
         }
-        if (WindowJournal* journal = m_w.edits().journal())
-            journal->recordSends(result, std::move(lists));
+        if (WindowJournal* journal = m_w.edits().journal()) {
+            // A record per group: its cameras were sent the same merged lists.
+            std::map<QString, SendAllResult> byGroup;
+            for (size_t i = 0; i < devices.size() && i < result.devices.size(); ++i)
+                byGroup[lists.hasGroup(devices[i].group) ? devices[i].group.toLower() : QString()].devices.push_back(
+                    result.devices[i]);
+            for (auto& [group, part] : byGroup) {
+                DeviceListSnapshot sent = lists.forGroup(group);
+                journal->recordSends(part, std::move(sent));
+            }
+        }
         m_w.updateCommands();
         m_w.Cameras->showCameraCopyUsage();
     }
@@ -278,7 +294,7 @@ void TransferCommands::btnReceiveClick()
 
 bool TransferCommands::SendToDevice(const THostInfo& host)
 {
-    const DeviceListSnapshot lists = listsSnapshot();
+    const CameraListSet lists = cameraLists({host});
     HttpClient& http = httpClient();
     const SendOptions safety = m_w.Cameras->sendSafetyOptions();
 
@@ -290,7 +306,7 @@ bool TransferCommands::SendToDevice(const THostInfo& host)
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
             transfer.setSendOptions(safety);
-            ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
+            ok = transfer.SendToDevice(host, lists.forGroup(host.group)) && !transfer.cancelled();
         });
     transferEnded();
     m_w.Cameras->showCameraCopyUsage();

@@ -26,8 +26,11 @@ public:
     void btnReceiveClick();
     bool SendToDevice(const THostInfo& host);
     bool ReceiveFromDevice(const THostInfo& host);
-    // The four lists as they stand now (shared rows, no copy), for a transfer or a comparison.
+    // The four shared lists as they stand now (whatever set the pages show), for a transfer or a
+    // comparison.
     std::array<ListRows, 4> listsSnapshot() const;
+    // What each of the devices receives: the shared lists with its group's merged in.
+    CameraListSet cameraLists(const std::vector<THostInfo>& devices) const;
     HttpClient& httpClient();  // the one client and its cookies, made on first use
     // The clock of the progress boxes (milliseconds, steady); empty: the real one. For tests.
     std::function<qint64()> progressClock;

@@ -111,17 +111,16 @@ int runAudit(Context& c)
     // Runs on a thread of its own while the main thread waits in RunAudit, which touches nothing
     // else of the workspace.
     QStringList listProblems;
-    const auto readLists = [&]() -> std::optional<DeviceListSnapshot> {
+    const auto readLists = [&]() -> std::optional<CameraListSet> {
+        workspace.readListsInParallel();
         listProblems = workspace.loadListsAfterSettings();
         if (!listProblems.isEmpty())
             return std::nullopt;
-        // Nothing reads the workspace's lists after this: their rows are taken, not copied.
-        DeviceListSnapshot lists;
-        for (int page = 0; page < kDevicePageCount; ++page)
-            lists[static_cast<size_t>(page)] = workspace.listByPage(page)->takeRows();
-        return lists;
+        // Nothing reads the workspace's lists after this: the shared rows are taken, not copied.
+        return workspace.takeCameraLists(devices);
     };
-    const std::optional<std::vector<CameraAuditResult>> audited = RunAudit(devices, readLists, options);
+    const std::optional<std::vector<CameraAuditResult>> audited
+        = RunAudit(devices, AuditCameraListsReader(readLists), options);
     if (!audited) {
         for (const QString& m : std::as_const(listProblems))
             c.out.message(m);

@@ -94,6 +94,13 @@ const std::vector<OptionSpec>& Options()
         {u"forget"_s, ValueKind::Text, u"PLATE"_s,
             u"remove every record of this plate (letter case ignored) from the change history;\n"
             "needs --yes"_s},
+        {u"group"_s, ValueKind::Text, u"NAME"_s,
+            u"the lists of this camera group instead of the shared ones (letter case\n"
+            "ignored; see groups)"_s},
+        {u"largest"_s, ValueKind::Text, u"N"_s,
+            u"the most entries the camera holds in one list: a send or restore of a\n"
+            "longer list fails for it with reason too-many-entries before anything is\n"
+            "sent (0: no limit, the default)"_s},
         {u"allow-empty"_s, ValueKind::Flag, {},
             u"take a source that gives no entry (an empty list); otherwise such a source\n"
             "changes nothing and exits 1"_s},
@@ -130,13 +137,16 @@ const std::vector<Command>& Commands()
         {u"devices"_s, u"devices"_s,
             u"Lists the devices: host name and user name, one device a line. Passwords are never shown.\n"_s, {}, none,
             &runDevicesList},
-        {u"devices add"_s, u"devices add HOST --user NAME [--password-stdin]"_s,
+        {u"devices add"_s, u"devices add HOST --user NAME [--password-stdin] [--group NAME] [--largest N]"_s,
             u"Adds a device, or updates the user name and password of the device with the same host name\n"
             "(letter case ignored). HOST is HOST[:PORT] or http://HOST[:PORT] for plain http (the password\n"
             "travels unencrypted), https://HOST[:PORT] for TLS. The password is read from standard input,\n"
             "or asked for without echo when standard input is a terminal; it is never taken from the\n"
-            "command line.\n"_s,
-            {{u"user"_s}, {u"password-stdin"_s}}, {WordKind::NewDevice, u"HOST"_s, 1, 1}, &runDevicesAdd},
+            "command line. With --group the device belongs to that camera group (made when new) and\n"
+            "receives the shared lists with the group's merged in; without it, it keeps its group.\n"_s,
+            {{u"user"_s}, {u"password-stdin"_s},
+                {u"group"_s, u"the camera group the device belongs to, made when new"_s}, {u"largest"_s}},
+            {WordKind::NewDevice, u"HOST"_s, 1, 1}, &runDevicesAdd},
         {u"devices remove"_s, u"devices remove HOST"_s, u"Removes a device from the device list.\n"_s, {}, oneDevice,
             &runDevicesRemove},
         {u"devices trust"_s, u"devices trust HOST [--fingerprint SHA256] [--yes] [--ca-file FILE]"_s,
@@ -152,7 +162,9 @@ const std::vector<Command>& Commands()
         {u"send"_s,
             u"send [HOST...] [--parallel N] [--max-time SECONDS] [--dry-run [--entries]] [--backup|--no-backup] "
             "[--no-check] [--ca-file FILE]"_s,
-            u"Sends the four lists to the named devices, or to every device, then prints the summary.\n"_s,
+            u"Sends the four lists to the named devices, or to every device, then prints the summary. A\n"
+            "device in a camera group is sent the shared lists with its group's merged in: the group's\n"
+            "entries first, then the shared entries whose plate the group's list does not hold.\n"_s,
             {parallel, maxTime, {u"dry-run"_s}, {u"entries"_s}, backup, noBackup, noCheck, caFile}, anyDevices,
             &runSend},
         {u"audit"_s,
@@ -221,35 +233,44 @@ const std::vector<Command>& Commands()
             "as it was.\n"_s,
             {maxTime, caFile}, oneDevice, &runReceive},
         {u"import"_s,
-            u"import --list wiegand|white|black|ignore FILE [--first-line N] [--separator C] [--quote C] [--add] "
-            "[--encoding ENC]"_s,
+            u"import --list wiegand|white|black|ignore FILE [--group NAME] [--first-line N] [--separator C] "
+            "[--quote C] [--add] [--encoding ENC]"_s,
             u"Replaces a list with the entries of a delimited text file, read from line N on (default 1), or\n"
             "with --add adds them after the entries it holds. Lines that break the entry rules, a second\n"
             "column that is no validity on the white, black and ignore lists, and lines split into more\n"
             "fields than the list takes are skipped and counted by reason; the first skipped lines are\n"
             "printed. The separator (; , tab or space) and quote character (\" or ') become the current\n"
-            "ones, as after the window's Import.\n"_s,
-            {{u"list"_s}, {u"first-line"_s}, {u"separator"_s}, {u"quote"_s}, {u"add"_s}, {u"encoding"_s}}, oneFile,
-            &runImport},
-        {u"export"_s, u"export --list wiegand|white|black|ignore FILE"_s,
-            u"Writes a list to a text file with the current separator and quote character.\n"_s, {{u"list"_s}}, oneFile,
-            &runExport},
+            "ones, as after the window's Import. With --group the group's list (the group made when new).\n"_s,
+            {{u"list"_s}, {u"group"_s, u"that camera group's list, the group made when new"_s}, {u"first-line"_s},
+                {u"separator"_s}, {u"quote"_s}, {u"add"_s}, {u"encoding"_s}},
+            oneFile, &runImport},
+        {u"export"_s, u"export --list wiegand|white|black|ignore FILE [--group NAME]"_s,
+            u"Writes a list to a text file with the current separator and quote character.\n"_s,
+            {{u"list"_s}, {u"group"_s}}, oneFile, &runExport},
         {u"log"_s, u"log [--json]"_s,
             u"Prints the transfer log, oldest first: one line per device for every send and receive\n"
             "(time, direction, host, user name, result, reason code, what failed and why, entries\n"
             "per list, duration in ms), separated by tabs. Passwords are never logged.\n"_s,
             {}, none, &runLog},
-        {u"find"_s, u"find TEXT"_s,
+        {u"find"_s, u"find TEXT [--group NAME]"_s,
             u"Prints each entry of the four lists whose plate, wiegand id-number or validity contains\n"
             "TEXT (letter case ignored; spaces and hyphens ignored in plates): list, row number,\n"
             "plate and second cell, one entry a line. Exits with 1 when no entry matches (as grep does).\n"
             "Nothing is changed.\n"_s,
-            {}, {WordKind::Text, u"TEXT"_s, 1, 1}, &runFind},
-        {u"lint"_s, u"lint"_s,
+            {{u"group"_s}}, {WordKind::Text, u"TEXT"_s, 1, 1}, &runFind},
+        {u"lint"_s, u"lint [--group NAME]"_s,
             u"Checks the four lists as the window's \"Check lists\" does: plates on the white and the\n"
             "black list, duplicates within a list, ended validity periods, and entries a camera\n"
-            "would refuse. Exits with 1 when there are findings. Nothing is changed.\n"_s,
-            {}, none, &runLint},
+            "would refuse. Then each camera group's lists (or, with --group, that group's alone) and\n"
+            "the plates its cameras see on the white list of one side and the black list of the other\n"
+            "once the group's lists are merged with the shared ones (group-white-and-black). Exits with\n"
+            "1 when there are findings. Nothing is changed.\n"_s,
+            {{u"group"_s, u"check this camera group's lists and what its cameras see merged"_s}}, none, &runLint},
+        {u"groups"_s, u"groups"_s,
+            u"Lists the camera groups: each group's name, its devices and the entries of its four lists.\n"
+            "A group's lists live in <state>/groups/<folder>/; a device in a group is sent the shared\n"
+            "lists with its group's merged in. Nothing is changed.\n"_s,
+            {}, none, &runGroups},
         {u"history"_s,
             u"history [PLATE] [--since DATE] [--until DATE] [--json] | history --purge-before DATE | "
             "history --forget PLATE --yes"_s,

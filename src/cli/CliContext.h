@@ -107,12 +107,14 @@ QString cleanedNote(qsizetype cleaned);
 // --backup / --no-backup and --no-check over the settings' keep_camera_lists and check_after_send;
 // nullopt (after a usage message) when both --backup and --no-backup are given.
 std::optional<SendOptions> sendSafetyOptions(Context& c, const Workspace& workspace, const QString& command);
-// The four lists sent to the devices, keeping and checking as set (--backup, --no-backup,
-// --no-check), a line per device and the summary; each device's line goes to the transfer log.
+// The four lists sent to the devices, each device its group's merged lists, keeping and checking as
+// set (--backup, --no-backup, --no-check), a line per device and the summary; each device's line
+// goes to the transfer log.
 int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
-    const DeviceListSnapshot& lists, int parallel, std::chrono::milliseconds maxTime, const QString& command);
-// send --dry-run: downloads each camera's lists and prints what a send would change.
-int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const DeviceListSnapshot& snapshot, int parallel,
+    const CameraListSet& lists, int parallel, std::chrono::milliseconds maxTime, const QString& command);
+// send --dry-run: downloads each camera's lists and prints what a send of its group's merged lists
+// would change.
+int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const CameraListSet& lists, int parallel,
     std::chrono::milliseconds maxTime);
 
 // A changing command holds the lock from before it reads the state until it has written it.
@@ -146,6 +148,12 @@ int runBackups(Context& c);
 int runAudit(Context& c);
 int runSync(Context& c);
 int runHistory(Context& c);
+int runGroups(Context& c);
+
+// --group NAME of a list command (CliGroups.cpp): the group's name as spelled in the state, empty
+// without --group; nullopt (after the message) for a name that is not allowed, or for one no group
+// has unless create (the name is then given as typed, for the command to create the group).
+std::optional<QString> groupOption(const Context& c, const Workspace& workspace, const QString& command, bool create);
 
 // The change history of the command line's own changes (CliHistory.cpp); a journal that cannot be
 // written is reported, the change stays made.
@@ -156,6 +164,6 @@ void journalListChanges(Context& c, const Workspace& workspace,
     const std::vector<std::pair<int, std::shared_ptr<const ListRows>>>& before, const QString& command);
 // One record per device and list that went over, with the digest of the list sent.
 void journalSends(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
-    const std::vector<DeviceReport>& reports, const DeviceListSnapshot& lists);
+    const std::vector<DeviceReport>& reports, const CameraListSet& lists);
 
 }  // namespace KovaCli

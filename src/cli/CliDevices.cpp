@@ -10,6 +10,7 @@
 #include "lists/HostInfo.h"
 #include "lists/HostNameRule.h"
 #include "lists/ListStore.h"
+#include "storage/GroupFolders.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
 #include "storage/Workspace.h"
@@ -21,6 +22,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <limits>
 
 #include <memory>
 #include <mutex>
@@ -38,13 +41,19 @@ int runDevicesList(Context& c)
     for (int row = 0; row < hosts.count(); ++row) {
         const THostInfo d = HostAt(hosts, row);
         const QString certificate = TrustedCertificate(workspace.options(), d.hostname);
+        const QString group = DeviceGroup(workspace.options(), d.hostname);
         if (c.out.json()) {
             QJsonObject o{{"type", "device"}, {"host", d.hostname}, {"user", d.username}};
             if (!certificate.isEmpty())
                 o.insert(QStringLiteral("certificate"), certificate);
+            if (!group.isEmpty())
+                o.insert(QStringLiteral("group"), group);
+            if (const int largest = LargestList(workspace.options(), d.hostname); largest > 0)
+                o.insert(QStringLiteral("largest"), largest);
             c.out.object(o);
         } else {
-            c.out.result(d.hostname + u'\t' + d.username);
+            // A third column only for a device in a group, so lists without groups read as before.
+            c.out.result(d.hostname + u'\t' + d.username + (group.isEmpty() ? QString() : u'\t' + group));
         }
     }
     return ExitOk;
@@ -60,6 +69,17 @@ int runDevicesAdd(Context& c)
         return usageError(c.out, problem, QStringLiteral("devices add"));
     if (user.isEmpty())
         return usageError(c.out, QStringLiteral("devices add needs --user NAME"), QStringLiteral("devices add"));
+    const bool withGroup = c.args.values.contains(QStringLiteral("group"));
+    const QString group = c.args.value(QStringLiteral("group"));
+    if (const QString problem = GroupNameProblem(group); withGroup && !problem.isEmpty())
+        return usageError(c.out, QStringLiteral("--group: %1").arg(problem), QStringLiteral("devices add"));
+    std::optional<int> largest;
+    if (c.args.values.contains(QStringLiteral("largest"))) {
+        largest = parseInt(c.args.value(QStringLiteral("largest")), 0, std::numeric_limits<int>::max());
+        if (!largest)
+            return usageError(c.out, QStringLiteral("--largest needs a number of entries (0: no limit)"),
+                QStringLiteral("devices add"));
+    }
 
     // Asked for before the lock is taken, so a person typing holds up no other copy.
     const std::optional<QString> password = c.io.readPassword
@@ -80,15 +100,34 @@ int runDevicesAdd(Context& c)
     ListStore& hosts = s.workspace->hosts();
     const bool existed = hosts.findItem(host, 0) >= 0;
     const int row = AddOrUpdateHost(hosts, THostInfo{host, user, *password});
+    const QString stored = hosts.cell(row, 0);
+    // Without --group or --largest a device keeps what it had.
+    if (withGroup) {
+        if (const QString problem = s.workspace->setDeviceGroup(stored, group); !problem.isEmpty())
+            return usageError(c.out, QStringLiteral("--group: %1").arg(problem), QStringLiteral("devices add"));
+    }
+    if (largest)
+        SetLargestList(s.workspace->options(), stored, *largest);
     const int status = saveState(*s.workspace, c.out);
     if (status != ExitOk)
         return status;
-    const QString stored = hosts.cell(row, 0);
-    if (c.out.json())
-        c.out.object({{"type", "device"}, {"host", stored}, {"user", user}, {"action", existed ? "updated" : "added"}});
-    else
-        c.out.result(QStringLiteral("%1 device %2 (user %3)")
-                         .arg(existed ? QStringLiteral("Updated") : QStringLiteral("Added"), stored, user));
+    const THostInfo d = s.workspace->device(row);
+    if (c.out.json()) {
+        QJsonObject o{{"type", "device"}, {"host", stored}, {"user", user}, {"action", existed ? "updated" : "added"}};
+        if (!d.group.isEmpty())
+            o.insert(QStringLiteral("group"), d.group);
+        if (d.largestList > 0)
+            o.insert(QStringLiteral("largest"), d.largestList);
+        c.out.object(o);
+    } else {
+        QString extra;
+        if (!d.group.isEmpty())
+            extra += QStringLiteral(", group %1").arg(d.group);
+        if (d.largestList > 0)
+            extra += QStringLiteral(", largest list %1").arg(d.largestList);
+        c.out.result(QStringLiteral("%1 device %2 (user %3%4)")
+                         .arg(existed ? QStringLiteral("Updated") : QStringLiteral("Added"), stored, user, extra));
+    }
     return ExitOk;
 }
 

@@ -114,6 +114,15 @@ int runImport(Context& c)
     if (s.status != ExitOk)
         return s.status;
     Workspace& workspace = *s.workspace;
+    // --group: the group's list, the group made when it is new.
+    const std::optional<QString> group = groupOption(c, workspace, command, true);
+    if (!group)
+        return ExitUsage;
+    if (!group->isEmpty() && workspace.findGroup(*group).isEmpty()) {
+        if (const QString problem = workspace.addGroup(*group); !problem.isEmpty())
+            return usageError(c.out, problem, command);
+        c.out.message(QStringLiteral("New group %1").arg(*group));
+    }
     TOptions& options = workspace.options();
     // As after the window's Import: the separator and quote chosen become the current ones.
     if (separator)
@@ -121,8 +130,9 @@ int runImport(Context& c)
     if (quote)
         options.quoteChar = *quote;
 
-    ListStore& list = *workspace.listByPage(page);
-    const std::shared_ptr<const ListRows> before = savedListRows(workspace, page);
+    ListStore& list = *workspace.list(*group, page);
+    // The change history records the shared lists' changes (its records name the list, not a group).
+    const std::shared_ptr<const ListRows> before = group->isEmpty() ? savedListRows(workspace, page) : nullptr;
     FileBytesResult read = ReadFileBytes(file);
     if (!read.exists || !read.ok) {
         c.out.message(QStringLiteral("Cannot read %1: %2").arg(file, read.error));
@@ -153,11 +163,14 @@ int runImport(Context& c)
     }
     list.clearList();
     list.replaceAll(std::move(rows));
-    workspace.markListReplaced(page);
+    if (group->isEmpty())
+        workspace.markListReplaced(page);
+    else
+        workspace.markGroupListReplaced(*group, page);
     const int skipped = static_cast<int>(loaded.linesSkipped);
 
     const int status = saveState(workspace, c.out);
-    if (status == ExitOk)
+    if (status == ExitOk && before)
         journalListChanges(
             c, workspace, {{page, before}}, QStringLiteral("import %1").arg(QFileInfo(file).absoluteFilePath()));
     if (c.out.json()) {
@@ -169,13 +182,18 @@ int runImport(Context& c)
         for (const SkippedLine& s : imported.firstSkipped)
             lines.append(QJsonObject{{"line", static_cast<qint64>(s.line)}, {"text", s.text},
                 {"reason", SkipReasonText(s.reason)}, {"field", s.field}});
-        c.out.object({{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
+        QJsonObject o{{"type", "import"}, {"list", kListNames[page]}, {"file", file}, {"firstLine", firstLine},
             {"taken", taken}, {"skipped", skipped}, {"cleaned", static_cast<qint64>(loaded.entriesCleaned)},
             {"added", add}, {"entries", list.count()}, {"skippedBy", byReason}, {"skippedLines", lines},
-            {"saved", status == ExitOk}});
+            {"saved", status == ExitOk}};
+        if (!group->isEmpty())
+            o.insert(QStringLiteral("group"), *group);
+        c.out.object(o);
     } else if (status == ExitOk) {
         c.out.result(QStringLiteral("Imported %1 into the %2: %3 %4 taken, %5 skipped%6")
-                         .arg(file, QLatin1String(kListTitles[page]))
+                         .arg(file,
+                             QLatin1String(kListTitles[page])
+                                 + (group->isEmpty() ? QString() : QStringLiteral(" of the group %1").arg(*group)))
                          .arg(taken)
                          .arg(taken == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
                          .arg(skipped)
@@ -202,7 +220,10 @@ int runExport(Context& c)
     Workspace workspace(stateFolder(c.args));
     if (!loadState(workspace, c.out))
         return ExitUsage;
-    const ListStore& list = *workspace.listByPage(page);
+    const std::optional<QString> group = groupOption(c, workspace, command, false);
+    if (!group)
+        return ExitUsage;
+    const ListStore& list = *workspace.list(*group, page);
     const FileResult saved = SaveListFile(list, file, workspace.options().delimiter, workspace.options().quoteChar);
     if (!saved.ok) {
         c.out.message(saved.error);

@@ -101,18 +101,20 @@ void journalListChanges(Context& c, const Workspace& workspace,
 }
 
 void journalSends(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
-    const std::vector<DeviceReport>& reports, const DeviceListSnapshot& lists)
+    const std::vector<DeviceReport>& reports, const CameraListSet& lists)
 {
     JournalJob job = newJob(QStringLiteral("send"));
-    std::array<QString, kDevicePageCount> digests;
+    // Each list's digest once per group: the cameras of a group were sent the same lists.
+    std::map<QString, std::array<QString, kDevicePageCount>> digests;
     for (size_t i = 0; i < devices.size() && i < reports.size(); ++i) {
+        const QString group = lists.hasGroup(devices[i].group) ? devices[i].group.toLower() : QString();
         for (int page = 0; page < kDevicePageCount; ++page) {
             const int entries = reports[i].entries[size_t(page)];
             if (entries < 0)
                 continue;
-            QString& digest = digests[size_t(page)];
+            QString& digest = digests[group][size_t(page)];
             if (digest.isEmpty())
-                digest = QString::fromLatin1(ListDigest(lists[size_t(page)]));
+                digest = QString::fromLatin1(ListDigest(lists.forGroup(group)[size_t(page)]));
             JournalSet set;
             set.time = job.time;
             set.user = job.user;

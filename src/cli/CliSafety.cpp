@@ -118,12 +118,21 @@ std::optional<SendOptions> sendSafetyOptions(Context& c, const Workspace& worksp
     return options;
 }
 
-int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const DeviceListSnapshot& snapshot, int parallel,
+int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const CameraListSet& lists, int parallel,
     std::chrono::milliseconds maxTime)
 {
     const bool entries = c.args.flags.contains(QStringLiteral("entries"));
-    // Indexed once; every camera's comparison only reads it.
-    const PcDeviceIndex pc(snapshot);
+    // Indexed once per group (the shared lists for the cameras without one); every camera's
+    // comparison only reads its group's.
+    std::map<QString, PcDeviceIndex> indexes;
+    for (const THostInfo& d : devices) {
+        const QString group = lists.hasGroup(d.group) ? d.group.toLower() : QString();
+        if (!indexes.count(group))
+            indexes.emplace(group, PcDeviceIndex(lists.forGroup(group)));
+    }
+    const auto indexOf = [&](const THostInfo& d) -> const PcDeviceIndex& {
+        return indexes.at(lists.hasGroup(d.group) ? d.group.toLower() : QString());
+    };
     std::vector<DeviceDifference> diffs(devices.size());
     std::vector<DeviceReport> reports(devices.size());
     DevicePoolCallbacks callbacks;
@@ -153,7 +162,7 @@ int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const Devi
             if (!held.ok)
                 return false;
             // Each worker compares its own camera; devices is the vector the pool walks.
-            diffs[static_cast<size_t>(&d - devices.data())] = CompareDeviceLines(pc, held.lists, entries);
+            diffs[static_cast<size_t>(&d - devices.data())] = CompareDeviceLines(indexOf(d), held.lists, entries);
             return true;
         },
         callbacks);

@@ -349,10 +349,8 @@ int runSync(Context& c)
 
     // The lock guards the state files, which are written: the cameras are served without it.
     s.lock.reset();
-    DeviceListSnapshot lists;
-    for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
-    return sendToDevices(devicesContext, workspace, devices, lists, r.parallel, r.maxTime, kCommand);
+    return sendToDevices(
+        devicesContext, workspace, devices, workspace.cameraLists(devices), r.parallel, r.maxTime, kCommand);
 }
 
 }  // namespace KovaCli

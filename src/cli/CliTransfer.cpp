@@ -212,16 +212,15 @@ int runSend(Context& c)
         return ExitUsage;
     }
 
-    DeviceListSnapshot lists;
-    for (int page = 0; page < kDevicePageCount; ++page)
-        lists[static_cast<size_t>(page)] = workspace.listByPage(page)->entries();
+    // Each camera is sent the shared lists with its group's merged in, each group merged once.
+    const CameraListSet lists = workspace.cameraLists(devices);
     if (c.args.flags.contains(QStringLiteral("dry-run")))
         return runSendPreview(c, devices, lists, run->parallel, run->maxTime);
     return sendToDevices(c, workspace, devices, lists, run->parallel, run->maxTime, QStringLiteral("send"));
 }
 
 int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
-    const DeviceListSnapshot& lists, int parallel, std::chrono::milliseconds maxTime, const QString& command)
+    const CameraListSet& lists, int parallel, std::chrono::milliseconds maxTime, const QString& command)
 {
     const std::optional<SendOptions> safety = sendSafetyOptions(c, workspace, command);
     if (!safety)
@@ -234,7 +233,7 @@ int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THos
         [&lists, maxTime, &safety](DeviceTransfer& t, const THostInfo& d) {
             t.limitTime(maxTime);
             t.setSendOptions(*safety);
-            return t.SendToDevice(d, lists);
+            return t.SendToDevice(d, lists.forGroup(d.group));
         },
         QStringLiteral("sent"), &reports, &log, QStringLiteral("send"));
     journalSends(c, workspace, devices, reports, lists);

@@ -71,11 +71,30 @@ std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, c
     const AuditOptions& options, const QDateTime& auditTime)
 {
     return *RunAudit(
-        devices, [&lists] { return std::optional<DeviceListSnapshot>(lists); }, options, auditTime);
+        devices, AuditListsReader([&lists] { return std::optional<DeviceListSnapshot>(lists); }), options, auditTime);
 }
 
 std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostInfo>& devices,
     const AuditListsReader& readLists, const AuditOptions& options, const QDateTime& auditTime)
+{
+    return RunAudit(devices, AuditCameraListsReader([&readLists]() -> std::optional<CameraListSet> {
+        std::optional<DeviceListSnapshot> lists = readLists();
+        if (!lists)
+            return std::nullopt;
+        return CameraListSet(std::move(*lists));
+    }),
+        options, auditTime);
+}
+
+std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, const CameraListSet& lists,
+    const AuditOptions& options, const QDateTime& auditTime)
+{
+    return *RunAudit(
+        devices, AuditCameraListsReader([&lists] { return std::optional<CameraListSet>(lists); }), options, auditTime);
+}
+
+std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostInfo>& devices,
+    const AuditCameraListsReader& readLists, const AuditOptions& options, const QDateTime& auditTime)
 {
     std::vector<CameraAuditResult> results(devices.size());
     const auto finish = [&](size_t i) {
@@ -87,19 +106,19 @@ std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostIn
 
     // Read and indexed once, beside the first downloads; a camera that fails before it is ready
     // waits for it all the same, so nothing is said about an audit whose PC side is missing.
-    std::optional<DeviceListSnapshot> lists;
+    std::optional<CameraListSet> lists;
     std::once_flag read;
-    const auto readOnce = [&]() -> const std::optional<DeviceListSnapshot>& {
+    const auto readOnce = [&]() -> const std::optional<CameraListSet>& {
         std::call_once(read, [&] { lists = readLists(); });
         return lists;
     };
 
     // The comparison is the send preview's, counts only.
-    PreviewSendIndexing(
+    PreviewSendIndexingGroups(
         devices,
-        [&] {
-            const std::optional<DeviceListSnapshot>& pc = readOnce();
-            return pc ? PcDeviceIndex(*pc) : PcDeviceIndex();
+        [&](const QString& group) {
+            const std::optional<CameraListSet>& pc = readOnce();
+            return pc ? PcDeviceIndex(pc->forGroup(group)) : PcDeviceIndex();
         },
         options.parallel, false, options.cancel,
         [&](int index, const DevicePreview& preview) {
@@ -145,7 +164,7 @@ std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostIn
             transfer.setSendOptions(options.send);
             QElapsedTimer timer;
             timer.start();
-            ok = transfer.SendToDevice(devices[i], *lists) && !transfer.cancelled();
+            ok = transfer.SendToDevice(devices[i], lists->forGroup(devices[i].group)) && !transfer.cancelled();
             r.repair = transfer.lastReport();
             r.repair.durationMs = timer.elapsed();
         }

@@ -53,6 +53,12 @@ std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, c
 using AuditListsReader = std::function<std::optional<DeviceListSnapshot>()>;
 std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostInfo>& devices,
     const AuditListsReader& readLists, const AuditOptions& options, const QDateTime& auditTime = LocalNow());
+// The same with each camera compared with (and repaired to) the lists of its group.
+using AuditCameraListsReader = std::function<std::optional<CameraListSet>()>;
+std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostInfo>& devices,
+    const AuditCameraListsReader& readLists, const AuditOptions& options, const QDateTime& auditTime = LocalNow());
+std::vector<CameraAuditResult> RunAudit(const std::vector<THostInfo>& devices, const CameraListSet& lists,
+    const AuditOptions& options, const QDateTime& auditTime = LocalNow());
 
 // A camera's audit line for the transfer log.
 TransferLogEntry MakeAuditLogEntry(const THostInfo& device, const QDateTime& auditTime, const CameraAuditResult& r);

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 
 #include <future>
 #include <new>
@@ -228,12 +229,33 @@ bool DeviceTransfer::checkAfterUpload(const THostInfo& device, const QString& fi
     return false;
 }
 
-bool DeviceTransfer::sendPages(const THostInfo& device, const std::function<QStringList(int page)>& linesOf)
+bool DeviceTransfer::checkCapacity(const THostInfo& device, const std::array<qsizetype, kDevicePageCount>& counts)
+{
+    if (device.largestList <= 0)
+        return true;
+    for (size_t p = 0; p < counts.size(); ++p) {
+        if (counts[p] <= device.largestList)
+            continue;
+        const QLocale english(QLocale::English);
+        failWith(device, QStringLiteral("failed to write %1").arg(QLatin1String(DeviceListFiles[p])),
+            FailureReason::TooManyEntries,
+            QStringLiteral("the list holds %1 entries, the camera takes at most %2; nothing was sent")
+                .arg(english.toString(counts[p]), english.toString(device.largestList)));
+        return false;
+    }
+    return true;
+}
+
+bool DeviceTransfer::sendPages(const THostInfo& device, const std::array<qsizetype, kDevicePageCount>& counts,
+    const std::function<QStringList(int page)>& linesOf)
 {
     m_report = DeviceReport();
     QElapsedTimer timer;
     timer.start();
     const bool ok = [&] {
+        // Before the login: a camera that cannot hold the lists is not touched at all.
+        if (!checkCapacity(device, counts))
+            return false;
         if (!DeviceLogin(device) || !CheckDeviceVersion(device))
             return false;
         if (m_sendOptions.keep && !keepBeforeSend(device))
@@ -259,13 +281,19 @@ bool DeviceTransfer::sendPages(const THostInfo& device, const std::function<QStr
 bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists)
 {
     // One line per entry: the report's counts are the lists' entries.
-    return sendPages(
-        device, [&lists](int page) { return DeviceFormat::DeviceLines(page, lists[static_cast<size_t>(page)]); });
+    std::array<qsizetype, kDevicePageCount> counts{};
+    for (size_t p = 0; p < counts.size(); ++p)
+        counts[p] = static_cast<qsizetype>(lists[p].size());
+    return sendPages(device, counts,
+        [&lists](int page) { return DeviceFormat::DeviceLines(page, lists[static_cast<size_t>(page)]); });
 }
 
 bool DeviceTransfer::SendLinesToDevice(const THostInfo& device, const std::array<QStringList, kDevicePageCount>& lines)
 {
-    return sendPages(device, [&lines](int page) { return lines[static_cast<size_t>(page)]; });
+    std::array<qsizetype, kDevicePageCount> counts{};
+    for (size_t p = 0; p < counts.size(); ++p)
+        counts[p] = lines[p].size();
+    return sendPages(device, counts, [&lines](int page) { return lines[static_cast<size_t>(page)]; });
 }
 
 CameraListText::CameraListText(QString decoded)
@@ -411,6 +439,18 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
 
 SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists)
 {
+    return sendEach(devices, [&lists](const THostInfo&) -> const DeviceListSnapshot& { return lists; });
+}
+
+SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, const CameraListSet& lists)
+{
+    return sendEach(
+        devices, [&lists](const THostInfo& d) -> const DeviceListSnapshot& { return lists.forGroup(d.group); });
+}
+
+SendAllResult DeviceTransfer::sendEach(
+    const std::vector<THostInfo>& devices, const std::function<const DeviceListSnapshot&(const THostInfo&)>& listsOf)
+{
     SendAllResult result;
     result.devices.reserve(devices.size());
     m_deviceCount = static_cast<int>(devices.size());
@@ -420,8 +460,8 @@ SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, c
         outcome.username = devices[i].username;
         if (!cancelled()) {
             m_device = static_cast<int>(i + 1);
-            outcome.state
-                = SendToDevice(devices[i], lists) ? DeviceOutcome::State::Succeeded : DeviceOutcome::State::Failed;
+            outcome.state = SendToDevice(devices[i], listsOf(devices[i])) ? DeviceOutcome::State::Succeeded
+                                                                          : DeviceOutcome::State::Failed;
             outcome.report = m_report;
             if (m_events.deviceDone)
                 m_events.deviceDone(m_device, outcome);

@@ -8,6 +8,7 @@
 #include "device/HttpClient.h"
 #include "lists/HostInfo.h"
 #include "lists/ListEntry.h"
+#include "lists/MergedLists.h"
 #include "storage/TransferLog.h"
 
 #include <QString>
@@ -231,6 +232,8 @@ public:
     ReceiveResult ReceiveFromDevice(const THostInfo& device);
     // SendToDevice for each device in order; after a cancel the rest are left untried.
     SendAllResult SendToAll(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists);
+    // The same, each device sent the lists of its group (CameraListSet::forGroup).
+    SendAllResult SendToAll(const std::vector<THostInfo>& devices, const CameraListSet& lists);
 
     // The certificate the device's https peer showed last (for check); null for plain http.
     const TlsCertificate& peerCertificate() const { return m_http.lastPeerCertificate(); }
@@ -252,8 +255,14 @@ private:
     // and its message shown when show is set.
     bool getList(const THostInfo& device, const QString& segment, const QString& fileName, TransferProgress::Step step,
         HttpResponse& r, bool show = true);
-    // The pages' lines (built one page at a time) and entry counts; keep and check as set.
-    bool sendPages(const THostInfo& device, const std::function<QStringList(int page)>& linesOf);
+    // The pages' lines (built one page at a time) and entry counts; keep and check as set. counts:
+    // the entries of each page, held against the device's largest list before anything is sent.
+    bool sendPages(const THostInfo& device, const std::array<qsizetype, kDevicePageCount>& counts,
+        const std::function<QStringList(int page)>& linesOf);
+    SendAllResult sendEach(const std::vector<THostInfo>& devices,
+        const std::function<const DeviceListSnapshot&(const THostInfo&)>& listsOf);
+    // False (too-many-entries, its message shown) when a page holds more than the device takes.
+    bool checkCapacity(const THostInfo& device, const std::array<qsizetype, kDevicePageCount>& counts);
     bool keepBeforeSend(const THostInfo& device);
     // Login, version check, then the four files' texts handed to take (page, text), which gives
     // the entries the page holds; stops at the first failure.

@@ -43,6 +43,7 @@ QString ReasonCode(FailureReason reason)
     case FailureReason::UntrustedCertificate: return QStringLiteral("untrusted-certificate");
     case FailureReason::CertificateChanged: return QStringLiteral("certificate-changed");
     case FailureReason::NoPassword: return QStringLiteral("no-password");
+    case FailureReason::TooManyEntries: return QStringLiteral("too-many-entries");
     }
     return QStringLiteral("failed");
 }
@@ -131,6 +132,8 @@ QString ReasonText(FailureReason reason, const HttpResponse& response, const QSt
                 response.peerCertificate.isNull() ? QStringLiteral("none") : response.peerCertificate.sha256);
     case FailureReason::NoPassword:
         return QStringLiteral("its password is kept in the system keyring, which did not give it; nothing was sent");
+    // The caller words it: the list and both numbers.
+    case FailureReason::TooManyEntries: return QStringLiteral("the list holds more entries than the camera takes");
     }
     return {};
 }

@@ -27,12 +27,13 @@ enum class FailureReason {
     CertificateChanged,    // https: the camera shows another certificate than the one trusted for it
     BadAnswer,             // an answer that cannot be the whole file (encoded, longer than announced)
     NoPassword,            // the device's password is kept in the system keyring, which did not give it
+    TooManyEntries,        // a list holds more entries than the device's largest list: nothing was sent
 };
 
 // "unresolvable", "unreachable", "login-refused", "http-status", "old-version", "no-version",
 // "stalled", "cancelled", "too-large", "time-limit", "redirect-refused", "no-memory", "failed",
 // "backup-failed", "check-failed", "untrusted-certificate", "certificate-changed", "bad-answer",
-// "no-password";
+// "no-password", "too-many-entries";
 // empty for None. These never change: scripts rely on them.
 QString ReasonCode(FailureReason reason);
 

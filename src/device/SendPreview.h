@@ -31,10 +31,23 @@ std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, co
     int parallel, bool keepChanges, const std::atomic_bool* cancel = nullptr,
     const std::function<void(int index, const DevicePreview& preview)>& done = {},
     std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));
+// The same, each camera compared with the lists of its group (CameraListSet::forGroup), each
+// group's side made once.
+std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const CameraListSet& lists, int parallel,
+    bool keepChanges, const std::atomic_bool* cancel = nullptr,
+    const std::function<void(int index, const DevicePreview& preview)>& done = {},
+    std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));
 // The same with the PC's side made by indexPc, once, on a thread of its own beside the first
 // downloads (so the PC's lists may still be read there while the cameras answer).
 std::vector<DevicePreview> PreviewSendIndexing(const std::vector<THostInfo>& devices,
     const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges,
+    const std::atomic_bool* cancel = nullptr,
+    const std::function<void(int index, const DevicePreview& preview)>& done = {},
+    std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));
+// The same with each group's side made by indexGroup (given the group's name in lower case, empty
+// for the cameras without a group), once per group.
+std::vector<DevicePreview> PreviewSendIndexingGroups(const std::vector<THostInfo>& devices,
+    const std::function<PcDeviceIndex(const QString& group)>& indexGroup, int parallel, bool keepChanges,
     const std::atomic_bool* cancel = nullptr,
     const std::function<void(int index, const DevicePreview& preview)>& done = {},
     std::chrono::milliseconds timeLimit = std::chrono::milliseconds(0));

@@ -229,20 +229,31 @@ void Workspace::loadSettings(QStringList& messages)
 
 void Workspace::loadLists(QStringList& messages)
 {
-    for (int page = 0; page < 4; ++page) {
+    std::array<QStringList, 4> said;
+    const auto loadPage = [&](size_t p) {
+        const int page = static_cast<int>(p);
         if (const QString odd = nonRegularStateFile(lstFileNameByPage(page)); !odd.isEmpty()) {
-            m_lstUnreadable[static_cast<size_t>(page)] = true;
-            messages.append(odd);
-            continue;
+            m_lstUnreadable[p] = true;
+            said[p].append(odd);
+            return;
         }
-        const FileResult r = loadListDetectingForm(page, m_options.delimiter, m_options.quoteChar, messages);
-        if (m_leftAlone[static_cast<size_t>(page)])
-            continue;
-        m_lstUnreadable[static_cast<size_t>(page)] = !r.ok;
-        m_listLoaded[static_cast<size_t>(page)] = true;
+        const FileResult r = loadListDetectingForm(page, m_options.delimiter, m_options.quoteChar, said[p]);
+        if (m_leftAlone[p])
+            return;
+        m_lstUnreadable[p] = !r.ok;
+        m_listLoaded[p] = true;
         if (!r.ok)
-            messages.append(r.error);
-    }
+            said[p].append(r.error);
+    };
+    // Plain stores (no views) may be filled side by side: each page touches only its own store
+    // and its own elements of the per-page flags.
+    if (m_readListsInParallel)
+        RunInParallel(said.size(), static_cast<int>(said.size()), loadPage);
+    else
+        for (size_t p = 0; p < said.size(); ++p)
+            loadPage(p);
+    for (const QStringList& m : said)
+        messages.append(m);
 }
 
 FileResult Workspace::loadListDetectingForm(int page, QChar delimiter, QChar quote, QStringList& messages)

@@ -4,6 +4,7 @@
 // Shared by the window and the command-line program.
 
 #include "lists/ListStore.h"
+#include "lists/MergedLists.h"
 #include "storage/SettingsFile.h"
 #include "storage/StateFiles.h"
 
@@ -97,6 +98,9 @@ public:
     // After loadSettingsAndCheckLists, the four lists as load() reads them: together the two are
     // load(), with the lists free to be read on another thread while the settings are in use.
     QStringList loadListsAfterSettings();
+    // The four lists are read side by side, each on a thread of its own. Only for stores that no
+    // view shows (the command line's): a model must be filled on its own thread.
+    void readListsInParallel() { m_readListsInParallel = true; }
     // The four lists, then the settings, so that the settings name a separator and quote only
     // once the lists are in them (when a list fails they keep naming the form it is still in).
     // Every save is attempted; returns each failure's message.
@@ -207,6 +211,14 @@ public:
     {
         m_groupsListener = std::move(listener);
     }
+    // The lists each of the devices receives (the device's group from device(row)): the shared
+    // lists, and the merged lists of each group they name, each merged once.
+    CameraListSet cameraLists(const std::vector<THostInfo>& devices) const;
+    // The same with the shared lists' rows taken out of their stores (left empty), not copied.
+    CameraListSet takeCameraLists(const std::vector<THostInfo>& devices);
+    // The four lists of a group (the shared ones for the empty group) as they stand; empty lists
+    // for a group that does not exist.
+    FourLists groupRows(const QString& group) const;
     // The group's list holds what is to be saved (imported, replaced).
     void markGroupListReplaced(const QString& group, int page);
 
@@ -226,6 +238,7 @@ private:
     void findGroups();
     void loadGroupLists(QStringList& messages);
     void saveGroups(QStringList& messages);
+    CameraListSet mergeGroupsInto(CameraListSet set, const std::vector<THostInfo>& devices) const;
     // Writes the snapshot's group lists, then (when they all made it) removes the removed groups'
     // folders. False when a list failed.
     static bool WriteGroupLists(const StateSnapshot& s, GroupSaveOutcome* outcome, QStringList& messages);
@@ -250,6 +263,7 @@ private:
     std::unique_ptr<ListStore> m_hosts;
     TOptions m_options;
     QString m_keyringNotice;
+    bool m_readListsInParallel = false;
     // The passwords known to be in the keyring, by entry key, so a save asks it only for changes.
     mutable std::map<QString, QString> m_inKeyring;
     StoreMaker m_makeStore;

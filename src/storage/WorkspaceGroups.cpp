@@ -37,8 +37,10 @@ Workspace::GroupLists& Workspace::makeGroup(const QString& name)
         [&](const QString& f) { return f.compare(GroupFolderName(name), Qt::CaseInsensitive) == 0; });
     if (!m_folder.isEmpty())
         KeepPreviousVersionsIn(groupFolder(name));
-    const auto at = std::lower_bound(m_groups.begin(), m_groups.end(), name,
-        [](const std::unique_ptr<GroupLists>& a, const QString& n) { return a->name.compare(n, Qt::CaseInsensitive) < 0; });
+    const auto at = std::lower_bound(
+        m_groups.begin(), m_groups.end(), name, [](const std::unique_ptr<GroupLists>& a, const QString& n) {
+            return a->name.compare(n, Qt::CaseInsensitive) < 0;
+        });
     return **m_groups.insert(at, std::move(g));
 }
 
@@ -132,8 +134,10 @@ QString Workspace::renameGroup(const QString& from, const QString& to)
     moved->unreadable = {};
     if (!m_folder.isEmpty())
         KeepPreviousVersionsIn(groupFolder(to));
-    const auto at = std::lower_bound(m_groups.begin(), m_groups.end(), to,
-        [](const std::unique_ptr<GroupLists>& a, const QString& n) { return a->name.compare(n, Qt::CaseInsensitive) < 0; });
+    const auto at = std::lower_bound(
+        m_groups.begin(), m_groups.end(), to, [](const std::unique_ptr<GroupLists>& a, const QString& n) {
+            return a->name.compare(n, Qt::CaseInsensitive) < 0;
+        });
     m_groups.insert(at, std::move(moved));
     for (auto& [host, group] : m_options.deviceGroups)
         if (GroupNamesEqual(group, oldName))
@@ -150,8 +154,8 @@ QString Workspace::removeGroup(const QString& name)
 
 std::unique_ptr<Workspace::RemovedGroup> Workspace::takeGroup(const QString& name)
 {
-    const auto it = std::find_if(
-        m_groups.begin(), m_groups.end(), [&](const auto& g) { return GroupNamesEqual(g->name, name); });
+    const auto it
+        = std::find_if(m_groups.begin(), m_groups.end(), [&](const auto& g) { return GroupNamesEqual(g->name, name); });
     if (it == m_groups.end())
         return nullptr;
     auto removed = std::make_unique<RemovedGroup>();
@@ -279,4 +283,38 @@ void Workspace::groupFoldersRemoved(const QStringList& folders)
         const QString name = QFileInfo(path).fileName();
         m_removedGroupFolders.removeAll(name);
     }
+}
+
+FourLists Workspace::groupRows(const QString& group) const
+{
+    FourLists rows;
+    for (int page = 0; page < 4; ++page)
+        if (const ListStore* l = list(group, page))
+            rows[size_t(page)] = l->entries();
+    return rows;
+}
+
+CameraListSet Workspace::cameraLists(const std::vector<THostInfo>& devices) const
+{
+    return mergeGroupsInto(CameraListSet(groupRows({})), devices);
+}
+
+CameraListSet Workspace::takeCameraLists(const std::vector<THostInfo>& devices)
+{
+    FourLists shared;
+    for (int page = 0; page < 4; ++page)
+        shared[size_t(page)] = listByPage(page)->takeRows();
+    return mergeGroupsInto(CameraListSet(std::move(shared)), devices);
+}
+
+CameraListSet Workspace::mergeGroupsInto(CameraListSet set, const std::vector<THostInfo>& devices) const
+{
+    for (const THostInfo& d : devices) {
+        const GroupLists* g = groupByName(d.group);
+        if (!g || set.hasGroup(g->name))
+            continue;
+        set.addGroup(g->name,
+            {&g->lists[0]->entries(), &g->lists[1]->entries(), &g->lists[2]->entries(), &g->lists[3]->entries()});
+    }
+    return set;
 }

@@ -237,3 +237,57 @@ TEST_F(DeviceTransferCheckTest, ListsComparedAsTheyArriveOrAfterwardsGiveTheSame
 }
 
 }  // namespace
+
+namespace {
+
+// The PC's side is ready only after the cameras that arrived first have made way: a camera that
+// has its lists before the index gives its worker back, so with one worker the next camera is
+// downloaded meanwhile, and every camera is still compared exactly as it would be at once.
+TEST_F(DeviceTransferCheckTest, CamerasThatArriveBeforeTheIndexLetTheNextOnesDownload)
+{
+    const std::array<std::string, 4> held{"AB1$12\r\n", "W1\r\nW9;a;b\r\n", "B2\r\n", "I1\r\nI2\r\n"};
+    DeviceEmulator second(camera());
+    ASSERT_TRUE(second.start("127.0.0.1", 0));
+    for (DeviceEmulator* e : {&emu, &second})
+        for (size_t p = 0; p < held.size(); ++p)
+            e->setList(DeviceEmulator::listFiles()[p], held[p]);
+    DeviceTransfer t(http, events());
+    const DeviceHeld lines = t.ReadDeviceLists(device());
+    ASSERT_TRUE(lines.ok);
+    const DeviceDifference want = CompareDeviceLines(SnapshotLines(pcLists()), lines.lines, false);
+
+    const auto secondSentAll = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::vector<ReceivedRequest> gets = requestsTo(second, "GET");
+            if (std::any_of(gets.begin(), gets.end(),
+                    [](const ReceivedRequest& r) { return r.path == "/access/ignore.txt/file"; }))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    std::vector<int> doneOrder;
+    const std::vector<DevicePreview> got = PreviewSendIndexing(
+        {device(), device(second)},
+        [&] {
+            EXPECT_TRUE(secondSentAll()) << "the second camera waited for the first one's comparison";
+            return PcDeviceIndex(pcLists());
+        },
+        1, false, nullptr, [&](int index, const DevicePreview&) { doneOrder.push_back(index); });
+    ASSERT_EQ(got.size(), 2U);
+    std::sort(doneOrder.begin(), doneOrder.end());
+    EXPECT_EQ(doneOrder, (std::vector<int>{0, 1}));
+    for (size_t c = 0; c < got.size(); ++c) {
+        ASSERT_TRUE(got[c].ok) << c;
+        for (size_t p = 0; p < want.size(); ++p) {
+            EXPECT_EQ(got[c].difference[p].added, want[p].added) << c << " " << p;
+            EXPECT_EQ(got[c].difference[p].removed, want[p].removed) << c << " " << p;
+            EXPECT_EQ(got[c].difference[p].changed, want[p].changed) << c << " " << p;
+            EXPECT_EQ(got[c].difference[p].identical, want[p].identical) << c << " " << p;
+        }
+        EXPECT_EQ(got[c].report.entries, lines.report.entries) << c;
+    }
+}
+
+}  // namespace

@@ -238,7 +238,8 @@ TEST(FailureReason, CodesAreStable)
         {FailureReason::OldVersion, "old-version"}, {FailureReason::NoVersion, "no-version"},
         {FailureReason::Stalled, "stalled"}, {FailureReason::Cancelled, "cancelled"}, {FailureReason::Failed, "failed"},
         {FailureReason::BackupFailed, "backup-failed"}, {FailureReason::CheckFailed, "check-failed"},
-        {FailureReason::BadAnswer, "bad-answer"}, {FailureReason::NoPassword, "no-password"}};
+        {FailureReason::BadAnswer, "bad-answer"}, {FailureReason::NoPassword, "no-password"},
+        {FailureReason::TooManyEntries, "too-many-entries"}};
     for (const auto& [reason, code] : codes)
         EXPECT_EQ(ReasonCode(reason), QLatin1String(code));
 }

@@ -262,3 +262,44 @@ TEST_F(WorkspaceTest, FirstPageIsAChainOfNeighbourComparisons)
         EXPECT_EQ(ws.firstPage(), c.page) << c.counts[0] << c.counts[1] << c.counts[2] << c.counts[3];
     }
 }
+
+namespace {
+
+// The command line reads the four lists side by side; each page's outcome, its messages in page
+// order and what may be written afterwards are those of a read one after another, for a list read
+// plainly, one in another separator, one with stray quotes, and one that is a folder.
+TEST_F(WorkspaceTest, ListsReadSideBySideEndAsWhenReadInTurn)
+{
+    {
+        Workspace ws(m_dir.path());
+        ASSERT_TRUE(writeBytes(ws.lstFileNameWieg(), "AB12;1\r\nCD34;2\r\n"));
+        ASSERT_TRUE(writeBytes(ws.lstFileNameBlack(), "B1,\r\nB2,\r\nB3,\r\n"));
+        ASSERT_TRUE(writeBytes(ws.lstFileNameIgnore(), "\"A;\r\n\"B;\r\n\"C;\r\n"));
+        ASSERT_TRUE(QDir(m_dir.path()).mkdir("KOVA_List.lst_white"));
+    }
+    const auto read = [this](bool parallel) {
+        Workspace ws(m_dir.path());
+        if (parallel)
+            ws.readListsInParallel();
+        QStringList said = ws.loadSettingsAndCheckLists();
+        said += ws.loadListsAfterSettings();
+        QStringList state;
+        for (int page = 0; page < 4; ++page) {
+            QStringList rows;
+            for (qsizetype r = 0; r < ws.listByPage(page)->count(); ++r)
+                rows += ws.listByPage(page)->cell(int(r), 1) + u'|' + ws.listByPage(page)->cell(int(r), 2);
+            state += QStringLiteral("%1: %2 write=%3 rewrite=%4")
+                         .arg(page)
+                         .arg(rows.join(u','))
+                         .arg(ws.mayWrite(page))
+                         .arg(ws.listNeedsRewrite(page));
+        }
+        return said + state;
+    };
+    const QStringList inTurn = read(false);
+    EXPECT_EQ(read(true), inTurn);
+    EXPECT_TRUE(inTurn.join(u'\n').contains("KOVA_List.lst_white")) << inTurn.join(u'\n').toStdString();
+    EXPECT_TRUE(inTurn.join(u'\n').contains("2: B1|,B2|,B3|")) << inTurn.join(u'\n').toStdString();
+}
+
+}  // namespace
