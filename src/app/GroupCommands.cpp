@@ -128,8 +128,8 @@ bool GroupCommands::setDeviceGroup(const QString& hostname, const QString& group
         m_w.StatusBar1->showValidation(problem);
         return false;
     }
-    m_w.edits().push(new GroupSteps::DeviceGroup(QStringLiteral("Set group of %1").arg(hostname), ws, hostname,
-        wanted, [this](const std::optional<QString>& show) { groupsChanged(show); }));
+    m_w.edits().push(new GroupSteps::DeviceGroup(QStringLiteral("Set group of %1").arg(hostname), ws, hostname, wanted,
+        [this](const std::optional<QString>& show) { groupsChanged(show); }));
     return true;
 }
 

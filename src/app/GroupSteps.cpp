@@ -57,8 +57,8 @@ void Rename::undo()
     m_changed(shown ? std::optional<QString>(m_from) : std::nullopt);
 }
 
-DeviceGroup::DeviceGroup(const QString& text, WindowWorkspace& workspace, const QString& hostname,
-    const QString& group, Changed changed, QUndoCommand* parent)
+DeviceGroup::DeviceGroup(const QString& text, WindowWorkspace& workspace, const QString& hostname, const QString& group,
+    Changed changed, QUndoCommand* parent)
     : QUndoCommand(text, parent)
     , m_workspace(workspace)
     , m_hostname(hostname)

@@ -17,7 +17,8 @@ GroupsDialog::GroupsDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Groups"));
     resize(480, 320);
 
-    lblGroups = new QLabel(QStringLiteral("Each camera receives the lists of all cameras and those of its group."), this);
+    lblGroups
+        = new QLabel(QStringLiteral("Each camera receives the lists of all cameras and those of its group."), this);
     lblGroups->setObjectName(QStringLiteral("lblGroups"));
     lblGroups->setWordWrap(true);
 
@@ -75,8 +76,8 @@ void GroupsDialog::setRows(const std::vector<Row>& rows)
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     lstGroups->clear();
     for (const Row& r : rows) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{r.group, english.toString(r.devices), english.toString(r.entries)});
+        auto* item
+            = new QTreeWidgetItem(QStringList{r.group, english.toString(r.devices), english.toString(r.entries)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
         lstGroups->addTopLevelItem(item);

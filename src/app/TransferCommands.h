@@ -3,6 +3,7 @@
 // two items), run behind the progress box, with the one HTTP client the window's requests share.
 
 #include "lists/HostInfo.h"
+#include "lists/MergedLists.h"
 #include "storage/ListFiles.h"
 
 #include <QObject>

@@ -2,6 +2,7 @@
 // on them (edit, save, undo, find), the device editor's group field, the device list's group
 // column, and Devices > "Groups…" (rename, delete with undo).
 #include "MainWindowFixture.h"
+#include "app/CheckListsDialog.h"
 #include "app/GroupsDialog.h"
 #include "app/ListSetChooser.h"
 #include "app/ListViewBinder.h"
@@ -358,4 +359,64 @@ TEST_F(GroupsWindowTest, AnEmptyGroupIsDeletedWithoutAQuestion)
     EXPECT_TRUE(w.Groups->deleteGroup(QStringLiteral("Visitors")));
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(w.workspace().groupNames(), QStringList{"Staff"});
+}
+
+TEST_F(GroupsWindowTest, CheckListsReportsWhatAGroupsCamerasSeeOnBothListsOnceMerged)
+{
+    TFormMain& w = openWithGroups();
+    WindowWorkspace& ws = w.workspace();
+    ws.whiteList().append(QStringLiteral("FRIEND1"), QString());
+    ws.blackList().append(QStringLiteral("ENEMY1"), QString());
+    // Staff: the shared white FRIEND1 is on its black list; its white ENEMY-1 on the shared black.
+    groupList(QStringLiteral("Staff"), 2).append(QStringLiteral("friend1"), QString());
+    groupList(QStringLiteral("Staff"), 1).append(QStringLiteral("OTHER"), QString());
+    groupList(QStringLiteral("Staff"), 1).append(QStringLiteral("ENEMY-1"), QString());
+    // Visitors: nothing crosses.
+    groupList(QStringLiteral("Visitors"), 1).append(QStringLiteral("GUEST1"), QString());
+
+    std::vector<QStringList> lines;
+    w.ListChecks->checkListsHook = [&](CheckListsDialog& dialog) {
+        int enemy = -1;
+        const int count = dialog.lstFindings->topLevelItemCount();
+        for (int i = 0; i < count; ++i) {
+            const QTreeWidgetItem* item = dialog.lstFindings->topLevelItem(i);
+            if (item->text(2) == QStringLiteral("Device list"))
+                continue;  // the devices' own findings (plain http)
+            lines.push_back({item->text(0), item->text(1), item->text(2), item->text(3)});
+            if (item->text(1) == QStringLiteral("ENEMY-1"))
+                enemy = i;
+        }
+        EXPECT_EQ(dialog.lblSummary->text(),
+            QStringLiteral("%1 findings. Double-click a line to select its entries.").arg(count));
+        dialog.activateLine(enemy);
+    };
+    w.Actions->mnuPlateCheckLists->trigger();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (QStringList{"On white and black list once merged", "FRIEND1", "White list", "1"}));
+    EXPECT_EQ(
+        lines[1], (QStringList{"On white and black list once merged", "ENEMY-1", "White list of group Staff", "2"}));
+    // The line's entry is shown selected in the set that holds it.
+    EXPECT_EQ(ws.shownGroup(), QStringLiteral("Staff"));
+    EXPECT_EQ(w.PlateLists->PageControlPlateList->currentIndex(), 1);
+    EXPECT_EQ(groupList(QStringLiteral("Staff"), 1).selectedRows(), (std::vector<int>{1}));
+    EXPECT_EQ(ws.whiteList().selectedCount(), 0);
+}
+
+TEST_F(GroupsWindowTest, CheckListsChecksTheChosenSet)
+{
+    TFormMain& w = openWithGroups();
+    WindowWorkspace& ws = w.workspace();
+    ws.whiteList().append(QStringLiteral("DUP1"), QString());
+    ws.whiteList().append(QStringLiteral("DUP1"), QString());
+    groupList(QStringLiteral("Visitors"), 3).append(QStringLiteral("TWICE"), QString());
+    groupList(QStringLiteral("Visitors"), 3).append(QStringLiteral("TWICE"), QString());
+    ASSERT_TRUE(w.Groups->chooseListSet(QStringLiteral("Visitors")));
+    QStringList plates;
+    w.ListChecks->checkListsHook = [&](CheckListsDialog& dialog) {
+        for (int i = 0; i < dialog.lstFindings->topLevelItemCount(); ++i)
+            if (dialog.lstFindings->topLevelItem(i)->text(2) != QStringLiteral("Device list"))
+                plates.append(dialog.lstFindings->topLevelItem(i)->text(1));
+    };
+    w.Actions->mnuPlateCheckLists->trigger();
+    EXPECT_EQ(plates, QStringList{"TWICE"});
 }
