@@ -420,3 +420,25 @@ TEST_F(GroupsWindowTest, CheckListsChecksTheChosenSet)
     w.Actions->mnuPlateCheckLists->trigger();
     EXPECT_EQ(plates, QStringList{"TWICE"});
 }
+
+TEST_F(GroupsWindowTest, AGroupMadeInTheWindowIsThereAgainAfterARestart)
+{
+    {
+        TFormMain& w = open();
+        w.PanelRight->EditHost->setText(QStringLiteral("cam-gate"));
+        w.PanelRight->EditUsername->setText(QStringLiteral("admin"));
+        w.PanelRight->EditPassword->setText(QStringLiteral("pw"));
+        w.PanelRight->EditGroup->setCurrentText(QStringLiteral("Gate"));
+        w.PanelRight->btnHostAdd->click();
+        ASSERT_TRUE(w.Groups->chooseListSet(QStringLiteral("Gate")));
+        addPlate(w, 2, QStringLiteral("BLOCKED1"));
+        w.close();
+        form.reset();
+    }
+    TFormMain& w = open();
+    EXPECT_EQ(chooserItems(w), (QStringList{"All cameras", "Gate"}));
+    EXPECT_EQ(w.workspace().deviceGroup(QStringLiteral("cam-gate")), QStringLiteral("Gate"));
+    ASSERT_TRUE(w.Groups->chooseListSet(QStringLiteral("Gate")));
+    EXPECT_EQ(plates(list(2)), QStringList{"BLOCKED1"});
+    EXPECT_EQ(plates(w.workspace().blackList()), QStringList{});
+}
