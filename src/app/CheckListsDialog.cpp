@@ -1,5 +1,7 @@
 #include "app/CheckListsDialog.h"
 
+#include "lists/GroupChecker.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,8 +35,7 @@ CheckListsDialog::CheckListsDialog(
 
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
-    lblSummary->setText(
-        QStringLiteral("%1 findings. Double-click a line to select its entries.").arg(m_findings.size()));
+    showSummary();
 
     lstFindings = new QTreeWidget(this);
     lstFindings->setObjectName(QStringLiteral("lstFindings"));
@@ -65,8 +66,31 @@ CheckListsDialog::CheckListsDialog(
     layout->addWidget(buttons);
 }
 
+void CheckListsDialog::showSummary()
+{
+    lblSummary->setText(QStringLiteral("%1 findings. Double-click a line to select its entries.")
+                            .arg(m_findings.size() + m_merged.size()));
+}
+
+void CheckListsDialog::addMergedFindings(const std::vector<MergedFinding>& merged)
+{
+    QList<QTreeWidgetItem*> items;
+    for (const MergedFinding& f : merged) {
+        m_merged.push_back(f);
+        const QString list = f.whiteSet.isEmpty()
+            ? ListChecker::ListTitle(1)
+            : QStringLiteral("%1 of group %2").arg(ListChecker::ListTitle(1), f.whiteSet);
+        items.append(new QTreeWidgetItem(QStringList{ListChecker::GroupKindText(), f.plate, list, f.whiteRowNumber,
+            QStringLiteral("group %1: %2").arg(f.group, f.detail)}));
+    }
+    lstFindings->addTopLevelItems(items);
+    showSummary();
+}
+
 void CheckListsDialog::activateLine(int line)
 {
     if (line >= 0 && size_t(line) < m_findings.size())
         emit findingActivated(m_findings[size_t(line)]);
+    else if (line >= 0 && size_t(line) < m_findings.size() + m_merged.size())
+        emit mergedFindingActivated(m_merged[size_t(line) - m_findings.size()]);
 }

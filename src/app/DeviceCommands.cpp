@@ -15,9 +15,11 @@
 #include "lists/LocalClock.h"
 #include "storage/DeviceResults.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QLineEdit>
+#include <QUndoStack>
 #include <QUrl>
 
 DeviceCommands::DeviceCommands(TFormMain& window)
@@ -26,8 +28,10 @@ DeviceCommands::DeviceCommands(TFormMain& window)
 {
     setObjectName(QStringLiteral("Devices"));
     m_results = std::make_unique<DeviceResults>(m_w.workspace().stateFolder());
-    if (auto* shown = dynamic_cast<ShownListModel*>(&m_w.workspace().hosts()))
+    if (auto* shown = dynamic_cast<ShownListModel*>(&m_w.workspace().hosts())) {
         shown->setDeviceResults(m_results.get());
+        shown->setGroupOf([workspace = &m_w.workspace()](const QString& host) { return workspace->deviceGroup(host); });
+    }
 }
 
 DeviceCommands::~DeviceCommands() = default;
@@ -106,7 +110,25 @@ void DeviceCommands::btnHostAddClick()
         p.EditHost->setFocus();
         return;
     }
-    if (AddOrUpdateHost(info)) {
+    // A group name that cannot be a folder's is refused before the device is touched.
+    const QString group = p.EditGroup->currentText().trimmed();
+    if (const QString problem = m_w.Groups->groupNameProblem(group); !problem.isEmpty()) {
+        m_w.StatusBar1->showValidation(problem);
+        p.EditGroup->setFocus();
+        return;
+    }
+    // The device and its group are one step for undo.
+    const bool complete = !info.hostname.isEmpty() && !info.username.isEmpty() && !info.password.isEmpty();
+    const bool groupChanges = complete && m_w.Groups->deviceGroupChanges(info.hostname, group);
+    QUndoStack* steps = m_w.edits().stack();
+    if (groupChanges)
+        steps->beginMacro(QStringLiteral("Add or update device"));
+    const bool added = AddOrUpdateHost(info);
+    if (added && groupChanges)
+        m_w.Groups->setDeviceGroup(info.hostname, group);
+    if (groupChanges)
+        steps->endMacro();
+    if (added) {
         m_w.PanelRight->clearEditor();
         p.EditHost->setFocus();
     } else {
@@ -167,7 +189,7 @@ void DeviceCommands::OnSelectHost(int row, bool selected)
     Q_UNUSED(selected);
     AccessListModel& hosts = m_w.workspace().hosts();
     // Its failure mark stays: selecting a device tells nothing new about the camera.
-    m_w.PanelRight->showDevice(hosts.cell(row, 0), hosts.cell(row, 1));
+    m_w.PanelRight->showDevice(hosts.cell(row, 0), hosts.cell(row, 1), m_w.workspace().deviceGroup(hosts.cell(row, 0)));
 }
 
 void DeviceCommands::mnuHostSelectFailedClick()

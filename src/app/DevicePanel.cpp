@@ -4,6 +4,7 @@
 #include "app/PageControl.h"
 #include "app/ShownListModel.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kMaxHostLength = 253 + 6;  // name, ":" and a port of up to five digits
 constexpr int kMaxCredentialLength = 128;
+constexpr int kGroupRowHeight = 27;
 
 QString swatch(const QColor& colour)
 {
@@ -44,7 +46,8 @@ DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::De
     setObjectName(QStringLiteral("PanelRight"));
     auto* edit = new PageControl(QSize(100, 25), this);
     PageControlEditHost = named(edit, "PageControlEditHost");
-    edit->setFixedHeight(160);
+    // One row more than the three fields had: the group.
+    edit->setFixedHeight(160 + kGroupRowHeight);
     tsEditHost = edit->addPage(QStringLiteral("tsEditHost"), QStringLiteral("ANPR KOVA"), kPageBorder);
     QWidget* p = tsEditHost;
     LabelHost = part::label(p, "LabelHost", QStringLiteral("hostname / ip-address"));
@@ -64,12 +67,25 @@ DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::De
     EditPassword->setMaxLength(kMaxCredentialLength);
     EditPassword->setEchoMode(QLineEdit::Password);
     place(EditPassword, 140, 57, 150, 21);
+    LabelGroup = part::label(p, "LabelGroup", QStringLiteral("group"));
+    place(LabelGroup, 3, 87);
+    // The groups there are to choose from; a name typed in makes a new group.
+    EditGroup = named(new QComboBox(p), "EditGroup");
+    EditGroup->setEditable(true);
+    EditGroup->setInsertPolicy(QComboBox::NoInsert);
+    EditGroup->lineEdit()->setMaxLength(kMaxCredentialLength);
+    EditGroup->lineEdit()->setPlaceholderText(QStringLiteral("(none)"));
+    EditGroup->setToolTip(QStringLiteral("The camera group: its cameras receive the group's lists on top of those of "
+                                         "all cameras. Type a new name to make a group; empty: no group."));
+    place(EditGroup, 140, 84, 150, 21);
+    LabelGroup->setBuddy(EditGroup);
     btnHostAdd = named(new QPushButton(QStringLiteral("Add / update"), p), "btnHostAdd");
     btnHostAdd->setAutoDefault(true);
-    place(btnHostAdd, 140, 89, 150, 23);
+    place(btnHostAdd, 140, 89 + kGroupRowHeight, 150, 23);
     setTabOrder(EditHost, EditUsername);
     setTabOrder(EditUsername, EditPassword);
-    setTabOrder(EditPassword, btnHostAdd);
+    setTabOrder(EditPassword, EditGroup);
+    setTabOrder(EditGroup, btnHostAdd);
 
     PanelSeparatorR1 = named(new QWidget(this), "PanelSeparatorR1");
     PanelSeparatorR1->setFixedHeight(5);
@@ -85,6 +101,10 @@ DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::De
     HostList1->header()->resizeSection(1, 100);
     HostList1->header()->resizeSection(2, 100);
     HostList1->header()->resizeSection(ShownListModel::kLastResultColumn, 300);
+    // The group beside the user name, before the last result.
+    HostList1->header()->resizeSection(ShownListModel::kGroupColumn, kGroupColumnWidth);
+    HostList1->header()->moveSection(
+        HostList1->header()->visualIndex(ShownListModel::kGroupColumn), ShownListModel::kLastResultColumn);
     lblDeviceLegend = named(new QLabel(this), "lblDeviceLegend");
     lblDeviceLegend->setWordWrap(true);
     // Without the focus the list draws its selection in the inactive selection colour.
@@ -103,10 +123,21 @@ DevicePanel::DevicePanel(QWidget* parent, AccessListModel* hosts, const part::De
     connect(btnHostAdd, &QPushButton::clicked, this, &DevicePanel::addRequested);
 }
 
-void DevicePanel::showDevice(const QString& host, const QString& username)
+void DevicePanel::setGroups(const QStringList& groups)
+{
+    // What is typed stays: the list of choices changes under it.
+    const QString typed = EditGroup->currentText();
+    EditGroup->clear();
+    EditGroup->addItem(QString());
+    EditGroup->addItems(groups);
+    EditGroup->setCurrentText(typed);
+}
+
+void DevicePanel::showDevice(const QString& host, const QString& username, const QString& group)
 {
     EditHost->setText(host);
     EditUsername->setText(username);
+    EditGroup->setCurrentText(group);
     // The stored password never goes back into the edit.
     EditPassword->clear();
 }
@@ -116,6 +147,7 @@ void DevicePanel::clearEditor()
     EditHost->clear();
     EditUsername->clear();
     EditPassword->clear();
+    EditGroup->setCurrentText(QString());
 }
 
 void DevicePanel::setDeviceCount(int count)

@@ -4,9 +4,11 @@
 
 #include "app/PartLayout.h"
 
+#include <QStringList>
 #include <QWidget>
 
 class AccessListModel;
+class QComboBox;
 class ListViewBinder;
 class QLabel;
 class QLineEdit;
@@ -19,6 +21,7 @@ QString DeviceLegendText(const QColor& unfocusedSelection);
 
 // The device list's user-name column: the host names take the rest of the width.
 constexpr int kUserColumnWidth = 100;
+constexpr int kGroupColumnWidth = 100;
 
 class DevicePanel : public QWidget
 {
@@ -27,8 +30,10 @@ public:
     DevicePanel(QWidget* parent, AccessListModel* hosts, const part::DelegateFactory& delegateFor);
 
     ListViewBinder* binder() const { return m_binder; }
-    // The editor shows one device: its name and user, an empty password.
-    void showDevice(const QString& host, const QString& username);
+    // The editor shows one device: its name and user, an empty password, its group.
+    void showDevice(const QString& host, const QString& username, const QString& group = {});
+    // The groups the group field offers.
+    void setGroups(const QStringList& groups);
     void clearEditor();
     // The device list's tab caption with its count.
     void setDeviceCount(int count);
@@ -41,6 +46,8 @@ public:
     QLineEdit* EditHost = nullptr;
     QLineEdit* EditUsername = nullptr;
     QLineEdit* EditPassword = nullptr;
+    QLabel* LabelGroup = nullptr;
+    QComboBox* EditGroup = nullptr;  // editable: a new name makes a new group
     QPushButton* btnHostAdd = nullptr;
     QWidget* PanelSeparatorR1 = nullptr;
     QTabWidget* PageControlHostList = nullptr;

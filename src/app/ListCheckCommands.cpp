@@ -2,12 +2,13 @@
 // shown selected on its page on request; and Plates > "Delete ended periods".
 #include "app/ListCheckCommands.h"
 
-#include "app/CheckListsDialog.h"
 #include "app/ListEdits.h"
 #include "app/UMain.h"
 #include "app/UserPrompts.h"
 #include "app/WaitCursor.h"
+#include "app/WindowWorkspace.h"
 #include "lists/AccessListModel.h"
+#include "lists/GroupChecker.h"
 #include "lists/ListFilterModel.h"
 #include "lists/LocalClock.h"
 
@@ -31,14 +32,44 @@ std::vector<ListChecker::Finding> ListCheckCommands::CheckLists() const
     return findings;
 }
 
+std::vector<CheckListsDialog::MergedFinding> ListCheckCommands::CheckGroups() const
+{
+    WindowWorkspace& ws = m_w.workspace();
+    const std::array<const ListStore*, 4> shared{
+        ws.listByPage(0), ws.listByPage(1), ws.listByPage(2), ws.listByPage(3)};
+    std::vector<CheckListsDialog::MergedFinding> merged;
+    for (const QString& group : ws.groupNames()) {
+        const std::array<const ListStore*, 4> own{
+            ws.list(group, 0), ws.list(group, 1), ws.list(group, 2), ws.list(group, 3)};
+        for (const ListChecker::GroupFinding& f : ListChecker::CheckGroup(shared, own)) {
+            const QString whiteSet = f.sharedWhite ? QString() : group;
+            merged.push_back(
+                {group, f.plate, whiteSet, f.whiteRow, ws.list(whiteSet, 1)->cell(f.whiteRow, 0), f.detail});
+        }
+    }
+    return merged;
+}
+
+void ListCheckCommands::SelectMergedFinding(const CheckListsDialog::MergedFinding& finding)
+{
+    if (!m_w.Groups->chooseListSet(finding.whiteSet))
+        return;
+    const AccessListModel* white = m_w.GetListByPage(1);
+    if (finding.whiteRow < 0 || finding.whiteRow >= white->count())
+        return;
+    SelectFinding({ListChecker::FindingKind::WhiteAndBlack, 1, finding.plate, {finding.whiteRow}, finding.detail});
+}
+
 void ListCheckCommands::mnuPlateCheckListsClick()
 {
     std::vector<ListChecker::Finding> findings;
+    std::vector<CheckListsDialog::MergedFinding> merged;
     {
         WaitCursor wait;
         findings = CheckLists();
+        merged = CheckGroups();
     }
-    if (findings.empty()) {
+    if (findings.empty() && merged.empty()) {
         m_w.prompts().information(&m_w, QStringLiteral("Check lists found nothing to report."));
         return;
     }
@@ -53,7 +84,9 @@ void ListCheckCommands::mnuPlateCheckListsClick()
         numbers.push_back(n);
     }
     CheckListsDialog dialog(&m_w, std::move(findings), numbers);
+    dialog.addMergedFindings(merged);
     connect(&dialog, &CheckListsDialog::findingActivated, this, &ListCheckCommands::SelectFinding);
+    connect(&dialog, &CheckListsDialog::mergedFindingActivated, this, &ListCheckCommands::SelectMergedFinding);
     if (checkListsHook)
         checkListsHook(dialog);
     else
@@ -67,7 +100,8 @@ void ListCheckCommands::SelectFinding(const ListChecker::Finding& finding)
         if (finding.rows.empty() || finding.rows.front() >= hosts.count())
             return;
         hosts.setSelection(finding.rows);
-        m_w.PanelRight->showDevice(hosts.cell(finding.rows.front(), 0), hosts.cell(finding.rows.front(), 1));
+        const QString host = hosts.cell(finding.rows.front(), 0);
+        m_w.PanelRight->showDevice(host, hosts.cell(finding.rows.front(), 1), m_w.workspace().deviceGroup(host));
         emit hosts.scrollToRowRequested(finding.rows.front());
         return;
     }

@@ -10,8 +10,10 @@
 #include "process/HeapSetup.h"
 
 #include <QFileInfo>
+
 #include <QTimer>
 #include <QUndoStack>
+#include <map>
 
 namespace {
 
@@ -58,44 +60,49 @@ ListEdits::Recorded::Recorded(ListEdits& edits, const QString& command)
 {
     if (m_edits.m_recordDepth++ > 0 || !m_edits.m_journal)
         return;
-    // The rows as they are: shared, so this costs nothing until a change copies them.
+    // The rows as they are: shared, so this costs nothing until a change copies them. Every set's
+    // lists: an undo may change a group's lists while the pages show others.
     m_edits.m_recordCommand = command;
-    for (int page = 0; page < 4; ++page) {
-        const AccessListModel* list = m_edits.m_workspace.listByPage(page);
-        m_edits.m_recordBefore[size_t(page)] = list->shareRows();
-        m_edits.m_recordRevision[size_t(page)] = list->revision();
-    }
+    m_edits.m_recordBefore.clear();
+    for (const auto& [place, list] : m_edits.m_workspace.allLists())
+        m_edits.m_recordBefore.push_back({place, list, list->shareRows(), list->revision()});
 }
 
 ListEdits::Recorded::~Recorded()
 {
     if (--m_edits.m_recordDepth > 0 || !m_edits.m_journal)
         return;
-    std::vector<PendingChange> lists;
-    for (int page = 0; page < 4; ++page) {
-        std::shared_ptr<const ListRows> before = std::move(m_edits.m_recordBefore[size_t(page)]);
-        const AccessListModel* list = m_edits.m_workspace.listByPage(page);
-        if (before && list->revision() != m_edits.m_recordRevision[size_t(page)])
-            lists.push_back({JournalListName(page), std::move(before), list->shareRows()});
+    // One record set per set of lists, its command naming a group's.
+    std::map<QString, std::vector<PendingChange>> bySet;
+    for (RecordedList& r : m_edits.m_recordBefore) {
+        if (m_edits.m_workspace.placeOf(r.list).page != r.place.page)
+            continue;  // gone with its group meanwhile
+        if (r.before && r.list->revision() != r.revision)
+            bySet[r.place.group].push_back({JournalListName(r.place.page), std::move(r.before), r.list->shareRows()});
     }
-    m_edits.m_journal->record(m_edits.m_recordCommand, std::move(lists));
+    m_edits.m_recordBefore.clear();
+    for (auto& [group, lists] : bySet)
+        m_edits.m_journal->record(journalCommandOf(m_edits.m_recordCommand, group), std::move(lists));
+}
+
+QString ListEdits::journalCommandOf(const QString& command, const QString& group)
+{
+    // The journal has no field of its own for the group: its command names it.
+    return group.isEmpty() ? command : QStringLiteral("%1 in group %2").arg(command, group);
 }
 
 int ListEdits::pageOf(const AccessListModel* list) const
 {
-    for (int page = 0; page < 4; ++page)
-        if (m_workspace.listByPage(page) == list)
-            return page;
-    return -1;
+    return m_workspace.placeOf(list).page;
 }
 
 void ListEdits::recordDirect(const AccessListModel* list, const QString& command, ListRows&& before, ListRows&& after)
 {
-    const int page = pageOf(list);
-    if (!m_journal || m_recordDepth > 0 || page < 0)
+    const GroupPage place = m_workspace.placeOf(list);
+    if (!m_journal || m_recordDepth > 0 || place.page < 0)
         return;
-    m_journal->record(command,
-        {{JournalListName(page), std::make_shared<const ListRows>(std::move(before)),
+    m_journal->record(journalCommandOf(command, place.group),
+        {{JournalListName(place.page), std::make_shared<const ListRows>(std::move(before)),
             std::make_shared<const ListRows>(std::move(after))}});
 }
 
@@ -111,14 +118,23 @@ ListEdits::ListEdits(WindowWorkspace& workspace, QObject* parent)
 
 void ListEdits::watchForeignChanges()
 {
+    m_watching = true;
+    for (const auto& [place, list] : m_workspace.allLists())
+        watchList(list);
+    watchList(&m_workspace.hosts());
+}
+
+void ListEdits::watchList(AccessListModel* list)
+{
     // A content change outside a step would make the kept steps wrong: they are dropped then.
-    auto dropSteps = [this] {
+    if (!m_watching || m_watched.contains(list))
+        return;
+    m_watched.insert(list);
+    connect(list, &QObject::destroyed, this, [this, list] { m_watched.remove(list); });
+    connect(list, &AccessListModel::contentChanged, this, [this] {
         if (m_inStep == 0)
             m_stack->clear();
-    };
-    for (int page = 0; page < 4; ++page)
-        connect(m_workspace.listByPage(page), &AccessListModel::contentChanged, this, dropSteps);
-    connect(&m_workspace.hosts(), &AccessListModel::contentChanged, this, dropSteps);
+    });
 }
 
 bool ListEdits::undo()
@@ -152,10 +168,11 @@ void ListEdits::push(QUndoCommand* step)
 QString ListEdits::title(const AccessListModel* list) const
 {
     static const char* const titles[4] = {"Wiegand match list", "White list", "Black list", "Ignore list"};
-    for (int page = 0; page < 4; ++page)
-        if (m_workspace.listByPage(page) == list)
-            return QString::fromLatin1(titles[page]);
-    return QStringLiteral("Device list");
+    const GroupPage place = m_workspace.placeOf(list);
+    if (place.page < 0)
+        return QStringLiteral("Device list");
+    const QString title = QString::fromLatin1(titles[place.page]);
+    return place.group.isEmpty() ? title : QStringLiteral("%1 of group %2").arg(title, place.group);
 }
 
 void ListEdits::replaceRows(

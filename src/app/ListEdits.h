@@ -6,7 +6,10 @@
 #include "lists/HostInfo.h"
 #include "storage/ListFiles.h"
 
+#include "storage/Workspace.h"
+
 #include <QObject>
+#include <QSet>
 
 #include <array>
 #include <memory>
@@ -46,11 +49,14 @@ public:
     };
     // From now on a change of a list that is no step drops every kept step (they would be wrong).
     void watchForeignChanges();
+    // The same for a list made later (a new group's); once per list.
+    void watchList(AccessListModel* list);
     // False when there is nothing to undo or redo.
     bool undo();
     bool redo();
 
-    // The name steps use for a list: "Wiegand match list", "White list", ..., "Device list".
+    // The name steps use for a list: "Wiegand match list", "White list", ..., "Device list"; a
+    // group's list is named with its group ("White list of group Staff").
     QString title(const AccessListModel* list) const;
     // Pushes a step whose change is already done (its first redo does nothing).
     void push(QUndoCommand* step);
@@ -80,6 +86,7 @@ private:
     // The journal's view of a command: the page of a list (-1 for the device list), and the
     // entries a command took out or put in directly (a nested command leaves it to the outer one).
     int pageOf(const AccessListModel* list) const;
+    static QString journalCommandOf(const QString& command, const QString& group);
     void recordDirect(const AccessListModel* list, const QString& command, ListRows&& before, ListRows&& after);
 
     WindowWorkspace& m_workspace;
@@ -88,6 +95,13 @@ private:
     WindowJournal* m_journal = nullptr;
     int m_recordDepth = 0;
     QString m_recordCommand;
-    std::array<std::shared_ptr<const ListRows>, 4> m_recordBefore;
-    std::array<quint64, 4> m_recordRevision{};
+    struct RecordedList {
+        GroupPage place;
+        const AccessListModel* list = nullptr;
+        std::shared_ptr<const ListRows> before;
+        quint64 revision = 0;
+    };
+    std::vector<RecordedList> m_recordBefore;
+    bool m_watching = false;
+    QSet<const QObject*> m_watched;
 };

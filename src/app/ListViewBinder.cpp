@@ -3,6 +3,7 @@
 #include "lists/AccessListModel.h"
 #include "lists/ListFilterModel.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTreeView>
 
@@ -32,17 +33,44 @@ ListViewBinder::ListViewBinder(QTreeView* view, AccessListModel* model, bool per
     , m_perRowEvents(perRowEvents)
     , m_filter(filter)
 {
-    view->setModel(viewModel());
-    connect(
-        view->selectionModel(), &QItemSelectionModel::selectionChanged, this, &ListViewBinder::onViewSelectionChanged);
-    connect(model, &AccessListModel::rowSelectionChanged, this, &ListViewBinder::onRowSelectionChanged);
-    connect(model, &AccessListModel::selectionReset, this, &ListViewBinder::syncFromModel);
-    connect(model, &AccessListModel::scrollToRowRequested, this, &ListViewBinder::onScrollRequested);
-    connect(model, &AccessListModel::rowFlagsChanged, view->viewport(), qOverload<>(&QWidget::update));
-    connect(viewModel(), &QAbstractItemModel::layoutAboutToBeChanged, this, &ListViewBinder::onLayoutAboutToChange);
+    bind();
+}
+
+void ListViewBinder::setModel(AccessListModel* model, ListFilterModel* filter)
+{
+    if (model == m_model && filter == m_filter)
+        return;
+    for (const QMetaObject::Connection& c : m_connections)
+        disconnect(c);
+    m_connections.clear();
+    m_model = model;
+    m_filter = filter;
+    // The view keeps its columns' widths: only the rows it shows change.
+    const QByteArray columns = m_view->header()->saveState();
+    QItemSelectionModel* oldSelection = m_view->selectionModel();
+    bind();
+    m_view->header()->restoreState(columns);
+    if (oldSelection && oldSelection != m_view->selectionModel())
+        oldSelection->deleteLater();
+}
+
+void ListViewBinder::bind()
+{
+    AccessListModel* model = m_model;
+    m_view->setModel(viewModel());
+    m_connections = {
+        connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListViewBinder::onViewSelectionChanged),
+        connect(model, &AccessListModel::rowSelectionChanged, this, &ListViewBinder::onRowSelectionChanged),
+        connect(model, &AccessListModel::selectionReset, this, &ListViewBinder::syncFromModel),
+        connect(model, &AccessListModel::scrollToRowRequested, this, &ListViewBinder::onScrollRequested),
+        connect(model, &AccessListModel::rowFlagsChanged, m_view->viewport(), qOverload<>(&QWidget::update)),
+        connect(viewModel(), &QAbstractItemModel::layoutAboutToBeChanged, this, &ListViewBinder::onLayoutAboutToChange),
+    };
     // A new filter shows other rows: their selection comes from the flags again.
-    if (filter)
-        connect(filter, &QAbstractItemModel::modelReset, this, &ListViewBinder::syncFromModel);
+    if (m_filter)
+        m_connections.push_back(
+            connect(m_filter, &QAbstractItemModel::modelReset, this, &ListViewBinder::syncFromModel));
     syncFromModel();
 }
 

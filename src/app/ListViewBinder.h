@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include <vector>
+
 class AccessListModel;
 class ListFilterModel;
 class QAbstractItemModel;
@@ -28,6 +30,10 @@ public:
     AccessListModel* model() const { return m_model; }
     ListFilterModel* filter() const { return m_filter; }
 
+    // The view shows another list (through its own filter): one switch of the view's model, the
+    // list's rows are not touched.
+    void setModel(AccessListModel* model, ListFilterModel* filter);
+
     // Rebuilds the view's selection from the flags, as runs of rows.
     void syncFromModel();
 
@@ -36,6 +42,7 @@ signals:
     void rangeSelectionChanged(int lastChanged, bool selected);
 
 private:
+    void bind();
     void onViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void onRowSelectionChanged(int row, bool selected);
     void onScrollRequested(int row);
@@ -49,4 +56,5 @@ private:
     bool m_perRowEvents;
     ListFilterModel* m_filter;
     bool m_updating = false;
+    std::vector<QMetaObject::Connection> m_connections;
 };

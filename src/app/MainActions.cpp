@@ -78,6 +78,7 @@ const Command kCommands[] = {
         [](const CommandState& s) { return s.failedHosts > 0; }},
     {&MainActions::mnuHostDeleteSelection, "mnuHostDeleteSelection", "Delete selected", "", anySelectedHost},
     {&MainActions::mnuHostClear, "mnuHostClear", "Delete all", "", anyHost},
+    {&MainActions::mnuHostGroups, "mnuHostGroups", "Groups…", "", nullptr},
     {&MainActions::mnuCaFile, "mnuCaFile", "Private certificate authority...", "", nullptr},
     {&MainActions::mnuPasswordKeyring, "mnuPasswordKeyring", "Keep device passwords in the system keyring", "", nullptr,
         true},

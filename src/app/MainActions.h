@@ -58,6 +58,7 @@ struct MainActionSet {
     QAction* mnuHostSelectFailed = nullptr;
     QAction* mnuHostDeleteSelection = nullptr;
     QAction* mnuHostClear = nullptr;
+    QAction* mnuHostGroups = nullptr;  // the camera groups: rename, delete
     QAction* mnuCaFile = nullptr;
     QAction* mnuPasswordKeyring = nullptr;
     QAction* mnuTransferLog = nullptr;

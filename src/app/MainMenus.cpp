@@ -70,7 +70,8 @@ MainMenus::MainMenus(QMainWindow* window, const MainActions& a, bool offerTakeOv
 
     mnuHost = menu(MainMenu1, "mnuHost", QStringLiteral("&Devices"));
     fill(mnuHost,
-        {a.mnuHostBrowse, "N9", a.Selectall1, a.mnuHostSelectFailed, "N13", a.mnuHostDeleteSelection, a.mnuHostClear});
+        {a.mnuHostBrowse, "N9", a.Selectall1, a.mnuHostSelectFailed, "N13", a.mnuHostDeleteSelection, a.mnuHostClear,
+            "N20", a.mnuHostGroups});
 
     mnuOptions = menu(MainMenu1, "mnuOptions", QStringLiteral("&Options"));
     fill(mnuOptions, {a.mnuCaFile, a.mnuPasswordKeyring});

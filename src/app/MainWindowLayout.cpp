@@ -2,6 +2,7 @@
 #include "app/MainWindowParts.h"
 
 #include "app/ListRowDelegate.h"
+#include "app/ShownListModel.h"
 #include "app/WindowPlacement.h"
 #include "app/WindowWorkspace.h"
 
@@ -110,12 +111,14 @@ void MainWindowParts::FormResize()
     }
     placePanels();
     if (w >= 100) {
-        // The host name column takes the device list's width beside the user names; the list's
-        // size follows the panel.
+        // The host name column takes the device list's width beside the user names and groups; the
+        // list's size follows the panel.
         PanelRight->layout()->activate();
         QHeaderView* header = PanelRight->HostList1->header();
-        header->resizeSection(
-            0, std::max(kUserColumnWidth, PanelRight->HostList1->width() - 4 - header->sectionSize(1)));
+        header->resizeSection(0,
+            std::max(kUserColumnWidth,
+                PanelRight->HostList1->width() - 4 - header->sectionSize(1)
+                    - header->sectionSize(ShownListModel::kGroupColumn)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "app/DevicePanel.h"
 #include "app/FileCommands.h"
 #include "app/FindCommands.h"
+#include "app/GroupCommands.h"
 #include "app/ListCheckCommands.h"
 #include "app/MainActions.h"
 #include "app/MainMenus.h"
@@ -44,6 +45,7 @@ public:
     FileCommands* Files = nullptr;
     TransferCommands* Transfers = nullptr;
     SavingCommands* Saving = nullptr;
+    GroupCommands* Groups = nullptr;
 
     // The two sides share what the centre strip leaves.
     void FormResize();

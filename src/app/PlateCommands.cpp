@@ -28,7 +28,7 @@ PlateCommands::PlateCommands(TFormMain& window)
 
 bool PlateCommands::AddOrUpdateWiegand(const QString& plate, const QString& number, bool update)
 {
-    m_w.edits().addOrUpdate(&m_w.workspace().wiegandList(), plate, number, update);
+    m_w.edits().addOrUpdate(m_w.GetListByPage(0), plate, number, update);
     return true;
 }
 
@@ -61,7 +61,7 @@ void PlateCommands::btnAddClick()
     if (AddOrUpdateWiegand(plate, number, true)) {
         e.EditPlate->clear();
         e.EditNumber->clear();
-        m_w.Find->ReportHiddenAdd(&m_w.workspace().wiegandList(), plate);
+        m_w.Find->ReportHiddenAdd(m_w.GetListByPage(0), plate);
     }
     e.EditPlate->setFocus();
     m_w.UpdateUI();
@@ -108,7 +108,7 @@ void PlateCommands::OnSelectPlate(AccessListModel* sender, int row, bool selecte
 {
     Q_UNUSED(selected);
     const PlateEditor& e = *m_w.PageControlEditPlate;
-    if (sender == &m_w.workspace().wiegandList()) {
+    if (sender->kind() == AccessListModel::Kind::Wiegand) {
         e.EditPlate->setText(sender->cell(row, 1));
         e.EditNumber->setText(sender->cell(row, 2));
         return;
@@ -143,7 +143,8 @@ void PlateCommands::OnCurrentRow(AccessListModel* sender)
     if (row < 0 || row >= sender->count())
         return;
     if (sender == &m_w.workspace().hosts())
-        m_w.PanelRight->showDevice(sender->cell(row, 0), sender->cell(row, 1));
+        m_w.PanelRight->showDevice(
+            sender->cell(row, 0), sender->cell(row, 1), m_w.workspace().deviceGroup(sender->cell(row, 0)));
     else
         OnSelectPlate(sender, row, sender->isSelected(row));
 }

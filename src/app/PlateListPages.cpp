@@ -1,5 +1,6 @@
 #include "app/PlateListPages.h"
 
+#include "app/ListSetChooser.h"
 #include "app/ListViewBinder.h"
 #include "app/NumberColumnFitter.h"
 #include "app/PageControl.h"
@@ -75,8 +76,10 @@ PlateListPages::PlateListPages(
         v->header()->resizeSection(1, 140);
         // A period reads as "2026-01-01 – 2026-12-31, 08:00–17:00, Mon–Fri": room for it whole.
         v->header()->resizeSection(2, page == 0 ? 140 : 300);
-        new NumberColumnFitter(v, lists[static_cast<size_t>(page)]);
+        m_fitters[size_t(page)] = new NumberColumnFitter(v, lists[static_cast<size_t>(page)]);
     }
+
+    ListsFor = new ListSetChooser(this);
 
     // Made after the views: the find box comes last when Tab walks the window (see TFormMain).
     edtFind = new QLineEdit(this);
@@ -86,6 +89,8 @@ PlateListPages::PlateListPages(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(ListsFor);
+    layout->addSpacing(3);
     layout->addWidget(edtFind);
     layout->addSpacing(3);
     layout->addWidget(PageControlPlateList, 1);
@@ -100,17 +105,49 @@ PlateListPages::PlateListPages(
             v->setFocus(Qt::OtherFocusReason);
     });
 
+    followCounts();
+    connect(PageControlPlateList, &QTabWidget::currentChanged, this, &PlateListPages::updateCaptions);
+}
+
+void PlateListPages::followCounts()
+{
     // Counts follow every change of a list, whichever command made it.
+    delete m_countsContext;
+    m_countsContext = new QObject(this);
     for (int page = 0; page < 4; ++page) {
         ListFilterModel* f = filter(page);
-        connect(f, &QAbstractItemModel::modelReset, this, &PlateListPages::updateCaptions);
-        connect(f, &QAbstractItemModel::rowsInserted, this, &PlateListPages::updateCaptions);
-        connect(f, &QAbstractItemModel::rowsRemoved, this, &PlateListPages::updateCaptions);
+        connect(f, &QAbstractItemModel::modelReset, m_countsContext, [this] { updateCaptions(); });
+        connect(f, &QAbstractItemModel::rowsInserted, m_countsContext, [this] { updateCaptions(); });
+        connect(f, &QAbstractItemModel::rowsRemoved, m_countsContext, [this] { updateCaptions(); });
         // Rows the filter hides change the "of N" all the same.
-        connect(f->source(), &QAbstractItemModel::rowsInserted, this, &PlateListPages::updateCaptions);
-        connect(f->source(), &QAbstractItemModel::rowsRemoved, this, &PlateListPages::updateCaptions);
+        connect(f->source(), &QAbstractItemModel::rowsInserted, m_countsContext, [this] { updateCaptions(); });
+        connect(f->source(), &QAbstractItemModel::rowsRemoved, m_countsContext, [this] { updateCaptions(); });
     }
-    connect(PageControlPlateList, &QTabWidget::currentChanged, this, &PlateListPages::updateCaptions);
+}
+
+void PlateListPages::showLists(const std::array<AccessListModel*, 4>& lists)
+{
+    const EntryFilter entryFilter(edtFind->text());
+    {
+        const bool old = m_inFind;
+        m_inFind = true;
+        for (int page = 0; page < 4; ++page) {
+            AccessListModel* list = lists[size_t(page)];
+            if (binder(page)->model() == list)
+                continue;
+            // Each list keeps its own filter, living and dying with it.
+            auto* f = list->findChild<ListFilterModel*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!f)
+                f = new ListFilterModel(list, list);
+            f->setFilter(entryFilter);
+            binder(page)->setModel(list, f);
+            delete m_fitters[size_t(page)];
+            m_fitters[size_t(page)] = new NumberColumnFitter(view(page), list);
+        }
+        m_inFind = old;
+    }
+    followCounts();
+    updateCaptions();
 }
 
 int PlateListPages::pageOf(const AccessListModel* list) const

@@ -10,6 +10,8 @@
 
 class AccessListModel;
 class ListFilterModel;
+class ListSetChooser;
+class NumberColumnFitter;
 class ListViewBinder;
 class QLineEdit;
 class QShortcut;
@@ -22,6 +24,11 @@ class PlateListPages : public QWidget
 public:
     PlateListPages(
         QWidget* parent, const std::array<AccessListModel*, 4>& lists, const part::DelegateFactory& delegateFor);
+
+    // The pages show these four lists from now on (another set of lists: the shared ones or a
+    // group's), each through its own find filter with what the find box holds; the lists' rows are
+    // not copied, the views only change their model.
+    void showLists(const std::array<AccessListModel*, 4>& lists);
 
     // The page that shows list (0 to 3), or -1.
     int pageOf(const AccessListModel* list) const;
@@ -39,6 +46,7 @@ public:
     // Tab captions with each list's count of shown entries.
     void updateCaptions();
 
+    ListSetChooser* ListsFor = nullptr;  // "Lists for", above the find box and the pages
     QLineEdit* edtFind = nullptr;
     QTabWidget* PageControlPlateList = nullptr;
     QWidget* tsWiegandList = nullptr;
@@ -57,7 +65,12 @@ signals:
     void countsChanged();
 
 private:
+    // The tab counts follow the lists shown.
+    void followCounts();
+
     std::array<ListViewBinder*, 4> m_binders{};
+    std::array<NumberColumnFitter*, 4> m_fitters{};
+    QObject* m_countsContext = nullptr;
     QShortcut* m_findShortcut = nullptr;
     bool m_inFind = false;
 };

@@ -112,13 +112,14 @@ void SavingCommands::updateUndoActions()
 
 void SavingCommands::mnuUndoClick()
 {
-    if (m_w.edits().undo())
+    // A step on a group's lists shows that group (GroupCommands).
+    if (m_w.Groups->showingWhatChanges([this] { return m_w.edits().undo(); }))
         m_w.UpdateUI();
 }
 
 void SavingCommands::mnuRedoClick()
 {
-    if (m_w.edits().redo())
+    if (m_w.Groups->showingWhatChanges([this] { return m_w.edits().redo(); }))
         m_w.UpdateUI();
 }
 

@@ -49,7 +49,7 @@ QColor ShownListModel::MixedColour(bool selected)
 int ShownListModel::columnCount(const QModelIndex& parent) const
 {
     const int base = AccessListModel::columnCount(parent);
-    return kind() == Kind::Host && base > 0 ? kLastResultColumn + 1 : base;
+    return kind() == Kind::Host && base > 0 ? kGroupColumn + 1 : base;
 }
 
 QVariant ShownListModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -57,6 +57,8 @@ QVariant ShownListModel::headerData(int section, Qt::Orientation orientation, in
     if (kind() == Kind::Host && section == kLastResultColumn && orientation == Qt::Horizontal
         && role == Qt::DisplayRole)
         return QStringLiteral("Last result");
+    if (kind() == Kind::Host && section == kGroupColumn && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("group");
     return AccessListModel::headerData(section, orientation, role);
 }
 
@@ -69,7 +71,7 @@ void ShownListModel::setDeviceResults(const DeviceResults* results)
 void ShownListModel::resultsChanged()
 {
     if (count() > 0)
-        emit dataChanged(index(0, 0), index(count() - 1, kLastResultColumn));
+        emit dataChanged(index(0, 0), index(count() - 1, kind() == Kind::Host ? kGroupColumn : columnCount() - 1));
 }
 
 QVariant ShownListModel::data(const QModelIndex& index, int role) const
@@ -96,6 +98,8 @@ QVariant ShownListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         if (kind() == Kind::Host && index.column() == kLastResultColumn)
             return result ? result->summary() : QString();
+        if (kind() == Kind::Host && index.column() == kGroupColumn)
+            return m_groupOf ? m_groupOf(e.captionText()) : QString();
         return AccessListModel::data(index, role);
     case Qt::ToolTipRole:
         if (result) {

@@ -6,6 +6,8 @@
 
 #include "lists/AccessListModel.h"
 
+#include <functional>
+
 class DeviceResults;
 
 class ShownListModel : public AccessListModel
@@ -25,12 +27,17 @@ public:
     // The results changed: every row is drawn again.
     void resultsChanged();
 
-    // The device list's "Last result" column.
+    // The device list: where each device's camera group is read (null: none shown).
+    void setGroupOf(std::function<QString(const QString& hostname)> groupOf) { m_groupOf = std::move(groupOf); }
+
+    // The device list's "Last result" column, and its "group" column after it (shown before it).
     static constexpr int kLastResultColumn = 3;
+    static constexpr int kGroupColumn = 4;
     // The device colours, selected and not.
     static QColor FailedColour(bool selected);
     static QColor MixedColour(bool selected);
 
 private:
     const DeviceResults* m_results = nullptr;
+    std::function<QString(const QString&)> m_groupOf;
 };

@@ -74,6 +74,7 @@ TFormMain::TFormMain(UserPrompts* prompts, QWidget* parent)
     Devices = new DeviceCommands(*this);
     Files = new FileCommands(*this);
     Transfers = new TransferCommands(*this);
+    Groups = new GroupCommands(*this);
     connectHandlers();
     connectLists();
 
@@ -91,6 +92,8 @@ TFormMain::~TFormMain()
     // The undo stack is a child and goes after this part of the object: its last signals must
     // not reach handlers of a window that is no longer one.
     FEdits->disconnect(this);
+    delete FShownListsContext;
+    FShownListsContext = nullptr;
 }
 
 void TFormMain::setPrompts(UserPrompts* prompts)
@@ -150,6 +153,7 @@ void TFormMain::connectHandlers()
     for (const auto& [action, handler] : plateHandlers)
         connect(action, &QAction::triggered, Plates, handler);
     connect(a.mnuPlateSelectAll, &QAction::triggered, Find, &FindCommands::mnuPlateSelectAllClick);
+    connect(a.mnuHostGroups, &QAction::triggered, Groups, &GroupCommands::mnuHostGroupsClick);
     // Sorting from the menu is a click on that column's header of the list on display.
     const std::pair<QAction*, int> sortColumns[]
         = {{a.mnuPlateSortRow, 0}, {a.mnuPlateSortPlate, 1}, {a.mnuPlateSortSecond, 2}};
@@ -226,47 +230,62 @@ void TFormMain::connectHandlers()
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TFormMain::FormDestroy);
 }
 
-void TFormMain::showSortArrow(QTreeView* view, AccessListModel* model)
+void TFormMain::showSortArrow(QTreeView* view, std::function<AccessListModel*()> shown, QObject* context)
 {
     // The header's arrow shows the list's own sort state, whatever changed it (a click, the menu,
     // undo, a load); a list in no order (the devices as added) shows none.
     QHeaderView* header = view->header();
     header->setSortIndicatorShown(true);
-    const auto follow = [header, model] {
+    const auto follow = [header, shown] {
+        const AccessListModel* model = shown();
         header->setSortIndicator(
             model->sortColumn(), model->sortAscending() ? Qt::AscendingOrder : Qt::DescendingOrder);
     };
-    connect(model, &QAbstractItemModel::layoutChanged, header, follow);
-    connect(model, &QAbstractItemModel::modelReset, header, follow);
-    connect(header, &QHeaderView::sectionClicked, header, follow);
+    AccessListModel* model = shown();
+    connect(model, &QAbstractItemModel::layoutChanged, context, follow);
+    connect(model, &QAbstractItemModel::modelReset, context, follow);
+    connect(header, &QHeaderView::sectionClicked, context, follow);
     // Undo and redo of a sort set the state after the rows have moved. Through the window, whose
     // destructor cuts the steps' signals before the lists go.
-    connect(FEdits, &ListEdits::stepsChanged, this, follow);
+    connect(FEdits, &ListEdits::stepsChanged, context, follow);
     follow();
+}
+
+void TFormMain::connectShownLists()
+{
+    // Made again whenever the pages show another set of lists: these follow the lists shown.
+    delete FShownListsContext;
+    FShownListsContext = new QObject(this);
+    for (int page = 0; page < 4; ++page) {
+        AccessListModel* model = GetListByPage(page);
+        connect(model, &AccessListModel::rowSelectionChanged, FShownListsContext,
+            [this, model](int row, bool selected) { Plates->OnSelectPlate(model, row, selected); });
+        showSortArrow(
+            PlateLists->view(page), [this, page] { return GetListByPage(page); }, FShownListsContext);
+    }
 }
 
 void TFormMain::connectLists()
 {
     for (int page = 0; page < 4; ++page) {
-        AccessListModel* model = FWorkspace->listByPage(page);
+        // The list a page shows is looked up when its view reports: the pages may show another set.
+        const auto model = [this, page] { return GetListByPage(page); };
         auto* view = static_cast<ListView*>(PlateLists->view(page));
         // Clicks on plate rows fill the editor from the last row whose state changed.
         connect(PlateLists->binder(page), &ListViewBinder::rangeSelectionChanged, this,
-            [this, model](int row, bool selected) { Plates->OnSelectPlate(model, row, selected); });
-        connect(model, &AccessListModel::rowSelectionChanged, this,
-            [this, model](int row, bool selected) { Plates->OnSelectPlate(model, row, selected); });
-        connect(view, &ListView::exited, this, [this, model] { Plates->OnListExit(model); });
-        connect(view, &ListView::keyReleased, this, [this, model](int key) { Plates->OnKeyUp(model, key); });
-        connect(view, &ListView::currentRowChosen, this, [this, model] { Plates->OnCurrentRow(model); });
+            [this, model](int row, bool selected) { Plates->OnSelectPlate(model(), row, selected); });
+        connect(view, &ListView::exited, this, [this, model] { Plates->OnListExit(model()); });
+        connect(view, &ListView::keyReleased, this, [this, model](int key) { Plates->OnKeyUp(model(), key); });
+        connect(view, &ListView::currentRowChosen, this, [this, model] { Plates->OnCurrentRow(model()); });
         // Ctrl+A in a plate list selects its shown plates, and nowhere else.
         view->addAction(Actions->mnuPlateSelectAll);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { Menus->PopupMenu1->popup(view->viewport()->mapToGlobal(pos)); });
         connect(view->header(), &QHeaderView::sectionClicked, this,
-            [this, model](int column) { Plates->DoColumnClick(model, column); });
-        showSortArrow(view, model);
+            [this, model](int column) { Plates->DoColumnClick(model(), column); });
     }
+    connectShownLists();
     AccessListModel* hosts = &FWorkspace->hosts();
     auto* hostView = static_cast<ListView*>(PanelRight->HostList1);
     connect(PanelRight->binder(), &ListViewBinder::rangeSelectionChanged, this,
@@ -295,7 +314,8 @@ void TFormMain::connectLists()
         [this, hostView](const QPoint& pos) { Menus->PopupMenu2->popup(hostView->viewport()->mapToGlobal(pos)); });
     connect(hostView->header(), &QHeaderView::sectionClicked, this,
         [this, hosts](int column) { Plates->DoColumnClick(hosts, column); });
-    showSortArrow(hostView, hosts);
+    showSortArrow(
+        hostView, [hosts] { return hosts; }, this);
     updateCommands();
     Find->UpdateListCaptions();
 }

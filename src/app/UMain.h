@@ -60,6 +60,9 @@ public:
     void releaseFreedMemorySoon();
     // Each in a message box.
     void showErrors(const QStringList& errors);
+    // The lists shown on the pages: their signals reach the window (again after each switch of
+    // the set shown, GroupCommands).
+    void connectShownLists();
 
     ListEdits& edits() const { return *FEdits; }  // every change of a list, as an undoable step
 
@@ -71,7 +74,8 @@ protected:
 private:
     void connectHandlers();
     void connectLists();
-    void showSortArrow(QTreeView* view, AccessListModel* model);
+    // shown: the list the view shows now; the connections live as long as context.
+    void showSortArrow(QTreeView* view, std::function<AccessListModel*()> shown, QObject* context);
     // Enter anywhere but on a button presses the shown editor page's "Add / update".
     bool pressDefaultButton(QObject* receiver);
     // What the commands' enabling reads.
@@ -86,5 +90,6 @@ private:
     bool FDestroyed = false;
     bool FInUpdateUI = false;
     ListEdits* FEdits = nullptr;
+    QObject* FShownListsContext = nullptr;
     QStringList FStartErrors;  // shown once the window is set up
 };

@@ -19,7 +19,8 @@
 
 AccessListModel* TFormMain::GetListByPage(int page) const
 {
-    return FWorkspace->listByPage(page);
+    // The set chosen in "Lists for": the shared lists or a group's.
+    return FWorkspace->shownList(page);
 }
 
 AccessListModel* TFormMain::GetActiveList() const

@@ -58,6 +58,7 @@ void TFormMain::FormCreate()
     Actions->mnuContinuePastErrors->setChecked(options.continuePastErrors);
 
     PlateLists->PageControlPlateList->setCurrentIndex(FWorkspace->firstPage());
+    Groups->refreshGroups();
 
     Devices->restoreMarks();
     // The device selection the last run left; none kept (or none left) selects every device.

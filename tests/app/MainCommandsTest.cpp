@@ -176,8 +176,8 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsInOrder)
     EXPECT_EQ(
         captions(w.Menus->mnuFile), (QStringList{"New", "-", "Open", "Save as ...", "-", "Import", "-", "E&xit"}));
     EXPECT_EQ(captions(w.Menus->mnuHost),
-        (QStringList{
-            "Open in browser", "-", "Select all", "Select failed devices", "-", "Delete selected", "Delete all"}));
+        (QStringList{"Open in browser", "-", "Select all", "Select failed devices", "-", "Delete selected",
+            "Delete all", "-", "Groups…"}));
     EXPECT_EQ(captions(w.Menus->PopupMenu2),
         (QStringList{
             "Open in browser", "-", "Select all", "Select failed devices", "-", "Delete all", "Delete selected"}));
