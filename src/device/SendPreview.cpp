@@ -18,7 +18,7 @@ using Done = std::function<void(int index, const DevicePreview& preview)>;
 // first downloads, and every camera's comparison then only reads what it made.
 std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
     const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges, const std::atomic_bool* cancel,
-    const Done& done, std::chrono::milliseconds timeLimit)
+    const Done& done, std::chrono::milliseconds timeLimit, const DeviceStarted& started)
 {
     std::vector<DevicePreview> results(devices.size());
     std::mutex doneMutex;
@@ -45,6 +45,8 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             result.report.failure = CancelledBefore(QStringLiteral("preview"));
         } else {
             HttpClient http;
+            if (started)
+                http.setActivity(started(static_cast<int>(i)));
             TransferEvents events;
             events.cancel = cancel;
             DeviceTransfer transfer(http, std::move(events));
@@ -87,23 +89,24 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
 }  // namespace
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
-    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit,
+    const DeviceStarted& started)
 {
     return previewSend(
-        devices, [&pc] { return PcDeviceIndex(pc); }, parallel, keepChanges, cancel, done, timeLimit);
+        devices, [&pc] { return PcDeviceIndex(pc); }, parallel, keepChanges, cancel, done, timeLimit, started);
 }
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
     int parallel, bool keepChanges, const std::atomic_bool* cancel, const Done& done,
-    std::chrono::milliseconds timeLimit)
+    std::chrono::milliseconds timeLimit, const DeviceStarted& started)
 {
     return previewSend(
-        devices, [&lists] { return PcDeviceIndex(lists); }, parallel, keepChanges, cancel, done, timeLimit);
+        devices, [&lists] { return PcDeviceIndex(lists); }, parallel, keepChanges, cancel, done, timeLimit, started);
 }
 
 std::vector<DevicePreview> PreviewSendIndexing(const std::vector<THostInfo>& devices,
     const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges, const std::atomic_bool* cancel,
-    const Done& done, std::chrono::milliseconds timeLimit)
+    const Done& done, std::chrono::milliseconds timeLimit, const DeviceStarted& started)
 {
-    return previewSend(devices, indexPc, parallel, keepChanges, cancel, done, timeLimit);
+    return previewSend(devices, indexPc, parallel, keepChanges, cancel, done, timeLimit, started);
 }
