@@ -62,6 +62,8 @@ namespace {
 // A box of the window's that talks to cameras, played by the test: once its first device has
 // started, the test's clock moves on until the box says the camera sent nothing (that text), and
 // the box is cancelled. Empty when the box never said it.
+constexpr qint64 kStepMs = 600000;
+
 struct StallWatch {
     std::atomic<qint64> now{0};
     QString stalled;
@@ -81,9 +83,9 @@ struct StallWatch {
                 return;
             title = box->windowTitle();
             // Bytes of the half answer may still be counted at the next look; the clock moves on
-            // until a look finds the silence.
+            // (ten minutes a step: only the test's clock gets that far) until a look finds the silence.
             for (int step = 1; step <= 10 && stalled.isEmpty(); ++step) {
-                now = step * 6000;
+                now = step * kStepMs;
                 (void)QTest::qWaitFor([&] { return box->deviceTime(0).contains(QStringLiteral("no data")); }, 2500);
                 if (box->deviceTime(0).contains(QStringLiteral("no data")))
                     stalled = box->deviceTime(0);
@@ -99,7 +101,8 @@ void expectStallShown(const StallWatch& watch, const char* title)
     const QRegularExpressionMatch m
         = QRegularExpression(QStringLiteral("^(\\d+) s, no data for (\\d+) s$")).match(watch.stalled);
     ASSERT_TRUE(m.hasMatch()) << title << ": " << watch.stalled.toStdString();
-    EXPECT_GE(m.captured(2).toInt(), 5);
+    // Counted on the box's clock, the test's: the real one would be seconds in.
+    EXPECT_GE(m.captured(2).toInt(), kStepMs / 1000);
     EXPECT_GE(m.captured(1).toInt(), m.captured(2).toInt());
 }
 

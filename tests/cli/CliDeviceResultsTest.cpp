@@ -90,6 +90,7 @@ TEST_F(CliDeviceResultsTest, AnAuditRepairIsRecordedAsTheSendItIs)
     differs.setList("white.txt", "EXTRA\r\n");
     stops.setList("white.txt", "EXTRA\r\n");
     failUploadOf(stops, "black.txt");
+    ASSERT_TRUE(results().find(host(inStep)));
     const DeviceResult before = *results().find(host(inStep));
 
     EXPECT_EQ(cli({QStringLiteral("audit"), QStringLiteral("--repair")}).code, 1);
