@@ -6,6 +6,7 @@
 
 #include "app/RestoreCameraDialog.h"
 #include "app/SendPreviewDialog.h"
+#include "app/TransferCommands.h"
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
 #include "app/WindowWorkspace.h"
@@ -60,16 +61,21 @@ std::vector<DevicePreview> CameraCommands::previewSend(const std::vector<THostIn
     TransferDialog dialog(&m_w, QStringLiteral("Preview send"));
     dialog.setDevices(devices);
     dialog.setContinueOptionVisible(false);
+    // Each camera's time and a camera that sends nothing, as the send's box shows them.
+    if (m_w.Transfers->progressClock)
+        dialog.setClock(m_w.Transfers->progressClock);
     dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
-            previews = PreviewSend(devices, lists, kPreviewParallel, keepChanges, events.cancel,
+            previews = PreviewSend(
+                devices, lists, kPreviewParallel, keepChanges, events.cancel,
                 [&dialog](int index, const DevicePreview& p) {
                     const bool ok = p.ok;
                     const DeviceReport report = p.report;
                     QMetaObject::invokeMethod(
                         &dialog, [&dialog, index, ok, report] { dialog.finishDevice(index, ok, report, "read"); },
                         Qt::QueuedConnection);
-                });
+                },
+                std::chrono::milliseconds(0), [&dialog](int index) { return dialog.startDeviceOnItsOwn(index); });
         });
     return previews;
 }
@@ -103,6 +109,7 @@ bool CameraCommands::restoreCamera(const THostInfo& host, const QString& copy)
         TransferDialog reading(&m_w, QStringLiteral("Restore camera"));
         reading.setDevices({host.hostname});
         reading.setContinueOptionVisible(false);
+        const CountInto counted(http, reading, m_w.Transfers->progressClock);
         reading.run([this, &reading](const QString& message) { m_w.prompts().error(&reading, message); },
             [&](const TransferEvents& events) {
                 if (!ReadCameraCopy(state, host.hostname, copy, files, &copyError)
@@ -131,6 +138,7 @@ bool CameraCommands::restoreCamera(const THostInfo& host, const QString& copy)
     TransferDialog dialog(&m_w, QStringLiteral("Restore camera"));
     dialog.setDevices({host.hostname});
     dialog.setContinueOptionVisible(false);
+    const CountInto counted(http, dialog, m_w.Transfers->progressClock);
     dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);

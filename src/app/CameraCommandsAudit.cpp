@@ -5,6 +5,7 @@
 #include "app/UMain.h"
 
 #include "app/AuditDialog.h"
+#include "app/TransferCommands.h"
 #include "app/TransferDialog.h"
 #include "app/UserPrompts.h"
 #include "app/WindowWorkspace.h"
@@ -43,12 +44,16 @@ std::vector<CameraAuditResult> CameraCommands::compareWithCameras(
     TransferDialog dialog(&m_w, QStringLiteral("Compare with cameras"));
     dialog.setDevices(devices);
     dialog.setContinueOptionVisible(false);
+    // Each camera's time and a camera that sends nothing, as the send's box shows them.
+    if (m_w.Transfers->progressClock)
+        dialog.setClock(m_w.Transfers->progressClock);
     dialog.run([this, &dialog](const QString& message) { m_w.prompts().error(&dialog, message); },
         [&](const TransferEvents& events) {
             AuditOptions options;
             options.parallel = kAuditParallel;
             options.log = &log;
             options.cancel = events.cancel;
+            options.started = [&dialog](int index) { return dialog.startDeviceOnItsOwn(index); };
             options.done = [&dialog](int index, const CameraAuditResult& r) {
                 const AuditState state = r.state;
                 const DeviceReport report = r.report;

@@ -9,6 +9,7 @@
 #include "app/UserPrompts.h"
 #include "app/WindowWorkspace.h"
 #include "device/DeviceTransfer.h"
+#include "device/TransferResult.h"
 #include "lists/AccessListModel.h"
 #include "lists/HostInfo.h"
 #include "lists/HostNameRule.h"
@@ -54,16 +55,11 @@ void DeviceCommands::restoreMarks()
 
 void DeviceCommands::recordResult(const THostInfo& device, const QString& action, bool ok, const DeviceReport& report)
 {
-    DeviceResult r;
-    // When the device was done, had no box waited for the operator (as its log line says).
-    r.time = LocalNow().addMSecs(-report.waitedMs);
-    r.action = action;
-    r.ok = ok;
-    if (!ok) {
-        r.text = report.failure.failed() ? report.failure.detail() : QStringLiteral("failed");
-        r.mix = MixedSendText(report);
-    }
-    m_results->record(device.hostname, r);
+    const bool owner = !m_w.workspace().refused() && m_w.Saving->ownsState();
+    // The command line may have recorded other devices since: their results are kept.
+    if (owner)
+        m_results->load();
+    m_results->record(device.hostname, DeviceResultOf(action, ok, report));
     const DeviceResult& now = *m_results->find(device.hostname);
     AccessListModel& hosts = m_w.workspace().hosts();
     for (int row = 0; row < hosts.count(); ++row)
@@ -71,12 +67,29 @@ void DeviceCommands::recordResult(const THostInfo& device, const QString& action
             hosts.setMark(row, now.failed() || now.mixed() ? 1 : 0);
     if (auto* shown = dynamic_cast<ShownListModel*>(&hosts))
         shown->resultsChanged();
-    if (!m_w.workspace().refused() && m_w.Saving->ownsState()) {
-        QString error;
-        if (!m_results->save(&error))
-            m_w.StatusBar1->showMessage(
-                QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(m_results->path()), error));
-    }
+    if (owner)
+        saveResults();
+}
+
+void DeviceCommands::saveResults()
+{
+    QString error;
+    if (!m_results->save(&error))
+        m_w.StatusBar1->showMessage(
+            QStringLiteral("%1 could not be saved: %2").arg(QDir::toNativeSeparators(m_results->path()), error));
+}
+
+void DeviceCommands::forgetDeletedDevices()
+{
+    if (m_w.workspace().refused() || !m_w.Saving->ownsState())
+        return;
+    const AccessListModel& hosts = m_w.workspace().hosts();
+    QStringList left;
+    for (int row = 0; row < hosts.count(); ++row)
+        left.append(hosts.cell(row, 0));
+    m_results->load();
+    if (m_results->forgetAllBut(left))
+        saveResults();
 }
 
 bool DeviceCommands::AddOrUpdateHost(THostInfo info)
@@ -158,16 +171,20 @@ void DeviceCommands::mnuHostDeleteSelectionClick()
         QStringList names;
         for (const int row : hosts.selectedRows())
             names.append(hosts.cell(row, 0));
-        if (names.size() == 1 || m_w.prompts().confirm(&m_w, deletes::devicesQuestion(names)))
+        if (names.size() == 1 || m_w.prompts().confirm(&m_w, deletes::devicesQuestion(names))) {
             m_w.edits().deleteSelected(&hosts);
+            forgetDeletedDevices();
+        }
     }
     m_w.UpdateUI();
 }
 
 void DeviceCommands::mnuHostClearClick()
 {
-    if (m_w.prompts().confirm(&m_w, QStringLiteral("Clear ANPR KOVA device list ?")))
+    if (m_w.prompts().confirm(&m_w, QStringLiteral("Clear ANPR KOVA device list ?"))) {
         m_w.edits().clearList(&m_w.workspace().hosts());
+        forgetDeletedDevices();
+    }
     m_w.UpdateUI();
 }
 

@@ -49,6 +49,10 @@ public:
     void restoreMarks();
 
 private:
+    void saveResults();
+    // Devices deleted from the list take their results (and marks) out of "device-results.txt".
+    void forgetDeletedDevices();
+
     TFormMain& m_w;
     std::unique_ptr<DeviceResults> m_results;
 };

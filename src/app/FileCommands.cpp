@@ -121,7 +121,7 @@ void FileCommands::mnuFileImportClick()
         FormImport = new TFormImport(&m_w);
 
     // The line chosen last time is offered again: a file with a header line comes again and again.
-    int firstLine = m_importFirstLine;
+    int firstLine = m_w.workspace().options().importFirstLine;
     const AccessListModel* target = m_w.GetActiveList();
     // Columns 1 and 2 read the file as a list file, as always; a pick is for that file only.
     FormImport->SetColumns(ImportColumns{});
@@ -134,7 +134,7 @@ void FileCommands::mnuFileImportClick()
             m_w.prompts().error(&m_w, error);
         return;
     }
-    m_importFirstLine = firstLine;
+    keepImportFirstLine(firstLine);
     AccessListModel* const list = m_w.GetActiveList();
     if (!list) {
         setFileFormat(delimiter, quote);
@@ -201,6 +201,17 @@ void FileCommands::mnuFileImportClick()
     }
     m_w.prompts().information(&m_w, ImportReportText(r, inSentence));
     m_w.UpdateUI();
+}
+
+void FileCommands::keepImportFirstLine(int firstLine)
+{
+    int& kept = m_w.workspace().options().importFirstLine;
+    if (kept == firstLine)
+        return;
+    kept = firstLine;
+    // Kept with the options, so the next start offers it too.
+    if (AutoSaver* saver = m_w.Saving->autoSaver())
+        saver->markChanged(kSettingsFile);
 }
 
 void FileCommands::setFileFormat(QChar delimiter, QChar quote)

@@ -38,6 +38,8 @@ public:
 
 private:
     TFormMain& m_w;
+    // "Start import at line" as last accepted, kept with the options across starts.
+    void keepImportFirstLine(int firstLine);
+
     TFormImport* FormImport = nullptr;
-    int m_importFirstLine = 1;  // "Start import at line" as last accepted
 };

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimeEdit>
 
@@ -73,21 +74,49 @@ PeriodPanel::PeriodPanel(QWidget* parent, const QRect& geometry)
         resize(x, height());
 }
 
+namespace {
+
+// The date or time field a watched object belongs to: the field itself or its text.
+QDateTimeEdit* periodFieldOf(QObject* watched)
+{
+    if (auto* edit = qobject_cast<QDateTimeEdit*>(watched))
+        return edit;
+    return watched ? qobject_cast<QDateTimeEdit*>(watched->parent()) : nullptr;
+}
+
+// With the caret at the start of a part and nothing selected, a digit would be put in front of
+// the part's digits ("100:00") and refused, or run on into the next part: the part is selected
+// so the digit replaces it, as it does after a click.
+void selectPartAtCaret(QDateTimeEdit& edit)
+{
+    auto* text = edit.findChild<QLineEdit*>();
+    if (!text || text->hasSelectedText())
+        return;
+    const QString shown = text->text();
+    const int at = text->cursorPosition();
+    if (at >= shown.size() || !shown[at].isDigit() || (at > 0 && shown[at - 1].isDigit()))
+        return;
+    int end = at;
+    while (end < shown.size() && shown[end].isDigit())
+        ++end;
+    text->setSelection(end, at - end);
+}
+
+}  // namespace
+
 bool PeriodPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    // The click that gives the focus puts the caret where it landed, often behind the day or
-    // minutes: typing "2026-03-05" there would change the last part only. After that click the
-    // first part is selected, so the whole date or time can be typed over it.
-    if (event->type() == QEvent::FocusIn && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-        m_clickedInto = watched;
-    if (event->type() == QEvent::MouseButtonRelease && m_clickedInto
-        && (watched == m_clickedInto || watched->parent() == m_clickedInto)) {
-        auto* edit = qobject_cast<QDateTimeEdit*>(m_clickedInto);
-        m_clickedInto = nullptr;
-        if (edit) {
+    // A click puts the caret where it landed, often behind the day or minutes: typing "2026-03-05"
+    // or "17:30" there would change the last part only. After any click that selects nothing the
+    // first part is selected, so the whole date or time can be typed over it, whether the click
+    // gave the focus, came into a field that had it, or activated the window.
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (QDateTimeEdit* edit = periodFieldOf(watched)) {
             // After the text's own handling of the release, which may still move the caret.
             watched->event(event);
-            edit->setSelectedSection(edit->sectionAt(0));
+            auto* text = edit->findChild<QLineEdit*>();
+            if (!text || !text->hasSelectedText())
+                edit->setSelectedSection(edit->sectionAt(0));
             return true;
         }
     }
@@ -106,6 +135,7 @@ bool PeriodPanel::eventFilter(QObject* watched, QEvent* event)
                     return true;
                 return QWidget::eventFilter(watched, event);
             }
+            selectPartAtCaret(*edit);
             const int before = edit->currentSectionIndex();
             watched->event(event);
             m_advancedBy = edit->currentSectionIndex() != before ? edit : nullptr;

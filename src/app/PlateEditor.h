@@ -53,7 +53,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QObject* m_clickedInto = nullptr;
     // The field whose last typed digit filled its part and moved on to the next.
     QObject* m_advancedBy = nullptr;
 };

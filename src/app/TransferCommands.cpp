@@ -24,30 +24,6 @@
 #include <map>
 #include <type_traits>
 
-namespace {
-
-// While a progress box is up, the client counts the bytes it moves into the box, so a camera that
-// sends nothing shows as such.
-class CountInto
-{
-public:
-    CountInto(HttpClient& http, TransferDialog& dialog, const TransferDialog::Clock& clock)
-        : m_http(http)
-    {
-        if (clock)
-            dialog.setClock(clock);
-        http.setActivity(&dialog.activity());
-    }
-    ~CountInto() { m_http.setActivity(nullptr); }
-    CountInto(const CountInto&) = delete;
-    CountInto& operator=(const CountInto&) = delete;
-
-private:
-    HttpClient& m_http;
-};
-
-}  // namespace
-
 TransferCommands::TransferCommands(TFormMain& window)
     : QObject(&window)
     , m_w(window)

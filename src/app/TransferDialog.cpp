@@ -1,5 +1,7 @@
 #include "app/TransferDialog.h"
 
+#include "device/HttpClient.h"
+
 #include <QBrush>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -71,6 +73,19 @@ TransferDialog::TransferDialog(QWidget* parent, const QString& title)
     connect(m_ticker, &QTimer::timeout, this, &TransferDialog::updateTimes);
 }
 
+CountInto::CountInto(HttpClient& http, TransferDialog& dialog, const TransferDialog::Clock& clock)
+    : m_http(http)
+{
+    if (clock)
+        dialog.setClock(clock);
+    http.setActivity(&dialog.activity());
+}
+
+CountInto::~CountInto()
+{
+    m_http.setActivity(nullptr);
+}
+
 void TransferDialog::noteProgress(int index)
 {
     if (index < 0 || index >= static_cast<int>(m_started.size()))
@@ -80,9 +95,31 @@ void TransferDialog::noteProgress(int index)
         m_started[static_cast<size_t>(index)] = now;
     m_current = index;
     // A step that begins is an answer that came in.
-    m_lastData = now;
+    m_lastData[static_cast<size_t>(index)] = now;
     m_seenMoved = m_activity.moved();
     updateTimes();
+}
+
+DataActivity* TransferDialog::startDeviceOnItsOwn(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_onItsOwn.size()))
+        return nullptr;
+    QMetaObject::invokeMethod(
+        this,
+        [this, index] {
+            const auto i = static_cast<size_t>(index);
+            const qint64 now = m_clock();
+            if (m_started[i] < 0)
+                m_started[i] = now;
+            m_lastData[i] = now;
+            m_deviceSeen[i] = m_deviceActivity[i].moved();
+            m_onItsOwn[i] = true;
+            if (deviceState(index) == QLatin1String("waiting"))
+                setDeviceState(index, QStringLiteral("reading"));
+            updateTimes();
+        },
+        Qt::QueuedConnection);
+    return &m_deviceActivity[static_cast<size_t>(index)];
 }
 
 void TransferDialog::updateTimes()
@@ -91,16 +128,25 @@ void TransferDialog::updateTimes()
     const qint64 moved = m_activity.moved();
     if (moved != m_seenMoved) {
         m_seenMoved = moved;
-        m_lastData = now;
+        if (m_current >= 0 && m_current < static_cast<int>(m_lastData.size()))
+            m_lastData[static_cast<size_t>(m_current)] = now;
     }
     for (int i = 0; i < deviceCount() && i < static_cast<int>(m_started.size()); ++i) {
-        const qint64 started = m_started[static_cast<size_t>(i)];
+        const auto d = static_cast<size_t>(i);
+        const qint64 started = m_started[d];
         if (started < 0)
             continue;
-        const qint64 ended = m_ended[static_cast<size_t>(i)];
+        if (m_onItsOwn[d]) {
+            const qint64 own = m_deviceActivity[d].moved();
+            if (own != m_deviceSeen[d]) {
+                m_deviceSeen[d] = own;
+                m_lastData[d] = now;
+            }
+        }
+        const qint64 ended = m_ended[d];
         QString text = QStringLiteral("%1 s").arg(((ended >= 0 ? ended : now) - started) / 1000);
-        const qint64 quiet = now - m_lastData;
-        if (ended < 0 && i == m_current && quiet >= kQuietMs)
+        const qint64 quiet = now - m_lastData[d];
+        if (ended < 0 && (i == m_current || m_onItsOwn[d]) && quiet >= kQuietMs)
             text += QStringLiteral(", no data for %1 s").arg(quiet / 1000);
         TransferList1->topLevelItem(i)->setText(2, text);
     }
@@ -126,8 +172,13 @@ void TransferDialog::setDevices(const QStringList& hosts)
     for (const QString& host : hosts)
         new QTreeWidgetItem(TransferList1, {host, QStringLiteral("waiting")});
     TransferList1->setVisible(!hosts.isEmpty());
-    m_started.assign(static_cast<size_t>(hosts.size()), -1);
-    m_ended.assign(static_cast<size_t>(hosts.size()), -1);
+    const auto count = static_cast<size_t>(hosts.size());
+    m_started.assign(count, -1);
+    m_ended.assign(count, -1);
+    m_lastData.assign(count, 0);
+    m_deviceActivity = std::make_unique<DataActivity[]>(count);
+    m_deviceSeen.assign(count, 0);
+    m_onItsOwn.assign(count, false);
     m_current = -1;
     ProgressBar1->setRange(0, std::max<int>(1, static_cast<int>(hosts.size())) * kStepsPerDevice);
     ProgressBar1->setValue(0);

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
+class HttpClient;
 class QCheckBox;
 class QTimer;
 class QLabel;
@@ -67,6 +69,10 @@ public:
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // Where the job's HTTP client counts the bytes it moves (HttpClient::setActivity).
     DataActivity& activity() { return m_activity; }
+    // For jobs that serve several devices at once, each on a client of its own (preview, compare):
+    // device index (0-based) has started; its client counts into the counter returned, which lives
+    // as long as the box. Any thread may call it while the job runs.
+    DataActivity* startDeviceOnItsOwn(int index);
     // The time column: each started device's time so far (or in all, once done), and for the
     // device under way "no data for N s" once nothing has moved for kQuietMs. Runs every second.
     void updateTimes();
@@ -101,9 +107,28 @@ private:
     Clock m_clock;
     DataActivity m_activity;
     QTimer* m_ticker = nullptr;
-    std::vector<qint64> m_started;  // per device, -1 until its first step
-    std::vector<qint64> m_ended;    // per device, -1 until done
-    int m_current = -1;             // the device under way
-    qint64 m_seenMoved = 0;         // the activity count at the last look
-    qint64 m_lastData = 0;          // when something last arrived or moved on
+    std::vector<qint64> m_started;   // per device, -1 until its first step
+    std::vector<qint64> m_ended;     // per device, -1 until done
+    std::vector<qint64> m_lastData;  // per device, when something last arrived or it moved on
+    int m_current = -1;              // the device under way
+    qint64 m_seenMoved = 0;          // the activity count at the last look
+    // Devices served side by side: each one's own counter, its count at the last look, and
+    // whether it is counted by it (started on its own).
+    std::unique_ptr<DataActivity[]> m_deviceActivity;
+    std::vector<qint64> m_deviceSeen;
+    std::vector<char> m_onItsOwn;
+};
+
+// While a progress box is up, a client counts the bytes it moves into the box, so a camera that
+// sends nothing shows as such; clock: the box's clock (tests hand in their own), none: its own.
+class CountInto
+{
+public:
+    CountInto(HttpClient& http, TransferDialog& dialog, const TransferDialog::Clock& clock);
+    ~CountInto();
+    CountInto(const CountInto&) = delete;
+    CountInto& operator=(const CountInto&) = delete;
+
+private:
+    HttpClient& m_http;
 };

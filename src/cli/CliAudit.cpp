@@ -129,6 +129,18 @@ int runAudit(Context& c)
         return ExitUsage;
     }
     const std::vector<CameraAuditResult>& results = *audited;
+    // A repair is a send: its result is each camera's last, as a send's would be.
+    std::vector<THostInfo> sentTo;
+    std::vector<bool> sentOk;
+    std::vector<DeviceReport> sentReports;
+    for (size_t i = 0; i < results.size() && i < devices.size(); ++i) {
+        if (!results[i].repairTried)
+            continue;
+        sentTo.push_back(devices[i]);
+        sentOk.push_back(results[i].state == AuditState::Repaired);
+        sentReports.push_back(results[i].repair);
+    }
+    recordDeviceResults(c, workspace.stateFolder(), sentTo, sentOk, sentReports, QStringLiteral("send"));
 
     int inStep = 0;
     int differs = 0;

@@ -112,6 +112,10 @@ std::optional<SendOptions> sendSafetyOptions(Context& c, const Workspace& worksp
 // goes to the transfer log.
 int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THostInfo>& devices,
     const CameraListSet& lists, int parallel, std::chrono::milliseconds maxTime, const QString& command);
+// Each device's result (action "send", "restore") into "device-results.txt", as the window keeps
+// them: its "Last result" column and the mark of a camera left holding a mix.
+void recordDeviceResults(Context& c, const QString& stateFolder, const std::vector<THostInfo>& devices,
+    const std::vector<bool>& results, const std::vector<DeviceReport>& reports, const QString& action);
 // send --dry-run: downloads each camera's lists and prints what a send of its group's merged lists
 // would change.
 int runSendPreview(Context& c, const std::vector<THostInfo>& devices, const CameraListSet& lists, int parallel,

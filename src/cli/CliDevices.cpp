@@ -10,6 +10,7 @@
 #include "lists/HostInfo.h"
 #include "lists/HostNameRule.h"
 #include "lists/ListStore.h"
+#include "storage/DeviceResults.h"
 #include "storage/GroupFolders.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
@@ -236,6 +237,14 @@ int runDevicesRemove(Context& c)
     const int status = saveState(*s.workspace, c.out);
     if (status != ExitOk)
         return status;
+    // Its last result goes with it (another row may still name the same host).
+    QStringList left;
+    for (int r = 0; r < hosts.count(); ++r)
+        left.append(hosts.cell(r, 0));
+    QString error;
+    if (!ForgetDeviceResultsBut(s.workspace->stateFolder(), left, &error))
+        c.out.message(QStringLiteral("%1 cannot be written: %2")
+                          .arg(QDir::toNativeSeparators(DeviceResults(s.workspace->stateFolder()).path()), error));
     if (c.out.json())
         c.out.object({{"type", "device"}, {"host", stored}, {"action", "removed"}});
     else

@@ -245,6 +245,7 @@ int runRestore(Context& c)
     const TransferLog log(state);
     if (!log.append(entry, &logError))
         c.out.message(QStringLiteral("The transfer log %1 cannot be written: %2").arg(log.path(), logError));
+    recordDeviceResults(c, state, {device}, {ok}, {transfer.lastReport()}, QStringLiteral("restore"));
 
     if (!ok) {
         printFailure(c, device, transfer.lastFailure(), QStringLiteral("result"));

@@ -7,8 +7,10 @@
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
 #include "device/HttpClient.h"
+#include "device/TransferResult.h"
 #include "lists/HostInfo.h"
 #include "lists/ListStore.h"
+#include "storage/DeviceResults.h"
 #include "storage/ListFiles.h"
 #include "storage/StateLock.h"
 #include "storage/TransferLog.h"
@@ -37,6 +39,23 @@ void addReason(QJsonObject& o, const DeviceFailure& failure)
     o.insert(QStringLiteral("reason"), failure.failed() ? failure.code() : ReasonCode(FailureReason::Failed));
     o.insert(QStringLiteral("reasonText"), failure.reasonText);
 }
+
+}  // namespace
+
+void recordDeviceResults(Context& c, const QString& stateFolder, const std::vector<THostInfo>& devices,
+    const std::vector<bool>& results, const std::vector<DeviceReport>& reports, const QString& action)
+{
+    // Each device's last result and the mark of a camera left with a mix, as the window keeps them.
+    std::vector<std::pair<QString, DeviceResult>> recorded;
+    for (size_t i = 0; i < devices.size() && i < results.size() && i < reports.size(); ++i)
+        recorded.emplace_back(devices[i].hostname, DeviceResultOf(action, results[i], reports[i]));
+    QString error;
+    if (!RecordDeviceResults(stateFolder, recorded, &error))
+        c.out.message(QStringLiteral("%1 cannot be written: %2")
+                          .arg(QDir::toNativeSeparators(DeviceResults(stateFolder).path()), error));
+}
+
+namespace {
 
 void writeLog(Context& c, const TransferLog& log, const TransferLogEntry& entry)
 {
@@ -237,6 +256,7 @@ int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THos
         },
         QStringLiteral("sent"), &reports, &log, QStringLiteral("send"));
     journalSends(c, workspace, devices, reports, lists);
+    recordDeviceResults(c, workspace.stateFolder(), devices, results, reports, QStringLiteral("send"));
 
     // The window's summary, devices in list order; failure marks live only in the window.
     SendAllResult all;

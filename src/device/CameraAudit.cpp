@@ -137,7 +137,7 @@ std::optional<std::vector<CameraAuditResult>> RunAudit(const std::vector<THostIn
             if (!(options.repair && r.state == AuditState::Differs))
                 finish(i);
         },
-        options.maxTime);
+        options.maxTime, options.started);
     if (!readOnce())
         return std::nullopt;
     if (!options.repair)

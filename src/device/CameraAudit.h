@@ -6,6 +6,7 @@
 
 #include "device/DeviceTransfer.h"
 #include "device/ListDiff.h"
+#include "device/SendPreview.h"
 #include "lists/LocalClock.h"
 #include "storage/TransferLog.h"
 
@@ -38,6 +39,8 @@ struct AuditOptions {
     const std::atomic_bool* cancel = nullptr;
     // A camera's final result (after its repair, if any); calls are serialized, on worker threads.
     std::function<void(int index, const CameraAuditResult& result)> done;
+    // A camera's comparison has started: where its client counts the bytes it moves.
+    DeviceStarted started;
 };
 
 // "in-step", "differs", "failed", "repaired": the log's result words and the JSON states.

@@ -21,7 +21,7 @@ using Done = std::function<void(int index, const DevicePreview& preview)>;
 // every camera's comparison then only reads what it made.
 std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
     const std::function<PcDeviceIndex(const QString& group)>& indexGroup, int parallel, bool keepChanges,
-    const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+    const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit, const DeviceStarted& started)
 {
     std::vector<DevicePreview> results(devices.size());
     std::mutex doneMutex;
@@ -117,6 +117,8 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             return;
         }
         HttpClient http;
+        if (started)
+            http.setActivity(started(static_cast<int>(i)));
         TransferEvents events;
         events.cancel = cancel;
         DeviceTransfer transfer(http, std::move(events));
@@ -159,40 +161,44 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
 }  // namespace
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceLines& pc, int parallel,
-    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit,
+    const DeviceStarted& started)
 {
     return previewSend(
-        devices, [&pc](const QString&) { return PcDeviceIndex(pc); }, parallel, keepChanges, cancel, done, timeLimit);
+        devices, [&pc](const QString&) { return PcDeviceIndex(pc); }, parallel, keepChanges, cancel, done, timeLimit,
+        started);
 }
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists,
     int parallel, bool keepChanges, const std::atomic_bool* cancel, const Done& done,
-    std::chrono::milliseconds timeLimit)
+    std::chrono::milliseconds timeLimit, const DeviceStarted& started)
 {
     return previewSend(
         devices, [&lists](const QString&) { return PcDeviceIndex(lists); }, parallel, keepChanges, cancel, done,
-        timeLimit);
+        timeLimit, started);
 }
 
 std::vector<DevicePreview> PreviewSend(const std::vector<THostInfo>& devices, const CameraListSet& lists, int parallel,
-    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+    bool keepChanges, const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit,
+    const DeviceStarted& started)
 {
     return previewSend(
         devices, [&lists](const QString& group) { return PcDeviceIndex(lists.forGroup(group)); }, parallel, keepChanges,
-        cancel, done, timeLimit);
+        cancel, done, timeLimit, started);
 }
 
 std::vector<DevicePreview> PreviewSendIndexing(const std::vector<THostInfo>& devices,
     const std::function<PcDeviceIndex()>& indexPc, int parallel, bool keepChanges, const std::atomic_bool* cancel,
-    const Done& done, std::chrono::milliseconds timeLimit)
+    const Done& done, std::chrono::milliseconds timeLimit, const DeviceStarted& started)
 {
     return previewSend(
-        devices, [&indexPc](const QString&) { return indexPc(); }, parallel, keepChanges, cancel, done, timeLimit);
+        devices, [&indexPc](const QString&) { return indexPc(); }, parallel, keepChanges, cancel, done, timeLimit,
+        started);
 }
 
 std::vector<DevicePreview> PreviewSendIndexingGroups(const std::vector<THostInfo>& devices,
     const std::function<PcDeviceIndex(const QString& group)>& indexGroup, int parallel, bool keepChanges,
-    const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit)
+    const std::atomic_bool* cancel, const Done& done, std::chrono::milliseconds timeLimit, const DeviceStarted& started)
 {
-    return previewSend(devices, indexGroup, parallel, keepChanges, cancel, done, timeLimit);
+    return previewSend(devices, indexGroup, parallel, keepChanges, cancel, done, timeLimit, started);
 }

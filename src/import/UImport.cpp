@@ -391,8 +391,8 @@ void TFormImport::UpdateGrid()
             item->setBackground(background);
         }
     }
-    // Each shown line judged as the import will judge it: the lines it skips are marked, the
-    // reason in the tooltip.
+    // Each line judged as the import will judge it, in the file's lines above and in the grid:
+    // the lines it skips are marked, the reason in the tooltip.
     ImportSettings settings;
     settings.wiegand = FWiegand;
     settings.firstLine = EditRow1->value();
@@ -400,21 +400,13 @@ void TFormImport::UpdateGrid()
     settings.quote = PreviewQuote();
     settings.columns = columns;
     settings.blanksSeparate = BlanksSeparateFields();
-    ImportLineJudge judge(settings);
+    FLines->setImportSettings(columns.isValid() ? std::optional(settings) : std::nullopt);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         const int line = rows[static_cast<size_t>(r)].lineNumber;
         QTableWidgetItem* number = SG1->item(r, 0);
         number->setText(line > 0 ? QString::number(line) : QString());
-        SkippedLine skipped;
-        const bool skips
-            = line > 0 && columns.isValid() && !judge.takes(FLines->line(line - 1), &skipped.reason, &skipped.field);
-        QString why;
-        if (skips) {
-            why = SkipReasonText(skipped.reason);
-            if (!skipped.field.isEmpty())
-                why += QStringLiteral(": \"%1\"").arg(skipped.field);
-            why = QStringLiteral("skipped: ") + why;
-        }
+        const QString why = line > 0 ? FLines->skipNote(line - 1) : QString();
+        const bool skips = !why.isEmpty();
         number->setToolTip(why);
         number->setBackground(skips ? QBrush(kSkippedRow) : QBrush());
         // The number cell is marked; the cells keep the taken columns' colour and show their text

@@ -40,8 +40,11 @@ public:
         }
         if (m_wiegand && !EntryRules::IsValidWiegandNumber(second))
             return skip(second.isEmpty() ? SkipReason::NoSecond : SkipReason::BadNumber, second);
-        if (m_importChecks && !m_wiegand && !EntryRules::IsReadableValidity(second))
-            return skip(SkipReason::BadValidity, second);
+        if (m_importChecks && !m_wiegand && !EntryRules::IsReadableValidity(second)) {
+            // A camera's own period, unquoted, is split by its ";": the next column holds its time half.
+            if (!joinPeriodHalves(line, second))
+                return skip(SkipReason::BadValidity, second);
+        }
         e.first = PackedText(m_plate);
         e.second = shared(second);
         if (cleaned)
@@ -56,6 +59,29 @@ public:
     QString lastField() const { return m_lastField; }
 
 private:
+    // The validity column and the one after it read as one period (the separator being the
+    // period's own ";"); second becomes the period when they do.
+    bool joinPeriodHalves(QStringView line, QString& second)
+    {
+        const int next = m_columns.second + 1;
+        if (m_delimiter != u';' || next == m_columns.plate || next > ImportColumns::kMaxColumn)
+            return false;
+        ImportColumns halves = m_columns;
+        halves.plate = m_columns.second;
+        halves.second = next;
+        halves.byColumn = true;
+        QString date;
+        QString time;
+        if (!PickColumns(line, m_delimiter, m_quote, halves, date, time))
+            return false;
+        EntryRules::CleanEntryText(time);
+        QString joined = second + u';' + time;
+        if (!EntryRules::IsReadableValidity(joined))
+            return false;
+        second = std::move(joined);
+        return true;
+    }
+
     bool skip(SkipReason reason, const QString& field)
     {
         m_lastReason = reason;

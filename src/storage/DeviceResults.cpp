@@ -3,6 +3,7 @@
 #include "storage/TextFile.h"
 
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -119,4 +120,42 @@ void DeviceResults::record(const QString& host, DeviceResult result)
 void DeviceResults::forget(const QString& host)
 {
     m_results.erase(host.toLower());
+}
+
+bool DeviceResults::forgetAllBut(const QStringList& hosts)
+{
+    QSet<QString> kept;
+    for (const QString& host : hosts)
+        kept.insert(host.toLower());
+    bool forgot = false;
+    for (auto it = m_results.begin(); it != m_results.end();) {
+        if (kept.contains(it->first)) {
+            ++it;
+        } else {
+            it = m_results.erase(it);
+            forgot = true;
+        }
+    }
+    return forgot;
+}
+
+bool RecordDeviceResults(
+    const QString& stateFolder, const std::vector<std::pair<QString, DeviceResult>>& results, QString* error)
+{
+    if (results.empty())
+        return true;
+    DeviceResults file(stateFolder);
+    if (!file.load(error))
+        return false;
+    for (const auto& [host, result] : results)
+        file.record(host, result);
+    return file.save(error);
+}
+
+bool ForgetDeviceResultsBut(const QString& stateFolder, const QStringList& hosts, QString* error)
+{
+    DeviceResults file(stateFolder);
+    if (!file.load(error))
+        return false;
+    return !file.forgetAllBut(hosts) || file.save(error);
 }

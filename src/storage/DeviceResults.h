@@ -6,8 +6,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 struct DeviceResult {
     QDateTime time;
@@ -44,6 +47,9 @@ public:
     // keeps a mix already there.
     void record(const QString& host, DeviceResult result);
     void forget(const QString& host);
+    // Forgets every device not named in hosts (letter case ignored): a device deleted from the
+    // list takes its result with it. True when one was forgotten.
+    bool forgetAllBut(const QStringList& hosts);
     bool empty() const { return m_results.empty(); }
 
     // One line of the file and back: host, time, action, result, text, mix time, mix (tabs).
@@ -54,3 +60,12 @@ private:
     QString m_path;
     std::map<QString, std::pair<QString, DeviceResult>> m_results;  // by lower-case host: host, result
 };
+
+// Records results in the file as it is now (another program may have written it since): read,
+// each result recorded, saved. What was recorded of other devices stays. False with the reason
+// when the file could not be read or written.
+bool RecordDeviceResults(
+    const QString& stateFolder, const std::vector<std::pair<QString, DeviceResult>>& results, QString* error = nullptr);
+// The same for the devices no longer in the device list: their results are forgotten (a file
+// without such a result is left as it is).
+bool ForgetDeviceResultsBut(const QString& stateFolder, const QStringList& hosts, QString* error = nullptr);

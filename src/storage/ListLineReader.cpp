@@ -21,8 +21,22 @@ bool ListLineReader::read(QStringView line, ListEntry& e)
     bool changed = false;
     SkipReason reason = SkipReason::NoPlate;
     QString about;
+    // A camera's own period, unquoted, is split by its ";": the date half waits for the time half.
+    QString dateHalf;
+    bool halfPending = false;
     ForEachRecordField(line, m_delimiter, m_quote, m_blanksSeparate, [&](QStringView field) {
-        if (fields >= 2) {
+        if (halfPending) {
+            halfPending = false;
+            m_joined = dateHalf;
+            m_joined.append(u';').append(field);
+            if (!EntryRules::IsReadableValidity(m_joined)) {
+                reason = SkipReason::BadValidity;
+                about = dateHalf;
+                rejected = true;
+                return false;
+            }
+            field = m_joined;
+        } else if (fields >= 2) {
             // Only import checks read on: a trailing separator gives an empty field, no more.
             if (!EntryRules::TrimBlanks(field).isEmpty())
                 ++extra;
@@ -51,6 +65,11 @@ bool ListLineReader::read(QStringView line, ListEntry& e)
                 return false;
             }
             if (m_importChecks && !m_wiegand && !EntryRules::IsReadableValidity(field)) {
+                if (m_delimiter == u';') {
+                    dateHalf = field.toString();
+                    halfPending = true;
+                    return true;
+                }
                 reason = SkipReason::BadValidity;
                 about = field.toString();
                 rejected = true;
@@ -64,6 +83,8 @@ bool ListLineReader::read(QStringView line, ListEntry& e)
         return ++fields < 2 || m_importChecks;
     });
     m_lastFields = fields;
+    if (halfPending)
+        return skip(SkipReason::BadValidity, dateHalf);
     if (rejected)
         return skip(reason, about);
     if (fields == 0)

@@ -94,6 +94,7 @@ private:
     PackedText m_lastSecond;
     QHash<QString, PackedText> m_seconds;
     QString m_cleaned;
+    QString m_joined;  // a period whose two halves the separator split
     qsizetype m_considered = 0;
     qsizetype m_entriesCleaned = 0;
     bool m_importChecks = false;

@@ -158,6 +158,8 @@ TOptions ReadOptions(const IniStore& store)
     o.historyDays = std::max(0, store.readInteger(kOptions, QStringLiteral("history_days"), o.historyDays));
     o.caFile = store.readString(kOptions, QStringLiteral("ca_file"));
     o.passwordKeyring = store.readBool(kOptions, QStringLiteral("password_keyring"), false);
+    o.importFirstLine
+        = std::clamp(store.readInteger(kOptions, QStringLiteral("import_first_line"), 1), 1, kMaxImportFirstLine);
     return o;
 }
 
@@ -312,7 +314,8 @@ FileResult SaveSettings(const QString& path, const TOptions& options, const List
         {std::tuple{QStringLiteral("camera_copies_max_mb"), options.cameraCopiesMaxMB, defaults.cameraCopiesMaxMB},
             std::tuple{
                 QStringLiteral("camera_copies_max_days"), options.cameraCopiesMaxDays, defaults.cameraCopiesMaxDays},
-            std::tuple{QStringLiteral("history_days"), options.historyDays, defaults.historyDays}}) {
+            std::tuple{QStringLiteral("history_days"), options.historyDays, defaults.historyDays},
+            std::tuple{QStringLiteral("import_first_line"), options.importFirstLine, defaults.importFirstLine}}) {
         if (value != standard || !store.readString(kOptions, key).isEmpty())
             store.writeInteger(kOptions, key, value);
     }

@@ -14,6 +14,9 @@
 class ListStore;
 class IniStore;
 
+// The highest line an import can start at (the Import dialog's spin box goes as far).
+inline constexpr int kMaxImportFirstLine = 999999;
+
 struct TOptions {
     QChar delimiter = u';';
     QChar quoteChar = u'"';
@@ -35,6 +38,8 @@ struct TOptions {
     QString caFile;
     // The device passwords live in the desktop's keyring; the settings file holds none of them.
     bool passwordKeyring = false;
+    // The window's Import: "Start import at line" as last accepted (a heading line is the common case).
+    int importFirstLine = 1;
     // The certificate trusted for each https device (SHA-256 fingerprint), by host name in lower
     // case; kept in the device's section, so it goes with the device.
     std::map<QString, QString> certificates;

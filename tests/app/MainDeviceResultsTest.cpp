@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -123,6 +124,49 @@ TEST_F(DeviceResultsWindowTest, ASendStoppedMidwayLeavesAMixMarkThatOutlivesARes
     open();
     EXPECT_EQ(hosts().mark(0), 0);
     EXPECT_FALSE(result(0)->mixed());
+}
+
+TEST_F(DeviceResultsWindowTest, ResultsTheCommandLineRecordedStayAndADeletedDeviceTakesItsResultAlong)
+{
+    DeviceEmulator& cam = camera();
+    open();
+    addDevice(host(cam));
+    addDevice(QStringLiteral("cam-elsewhere"));
+    addDevice(QStringLiteral("cam-third"));
+    // Meanwhile the command line's send recorded another device.
+    DeviceResult elsewhere;
+    elsewhere.time = QDateTime::currentDateTime();
+    elsewhere.action = QStringLiteral("send");
+    elsewhere.text = QStringLiteral("failed to login admin: the camera refused the user name or password");
+    ASSERT_TRUE(RecordDeviceResults(stateFolder(), {{QStringLiteral("cam-elsewhere"), elsewhere}}));
+    ASSERT_TRUE(RecordDeviceResults(stateFolder(), {{QStringLiteral("cam-third"), elsewhere}}));
+
+    selectOnly(0);
+    form->Transfers->btnSendClick();
+    const auto inFile = [&](const QString& name) {
+        DeviceResults file(stateFolder());
+        EXPECT_TRUE(file.load());
+        const DeviceResult* r = file.find(name);
+        return r ? std::optional<DeviceResult>(*r) : std::nullopt;
+    };
+    ASSERT_TRUE(inFile(host(cam)));
+    EXPECT_TRUE(inFile(host(cam))->ok);
+    ASSERT_TRUE(inFile(QStringLiteral("cam-elsewhere")));
+    EXPECT_EQ(inFile(QStringLiteral("cam-elsewhere"))->text, elsewhere.text);
+
+    // Devices > Delete selected: the device's result leaves the file, the others' stay.
+    selectOnly(0);
+    form->Devices->mnuHostDeleteSelectionClick();
+    ASSERT_EQ(hosts().count(), 2);
+    EXPECT_FALSE(inFile(host(cam)));
+    EXPECT_TRUE(inFile(QStringLiteral("cam-elsewhere")));
+    EXPECT_TRUE(inFile(QStringLiteral("cam-third")));
+    // Clear list: none is left.
+    prompts.answer = true;
+    form->Devices->mnuHostClearClick();
+    ASSERT_EQ(hosts().count(), 0);
+    EXPECT_FALSE(inFile(QStringLiteral("cam-elsewhere")));
+    EXPECT_FALSE(inFile(QStringLiteral("cam-third")));
 }
 
 TEST_F(DeviceResultsWindowTest, FailureMarksStayWhateverIsClickedUntilTheDevicesNextSendOrReceive)

@@ -475,4 +475,64 @@ TEST_F(MainWindowTest, DatesAreTypedWhereverTheClickLanded)
     w.hide();
 }
 
+TEST_F(MainWindowTest, TimesAreTypedWhereverTheClickLanded)
+{
+    TFormMain& w = open();
+    w.show();
+    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
+    w.UpdateUI();
+    PlateEditor& e = *w.PageControlEditPlate;
+    e.chkAlways->setChecked(false);
+    w.UpdateUI();
+    PeriodPanel& d = *e.PanelDateTime;
+    d.EditTime1->setTime(QTime(0, 0));
+    d.EditTime2->setTime(QTime(0, 0));
+    // Clicks where an operator's land: behind the minutes, past the text, between the parts; on
+    // the field and in its text. The whole time is typed each time, with and without the ":".
+    struct Case {
+        const char* name;
+        QTimeEdit* edit;
+        int x;  // from the right end when negative
+        bool inText;
+        const char* typed;
+        QTime time;
+    };
+    const Case cases[] = {
+        {"start, behind the minutes", d.EditTime1, -30, false, "17:30", QTime(17, 30)},
+        {"end, past the text", d.EditTime2, -25, false, "08:05", QTime(8, 5)},
+        {"start, in the text, near the minutes", d.EditTime1, 28, true, "0945", QTime(9, 45)},
+        {"end, in the text, at the colon", d.EditTime2, 18, true, "23:59", QTime(23, 59)},
+        {"start, in the text, past the text", d.EditTime1, -20, true, "6:15", QTime(6, 15)},
+    };
+    const auto play = [](const Case& c, const char* when) {
+        QWidget* target = c.edit;
+        if (c.inText)
+            target = c.edit->findChild<QLineEdit*>();
+        ASSERT_NE(target, nullptr) << c.name;
+        const int x = c.x < 0 ? target->width() + c.x : c.x;
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(x, target->height() / 2));
+        EXPECT_EQ(c.edit->currentSectionIndex(), 0) << when << ", " << c.name;
+        QTest::keyClicks(c.edit, QLatin1String(c.typed));
+        EXPECT_EQ(c.edit->time(), c.time) << when << ", " << c.name << ": " << c.edit->time().toString().toStdString();
+    };
+    // A click that does not bring the focus (the window not active yet): the keys still type the time.
+    for (const Case& c : cases)
+        play(c, "window not active");
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (const Case& c : cases) {
+        d.EditTime1->setTime(QTime(0, 0));
+        d.EditTime2->setTime(QTime(0, 0));
+        // The focus comes from another field, as from the plate.
+        e.EditPlate2->setFocus();
+        play(c, "focus from the plate");
+        // A second click into the field that has the focus: typed over again from its first part.
+        ASSERT_TRUE(c.edit->hasFocus()) << c.name;
+        c.edit->setTime(QTime(0, 0));
+        play(c, "focus already there");
+    }
+    w.hide();
+}
+
 }  // namespace

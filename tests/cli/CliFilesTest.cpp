@@ -60,6 +60,11 @@ const ImportCase kImportCases[] = {
     // A card number in the validity column is refused, not stored as a validity nobody can read.
     {"SecondColumnThatIsNoValidityIsSkipped", "white", "AB1;100000\r\nCD2;\r\nEF3;20240101\r\n", {}, 1, 2, "CD2;\r\n",
         ".lst_white"},
+    // A camera's own form of a period, unquoted, is split by its ";" and read whole again; a line
+    // whose halves make no period is still refused.
+    {"UnquotedPeriodIsJoinedIntoOneValidity", "white",
+        "AB1;20260101-20261231;08:00-17:00(1111100)\r\nCD2;20260101-20261231;08:00\r\n", {}, 1, 1,
+        "AB1;\"20260101-20261231;08:00-17:00(1111100)\"\r\n", ".lst_white"},
     // "WHT 001;100": the blank made three fields of it; taken as WHT with number 1 it would be wrong.
     {"LineSplitIntoMoreFieldsIsSkipped", "wiegand", "WHT 001;100\r\nAB1;5\r\nCD2;6;\r\n", {}, 2, 1,
         "AB1;5\r\nCD2;6\r\n", ".lst"},

@@ -5,8 +5,11 @@
 
 #include "app/ListEdits.h"
 
+#include <QBrush>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QListView>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -159,6 +162,70 @@ TEST_F(MainImport, ThePreviewMarksTheLinesThatWillBeSkippedAndTheResultSaysWhy)
                        "1 plate is longer than the 10 characters the plate field holds: the list keeps it whole, "
                        "the editor would cut it.")
             .arg(QString(60, u'X')));
+}
+
+TEST_F(MainImport, TheFilesLinesAboveTheGridMarkTheLinesThatWillBeSkipped)
+{
+    TFormMain& w = openWithDialog();
+    showPage(w, 1);
+    const QString path = writeFile("white.txt", "Plate;Validity\r\nAB1;100000\r\nCD2;\r\nEF3 4;\r\n");
+    w.Files->openFileHook = [&] { return path; };
+    dialog.execHook = [&](TFormImport& f) {
+        const QAbstractItemModel& lines = *f.LB1->model();
+        const auto tip = [&](int row) { return lines.data(lines.index(row, 0), Qt::ToolTipRole).toString(); };
+        const auto ink = [&](int row) {
+            const QVariant v = lines.data(lines.index(row, 0), Qt::ForegroundRole);
+            return v.isValid() ? v.value<QBrush>().color() : QColor();
+        };
+        // The same reasons as the grid gives, line for line, and in the grid's red.
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(tip(row), f.SkipNote(row + 1)) << row;
+        EXPECT_EQ(tip(0), QStringLiteral("skipped: not a validity: \"Validity\""));
+        EXPECT_EQ(tip(1), QStringLiteral("skipped: not a validity: \"100000\""));
+        EXPECT_EQ(tip(2), QString());
+        EXPECT_EQ(tip(3), QStringLiteral("skipped: not a validity: \"4\""));
+        EXPECT_EQ(ink(0), QColor(170, 0, 0));
+        EXPECT_EQ(ink(1), QColor(170, 0, 0));
+        EXPECT_FALSE(ink(2).isValid());
+        EXPECT_TRUE(lines.data(lines.index(1, 0), Qt::BackgroundRole).isValid());
+        EXPECT_FALSE(lines.data(lines.index(2, 0), Qt::BackgroundRole).isValid());
+        // The marks follow the choices: blanks kept inside fields take line 4, and a start at line
+        // 2 leaves the heading out (grey, not red).
+        f.chkBlanks->setChecked(false);
+        EXPECT_EQ(tip(3), QString());
+        f.EditRow1->setValue(2);
+        EXPECT_EQ(tip(0), QStringLiteral("not imported: the import starts at line 2"));
+        EXPECT_EQ(ink(0), QColor(128, 128, 128));
+        EXPECT_EQ(tip(1), QStringLiteral("skipped: not a validity: \"100000\""));
+        // Columns that cannot be read mark nothing.
+        f.EditSecondColumn->setValue(1);
+        EXPECT_EQ(tip(1), QString());
+        return int(QDialog::Rejected);
+    };
+    w.Files->mnuFileImportClick();
+}
+
+TEST_F(MainImport, ACamerasUnquotedPeriodIsReadAsOneValidity)
+{
+    TFormMain& w = openWithDialog();
+    showPage(w, 1);
+    // The camera's own form: the period's ";" is the separator too.
+    const QString path
+        = writeFile("white.txt", "AB1;20260101-20261231;08:00-17:00(1111100)\r\nCD2;20260101-20261231;8 o'clock\r\n");
+    w.Files->openFileHook = [&] { return path; };
+    dialog.execHook = [&](TFormImport& f) {
+        EXPECT_EQ(f.SkipNote(1), QString());
+        EXPECT_EQ(f.SkipNote(2), QStringLiteral("skipped: not a validity: \"20260101-20261231\""));
+        return int(QDialog::Accepted);
+    };
+    w.Files->mnuFileImportClick();
+    ASSERT_EQ(list(1).count(), 1);
+    EXPECT_EQ(list(1).entry(0).first, QStringLiteral("AB1"));
+    EXPECT_EQ(list(1).entry(0).second, QStringLiteral("20260101-20261231;08:00-17:00(1111100)"));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_TRUE(prompts.shown[0].text.startsWith(
+        QLatin1String("Imported into the white list: 1 line taken, 1 skipped.\n\nSkipped: 1 not a validity.")))
+        << prompts.shown[0].text.toStdString();
 }
 
 TEST_F(MainImport, ALineSplitIntoMoreFieldsThanTheListTakesIsCounted)

@@ -159,6 +159,19 @@ TEST_F(MainImport, StartLineIsKeptFromTheLastImport)
     };
     w.Files->mnuFileImportClick();
     EXPECT_EQ(offered, 2);
+
+    // Kept across a restart with the window's other options.
+    form->FormDestroy();
+    form.reset();
+    TFormMain& again = openWithDialog();
+    again.Files->openFileHook = [&] { return path; };
+    offered = 0;
+    dialog.execHook = [&](TFormImport& f) {
+        offered = f.EditRow1->value();
+        return int(QDialog::Rejected);
+    };
+    again.Files->mnuFileImportClick();
+    EXPECT_EQ(offered, 2);
 }
 
 TEST_F(MainImport, PlatesOnlyFileLeavesTheWiegandListEmpty)

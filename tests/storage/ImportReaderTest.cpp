@@ -68,8 +68,16 @@ TEST(ImportReader, EachLineIsTakenOrSkippedWithItsReason)
 {
     const QByteArray tooLong(65, 'X');
     const ReasonCase cases[] = {
-        // Unquoted, the period splits at its ";": the half is no validity.
-        {"plate and unquoted period", false, "AB1;20260101-20261231;08:00-17:00(1111100)", false,
+        // Unquoted, the period splits at its ";": the two halves are read as the one period.
+        {"plate and unquoted period", false, "AB1;20260101-20261231;08:00-17:00(1111100)", true, SkipReason::NoPlate},
+        {"unquoted period and a trailing separator", false, "AB1;20260101-20261231;08:00-17:00(1111100);", true,
+            SkipReason::NoPlate},
+        {"unquoted period and one more field", false, "AB1;20260101-20261231;08:00-17:00(1111100);x", false,
+            SkipReason::TooManyFields},
+        {"date half alone", false, "AB1;20260101-20261231", false, SkipReason::BadValidity},
+        {"date half and separator", false, "AB1;20260101-20261231;", false, SkipReason::BadValidity},
+        {"time half that is none", false, "AB1;20260101-20261231;08:00-17:00", false, SkipReason::BadValidity},
+        {"card number and a period's time half", false, "AB1;100000;08:00-17:00(1111100)", false,
             SkipReason::BadValidity},
         {"quoted period", false, "AB1;\"20260101-20261231;08:00-17:00(1111100)\"", true, SkipReason::NoPlate},
         {"plate alone", false, "AB1", true, SkipReason::NoPlate},
@@ -138,14 +146,59 @@ TEST(ImportReader, ALargeFileReadInPartsCountsEveryReasonAndListsTheFirstLines)
     s.delimiter = u';';
     rows.clear();
     const ImportResult semi = ReadImport(bytes, s, rows);
-    // Now the heading and the card numbers are no validity, and every unquoted period splits at
-    // its ";" into a half that is no validity either: the import stores no half period.
-    EXPECT_EQ(semi.taken, 0);
-    EXPECT_EQ(semi.file.linesSkipped, lines + 1);
+    // Now the heading and the card numbers are no validity; every unquoted period splits at its
+    // ";" and is joined again: the import stores the whole period, never a half.
+    EXPECT_EQ(semi.taken, lines - 400);
+    EXPECT_EQ(semi.file.linesSkipped, 401);
     EXPECT_EQ(semi.file.skippedBy[size_t(SkipReason::PlateTooLong)], 200);
-    EXPECT_EQ(semi.file.skippedBy[size_t(SkipReason::BadValidity)], lines + 1 - 200);
+    EXPECT_EQ(semi.file.skippedBy[size_t(SkipReason::BadValidity)], 201);
     EXPECT_EQ(semi.firstSkipped.front().line, 1);
     EXPECT_EQ(semi.firstSkipped.size(), size_t(kSkippedLinesShown));
+    ASSERT_EQ(rows.size(), size_t(lines - 400));
+    EXPECT_EQ(rows.front().first.toString(), QStringLiteral("PL0"));
+    for (size_t i = 0; i < rows.size(); i += 9973)
+        EXPECT_EQ(rows[i].second.toString(), QStringLiteral("20260101-20261231;08:00-17:00(1111100)")) << i;
+}
+
+TEST(ImportReader, AnUnquotedPeriodIsJoinedIntoOneValidityInListFormAndByColumn)
+{
+    const QString period = QStringLiteral("20260101-20261231;08:00-17:00(1111100)");
+    // The list form (a device's own list file) and an export whose validity is picked by column.
+    ImportSettings list;
+    ImportSettings picked;
+    picked.columns.plate = 2;
+    picked.columns.second = 3;
+    picked.columns.byColumn = true;
+    const struct {
+        const char* name;
+        const ImportSettings& settings;
+        QByteArray bytes;
+        qsizetype taken;
+        QString skippedField;
+    } cases[] = {
+        {"list form", list, "AB1;20260101-20261231;08:00-17:00(1111100)\r\nAB2;20260101-20261231;08:00\r\n", 1,
+            QStringLiteral("20260101-20261231")},
+        {"by column", picked,
+            "Smith;AB1;20260101-20261231;08:00-17:00(1111100);dept\r\nJones;AB2;20260101-20261231;x\r\n", 1,
+            QStringLiteral("20260101-20261231")},
+    };
+    for (const auto& c : cases) {
+        ListRows rows;
+        const ImportResult r = ReadImport(c.bytes, c.settings, rows);
+        ASSERT_TRUE(r.file.ok) << c.name;
+        ASSERT_EQ(r.taken, c.taken) << c.name;
+        EXPECT_EQ(rows[0].first.toString(), QStringLiteral("AB1")) << c.name;
+        EXPECT_EQ(rows[0].second.toString(), period) << c.name;
+        ASSERT_EQ(r.firstSkipped.size(), 1u) << c.name;
+        EXPECT_EQ(r.firstSkipped[0].line, 2) << c.name;
+        EXPECT_EQ(r.firstSkipped[0].reason, SkipReason::BadValidity) << c.name;
+        EXPECT_EQ(r.firstSkipped[0].field, c.skippedField) << c.name;
+    }
+    // Another separator never splits a period: nothing is joined across it.
+    ImportSettings comma;
+    comma.delimiter = u',';
+    ImportLineJudge judge(comma);
+    EXPECT_FALSE(judge.takes(u"AB1,20260101-20261231,08:00-17:00(1111100)"));
 }
 
 TEST(ImportReader, TheReportSaysTakenSkippedWhyAndTheFirstLines)

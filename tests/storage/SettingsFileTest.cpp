@@ -343,6 +343,32 @@ TEST_F(SettingsFile, ContinuePastErrorsIsWrittenOnlyOnceSwitchedOn)
     EXPECT_FALSE(LoadSettings(p).options.continuePastErrors);
 }
 
+TEST_F(SettingsFile, TheImportsFirstLineIsWrittenOnlyOnceChangedAndReadWithinItsRange)
+{
+    const QString p = path();
+    AccessListModel hosts(AccessListModel::Kind::Host);
+    TOptions options;
+    EXPECT_EQ(options.importFirstLine, 1);
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    // A file that never had it stays as it always was.
+    EXPECT_FALSE(openSealed(p).join(u'\n').contains(QStringLiteral("import_first_line")));
+    options.importFirstLine = 2;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    EXPECT_EQ(LoadSettings(p).options.importFirstLine, 2);
+    options.importFirstLine = 1;
+    ASSERT_TRUE(SaveSettings(p, options, hosts).ok);
+    EXPECT_EQ(LoadSettings(p).options.importFirstLine, 1);
+
+    const struct {
+        const char* value;
+        int read;
+    } cases[] = {{"7", 7}, {"0", 1}, {"-4", 1}, {"x", 1}, {"999999", 999999}, {"1000000", 999999}};
+    for (const auto& c : cases) {
+        const SettingsLoad s = LoadSettings(plain({"[OPTIONS]", QStringLiteral("import_first_line=%1").arg(c.value)}));
+        EXPECT_EQ(s.options.importFirstLine, c.read) << c.value;
+    }
+}
+
 TEST_F(SettingsFile, SendSafetyOptionsAreOnAndWrittenOnlyOnceSwitchedOff)
 {
     const QString p = path();
