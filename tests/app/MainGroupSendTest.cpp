@@ -47,7 +47,8 @@ TEST_F(GroupSendWindowTest, ASendFromTheWindowGivesAGroupCameraItsMergedLists)
     EXPECT_EQ(prompts.shown[0].kind, "information");
 
     // The preview compares each camera with what it was sent: nothing would change on either.
-    const std::vector<DevicePreview> previews = w.Cameras->previewSend({w.workspace().device(0), w.workspace().device(1)}, false);
+    const std::vector<DevicePreview> previews
+        = w.Cameras->previewSend({w.workspace().device(0), w.workspace().device(1)}, false);
     ASSERT_EQ(previews.size(), 2u);
     for (const DevicePreview& p : previews) {
         EXPECT_TRUE(p.ok);
