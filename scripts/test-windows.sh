@@ -44,9 +44,10 @@ emulator=$root/$linux_build/tools/device-emulator/kova-device-emulator
 # Debian's wine64 package keeps its loader out of PATH.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-# A Wine prefix of its own in the cache; the DLLs are found through WINEPATH as the zip ships
-# them beside the programs.
-export WINEPREFIX=$cache/wine
+# A Wine prefix of its own in the cache (KOVA_WINE_PREFIX another, so two runs side by side do not
+# stop each other's Wine); the DLLs are found through WINEPATH as the zip ships them beside the
+# programs.
+export WINEPREFIX=${KOVA_WINE_PREFIX:-$cache/wine}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 gcc_dir=$(dirname "$(${triple}-g++-posix -print-libgcc-file-name)")
