@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 
 #ifdef _WIN32
-#include <QProcess>
-
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -60,11 +58,18 @@ protected:
 // The id of a process that has ended.
 qint64 endedProcess()
 {
-    QProcess p;
-    p.start(QStringLiteral("cmd.exe"), {QStringLiteral("/c"), QStringLiteral("exit")});
-    const qint64 pid = p.processId();
-    p.waitForFinished(30000);
-    return pid;
+    // Not QProcess: this program has no QCoreApplication for it.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    wchar_t command[] = L"cmd.exe /c exit";
+    if (!CreateProcessW(
+            nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+        return 0;
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return qint64(process.dwProcessId);
 }
 // A process that runs while the test does: this one's, as the parent is not at hand.
 qint64 runningProcess()
