@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs and zips them with what they need to run.
 #   ./package-windows.sh             dist/kova-list-<version>-windows-x64.zip
-#   ./package-windows.sh --prepare   only Qt, libcurl and GoogleTest for Windows (the cache)
-# Qt Base 6.4.2 and libcurl are built from Debian's source packages with MinGW-w64 into a cache
+#   ./package-windows.sh --prepare   only Qt, libcurl, GoogleTest and cpp-httplib (the cache)
+# Qt Base 6.4.2, libcurl and cpp-httplib (the test camera's server) are built from Debian's source packages with MinGW-w64 into a cache
 # outside the checkout, KOVA_WINDOWS_CACHE (default ~/.cache/kova-list-windows); later runs reuse
 # it. The first Qt build takes about half an hour on two cores. KOVA_WINDOWS_BUILD_DIR (default
 # build-windows) and KOVA_DIST_DIR (default dist) pick other folders; KOVA_JOBS (default 2) the
@@ -29,6 +29,7 @@ qt_version=6.4.2
 qt_prefix=$cache/qt6-$qt_version-mingw
 curl_prefix=$cache/curl-mingw
 gtest_prefix=$cache/googletest-mingw
+httplib_prefix=$cache/cpp-httplib-mingw
 triple=x86_64-w64-mingw32
 case $cache in "$root"/*) echo "KOVA_WINDOWS_CACHE must lie outside the checkout" >&2; exit 2 ;; esac
 mkdir -p "$cache"
@@ -38,7 +39,7 @@ elapsed() { echo "$(( $(date +%s) - $1 ))s"; }
 # --- What the cross build needs on this machine ------------------------------------------------
 ./scripts/ensure-deps.sh
 NEEDED=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  qt6-base-dev-tools dpkg-dev perl zip wine64 xvfb xauth imagemagick googletest)
+  qt6-base-dev-tools dpkg-dev perl python3 zip wine64 xvfb xauth imagemagick googletest libz-mingw-w64-dev)
 missing=()
 for p in "${NEEDED[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -136,6 +137,21 @@ if [ ! -f "$gtest_prefix/.complete" ]; then
   cmake --build "$cache/build/googletest" --parallel "$jobs" >>"$cache/googletest-build.log"
   cmake --install "$cache/build/googletest" >>"$cache/googletest-build.log"
   touch "$gtest_prefix/.complete"
+fi
+# --- cpp-httplib, for the camera emulator the Windows tests run in-process ------------------------
+# Split into a header and a static library, as Debian builds it; zlib (Debian's MinGW zlib, linked
+# statically) for the emulator's gzip answers. No OpenSSL for Windows, so no https emulator there.
+if [ ! -f "$httplib_prefix/.complete" ]; then
+  fetch_source cpp-httplib "$cache/src/cpp-httplib"
+  log "Building cpp-httplib for Windows"
+  cmake -S "$cache/src/cpp-httplib" -B "$cache/build/cpp-httplib" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$httplib_prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DHTTPLIB_COMPILE=ON -DHTTPLIB_REQUIRE_ZLIB=ON -DZLIB_USE_STATIC_LIBS=ON \
+    -DHTTPLIB_USE_OPENSSL_IF_AVAILABLE=OFF -DHTTPLIB_USE_BROTLI_IF_AVAILABLE=OFF \
+    "${launcher[@]}" >"$cache/cpp-httplib-build.log"
+  cmake --build "$cache/build/cpp-httplib" --parallel "$jobs" >>"$cache/cpp-httplib-build.log"
+  cmake --install "$cache/build/cpp-httplib" >>"$cache/cpp-httplib-build.log"
+  touch "$httplib_prefix/.complete"
 fi
 [ "$prepare_only" = 1 ] && exit 0
 

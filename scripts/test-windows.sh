@@ -17,6 +17,7 @@ jobs=${KOVA_JOBS:-2}
 qt_prefix=$cache/qt6-6.4.2-mingw
 curl_prefix=$cache/curl-mingw
 gtest_prefix=$cache/googletest-mingw
+httplib_prefix=$cache/cpp-httplib-mingw
 triple=x86_64-w64-mingw32
 [ -n "$shot" ] || shot=$root/$build/windows-main.png
 
@@ -27,9 +28,10 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DC
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DKOVA_BUILD_TESTS=ON -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-  "-DCMAKE_PREFIX_PATH=$qt_prefix;$curl_prefix;$gtest_prefix" \
-  "-DKOVA_WINDOWS_PREFIXES=$qt_prefix;$curl_prefix;$gtest_prefix" "${launcher[@]}" >/dev/null
-cmake --build "$build" --target kova-list kova-list-cli test_lists test_storage --parallel "$jobs"
+  "-DCMAKE_PREFIX_PATH=$qt_prefix;$curl_prefix;$gtest_prefix;$httplib_prefix" \
+  "-DKOVA_WINDOWS_PREFIXES=$qt_prefix;$curl_prefix;$gtest_prefix;$httplib_prefix" "${launcher[@]}" >/dev/null
+unit_tests=(test_lists test_storage test_device test_cli)
+cmake --build "$build" --target kova-list kova-list-cli "${unit_tests[@]}" --parallel "$jobs"
 
 # The emulator the Windows program talks to runs on Linux, as a camera would elsewhere.
 linux_build=${KOVA_LINUX_BUILD_DIR:-build}
@@ -42,9 +44,10 @@ emulator=$root/$linux_build/tools/device-emulator/kova-device-emulator
 # Debian's wine64 package keeps its loader out of PATH.
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-# A Wine prefix of its own in the cache; the DLLs are found through WINEPATH as the zip ships
-# them beside the programs.
-export WINEPREFIX=$cache/wine
+# A Wine prefix of its own in the cache (KOVA_WINE_PREFIX another, so two runs side by side do not
+# stop each other's Wine); the DLLs are found through WINEPATH as the zip ships them beside the
+# programs.
+export WINEPREFIX=${KOVA_WINE_PREFIX:-$cache/wine}
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 gcc_dir=$(dirname "$(${triple}-g++-posix -print-libgcc-file-name)")
@@ -71,9 +74,10 @@ step() {  # name, command...
 }
 
 # --- Unit tests ----------------------------------------------------------------------------------
-# cmake/WindowsTests.cmake names the test files left out on Windows and why.
-for t in test_lists test_storage; do
-  step "$t" "$wine" "$build/$t.exe" --gtest_brief=1
+# cmake/WindowsTests.cmake names the test files left out on Windows and why. The device and
+# command-line tests run their camera emulator in the same Windows process, on 127.0.0.1.
+for t in "${unit_tests[@]}"; do
+  step "$t" timeout 1800 "$wine" "$build/$t.exe" --gtest_brief=1
 done
 
 # --- kova-list-cli.exe ---------------------------------------------------------------------------

@@ -17,6 +17,9 @@ TEST_F(CliHostile, StateFolderWritableByOthersIsRefusedWithTheFix)
     const QByteArray folder = QFile::encodeName(stateDir());
     const QByteArray before = readFile(stateDir() + "/KOVA_List.ini");
 
+#ifdef _WIN32
+    GTEST_SKIP() << "no POSIX file modes on Windows";
+#endif
     ::chmod(folder.constData(), 0777);
     for (const QStringList& words : {QStringList{"devices"}, QStringList{"devices", "remove", "cam-1"},
              QStringList{"export", "--list", "white", path("out.txt")}}) {
@@ -40,6 +43,9 @@ TEST_F(CliHostile, LinkedStateFileIsReportedAndItsTargetLeftAlone)
     addDevice(QStringLiteral("cam-1"));
     writeFile("other.txt", "leave me\n");
     QFile::remove(stateDir() + "/KOVA_List.lst_white");
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shortcut file on Windows, not a link";
+#endif
     ASSERT_TRUE(QFile::link(path("other.txt"), stateDir() + "/KOVA_List.lst_white"));
     const CliRun r = cli({"devices", "add", "cam-2", "--user", "admin"}, QByteArray(kTestPassword) + '\n');
     EXPECT_NE(r.code, 0);

@@ -69,7 +69,11 @@ public:
     // Dies without a chance to remove its lock file.
     void killHard()
     {
+#ifdef _WIN32
+        m_process.kill();  // TerminateProcess: no clean-up either
+#else
         ::kill(static_cast<pid_t>(m_process.processId()), SIGKILL);
+#endif
         m_process.waitForFinished(30000);
     }
 

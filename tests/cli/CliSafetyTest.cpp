@@ -159,6 +159,9 @@ TEST_F(CliSafetyTest, RestorePrintsEachListsCountInTheCopyAndOnTheCameraAndRefus
         << r.out.toStdString();
     EXPECT_EQ(held(cam), kDiffering);
 
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shortcut file on Windows, not a link";
+#endif
     // A list file replaced by a link is not sent, whatever it points to.
     QString folder = host(cam);
     folder.replace(u':', QStringLiteral("%3A"));

@@ -10,7 +10,9 @@
 
 #include <map>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -202,7 +204,9 @@ TEST_F(CliSyncTest, ASourceThatCannotBeReadOrGivesNoEntryKeepsTheList)
     writeFile(QStringLiteral("heading.txt"), "plate;validity\r\n");
     writeFile(QStringLiteral("invalid.txt"), ";x\r\n...\r\n   \r\n");
     QDir(m_dir.path()).mkdir(QStringLiteral("folder.txt"));
+#ifndef _WIN32
     ASSERT_EQ(::mkfifo(path(QStringLiteral("fifo.txt")).toLocal8Bit().constData(), 0600), 0);
+#endif
 
     struct SourceCase {
         const char* name;
@@ -213,7 +217,9 @@ TEST_F(CliSyncTest, ASourceThatCannotBeReadOrGivesNoEntryKeepsTheList)
     const SourceCase cases[] = {
         {"missing", path(QStringLiteral("missing.txt")), {}, "source-unreadable"},
         {"folder", path(QStringLiteral("folder.txt")), {}, "source-unreadable"},
-        {"fifo", path(QStringLiteral("fifo.txt")), {}, "source-unreadable"},
+#ifndef _WIN32
+        {"fifo", path(QStringLiteral("fifo.txt")), {}, "source-unreadable"},  // no FIFOs on Windows
+#endif
         {"empty", path(QStringLiteral("empty.txt")), {}, "source-empty"},
         {"heading only", path(QStringLiteral("heading.txt")), {QStringLiteral("--first-line"), QStringLiteral("2")},
             "source-empty"},
@@ -276,6 +282,9 @@ TEST_F(CliSyncTest, AUrlSourceIsFetchedAndItsFailuresKeepTheList)
 
 TEST_F(CliSyncTest, AnHttpsSourceIsCheckedAsACamerasAnswer)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows build's test camera speaks no https (cpp-httplib without OpenSSL)";
+#endif
     TestCertificates certificates;
     ASSERT_TRUE(certificates.make());
     importLists("", whiteLines(2), "", "");

@@ -7,23 +7,22 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+
+#include "common/TestSockets.h"
 
 namespace {
 
 // A loopback port that nothing listens on.
 QString closedHost()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const TestSocket fd = openTestSocket();
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
+    closeTestSocket(fd);
     return QStringLiteral("127.0.0.1:%1").arg(ntohs(addr.sin_port));
 }
 

@@ -8,7 +8,12 @@
 
 #include <cstdio>
 #include <cstring>
+#ifdef _WIN32
+#include <chrono>
+#include <thread>
+#else
 #include <unistd.h>
+#endif
 
 int main(int argc, char** argv)
 {
@@ -23,8 +28,13 @@ int main(int argc, char** argv)
         }
         std::fprintf(stdout, "locked\n");
         std::fflush(stdout);
-        for (;;)
+        for (;;) {
+#ifdef _WIN32
+            std::this_thread::sleep_for(std::chrono::hours(1));
+#else
             pause();
+#endif
+        }
     }
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,11 +5,7 @@
 
 #include <QString>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "common/TestSockets.h"
 
 #include <atomic>
 #include <cctype>
@@ -22,7 +18,7 @@ public:
     explicit CannedAnswer(std::string answer)
         : m_answer(std::move(answer))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = openTestSocket();
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -37,7 +33,7 @@ public:
     {
         m_stop = true;
         m_thread.join();
-        ::close(m_fd);
+        closeTestSocket(m_fd);
     }
     CannedAnswer(const CannedAnswer&) = delete;
     CannedAnswer& operator=(const CannedAnswer&) = delete;
@@ -50,39 +46,39 @@ private:
     {
         while (!m_stop) {
             pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
+            if (pollTestSockets(&p, 1, 50) <= 0)
                 continue;
-            const int c = ::accept(m_fd, nullptr, nullptr);
-            if (c < 0)
+            const TestSocket c = ::accept(m_fd, nullptr, nullptr);
+            if (c == TestSocket(-1))
                 continue;
             readRequest(c);
             ++m_requests;
             size_t sent = 0;
             while (sent < m_answer.size()) {
-                const ssize_t n = ::send(c, m_answer.data() + sent, m_answer.size() - sent, MSG_NOSIGNAL);
+                const auto n = ::send(c, m_answer.data() + sent, int(m_answer.size() - sent), kSendNoSignal);
                 if (n <= 0)
                     break;
                 sent += size_t(n);
             }
-            ::shutdown(c, SHUT_WR);
+            ::shutdown(c, kShutWrite);
             // Let the client read to the end before the socket goes.
             char drain[256];
             pollfd r{c, POLLIN, 0};
-            while (::poll(&r, 1, 5000) > 0 && ::recv(c, drain, sizeof drain, 0) > 0) {}
-            ::close(c);
+            while (pollTestSockets(&r, 1, 5000) > 0 && ::recv(c, drain, sizeof drain, 0) > 0) {}
+            closeTestSocket(c);
         }
     }
     // The head, and a body as long as its Content-Length says.
-    static void readRequest(int c)
+    static void readRequest(TestSocket c)
     {
         std::string in;
         char buf[4096];
         size_t need = std::string::npos;
         for (;;) {
             pollfd r{c, POLLIN, 0};
-            if (::poll(&r, 1, 10000) <= 0)
+            if (pollTestSockets(&r, 1, 10000) <= 0)
                 return;
-            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            const auto n = ::recv(c, buf, sizeof buf, 0);
             if (n <= 0)
                 return;
             in.append(buf, size_t(n));
@@ -104,7 +100,7 @@ private:
     }
 
     std::string m_answer;
-    int m_fd = -1;
+    TestSocket m_fd;
     int m_port = 0;
     std::atomic_bool m_stop{false};
     std::atomic_int m_requests{0};

@@ -4,17 +4,14 @@
 
 #include <QString>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "common/TestSockets.h"
 
 class DeadPort
 {
 public:
     DeadPort()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = openTestSocket();
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -23,13 +20,13 @@ public:
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
     }
-    ~DeadPort() { ::close(m_fd); }
+    ~DeadPort() { closeTestSocket(m_fd); }
     DeadPort(const DeadPort&) = delete;
     DeadPort& operator=(const DeadPort&) = delete;
 
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 private:
-    int m_fd = -1;
+    TestSocket m_fd;
     int m_port = 0;
 };

@@ -5,12 +5,7 @@
 
 #include <QString>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "common/TestSockets.h"
 
 #include <chrono>
 #include <vector>
@@ -20,7 +15,7 @@ class SilentPort
 public:
     SilentPort()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = openTestSocket();
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -30,8 +25,8 @@ public:
         ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
         m_port = ntohs(a.sin_port);
         for (int i = 0; i < 3; ++i) {
-            const int c = ::socket(AF_INET, SOCK_STREAM, 0);
-            ::fcntl(c, F_SETFL, O_NONBLOCK);
+            const TestSocket c = openTestSocket();
+            setTestSocketNonBlocking(c);
             ::connect(c, reinterpret_cast<sockaddr*>(&a), sizeof a);
             m_fillers.push_back(c);
         }
@@ -42,9 +37,9 @@ public:
     }
     ~SilentPort()
     {
-        for (const int c : m_fillers)
-            ::close(c);
-        ::close(m_fd);
+        for (const TestSocket c : m_fillers)
+            closeTestSocket(c);
+        closeTestSocket(m_fd);
     }
     SilentPort(const SilentPort&) = delete;
     SilentPort& operator=(const SilentPort&) = delete;
@@ -55,20 +50,18 @@ private:
     bool anyFillerConnected() const
     {
         std::vector<pollfd> polls;
-        for (const int c : m_fillers)
+        for (const TestSocket c : m_fillers)
             polls.push_back(pollfd{c, POLLOUT, 0});
-        if (::poll(polls.data(), polls.size(), 100) <= 0)
+        if (pollTestSockets(polls.data(), polls.size(), 100) <= 0)
             return false;
         for (const pollfd& p : polls) {
-            int error = 0;
-            socklen_t len = sizeof error;
-            if ((p.revents & POLLOUT) && ::getsockopt(p.fd, SOL_SOCKET, SO_ERROR, &error, &len) == 0 && error == 0)
+            if ((p.revents & POLLOUT) && testSocketError(p.fd) == 0)
                 return true;
         }
         return false;
     }
 
-    int m_fd = -1;
+    TestSocket m_fd;
     int m_port = 0;
-    std::vector<int> m_fillers;
+    std::vector<TestSocket> m_fillers;
 };

@@ -71,18 +71,23 @@ TEST_F(CameraBackupTest, KeptCopyIsByteForByteWhatTheCameraHeld)
     EXPECT_EQ(folder,
         state.path() + QStringLiteral("/backup/cameras/127.0.0.1%3A") + QString::number(emu.port()) + u'/'
             + copies.front());
+#ifndef _WIN32
+    // POSIX modes; on Windows the copies are private by lying in the user's own AppData.
     const auto ownerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     for (const QString& f : {CameraCopiesRoot(state.path()), folder})
         EXPECT_EQ(QFileInfo(f).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
             ownerFolder)
             << f.toStdString();
+#endif
     for (size_t p = 0; p < kOddFiles.size(); ++p) {
         QFile file(folder + u'/' + QString::fromStdString(DeviceListFiles[p]));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << p;
         EXPECT_EQ(file.readAll().toStdString(), kOddFiles[p]) << p;
+#ifndef _WIN32
         EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
             QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             << p;
+#endif
     }
     DeviceFiles read;
     ASSERT_TRUE(ReadCameraCopy(state.path(), device().hostname, copies.front(), read));
@@ -240,10 +245,12 @@ TEST(CameraFolderName, NoHostNameLeavesItsFolder)
         = {{"127.0.0.1:8080", "127.0.0.1%3A8080"}, {"Cam-1.Site_A", "cam-1.site_a"}, {"[::1]:80", "%5B%3A%3A1%5D%3A80"},
             {"..", "%2E."}, {".", "%2E"}, {"../etc", "%2E.%2Fetc"}, {"a/../../b", "a%2F..%2F..%2Fb"}, {"a\\b", "a%5Cb"},
             {"", "%"}, {"100%", "100%25"}, {"k\xC3\xA4", "k%C3%A4"}};
-    const QString root = CameraCopiesRoot(QStringLiteral("/state"));
+    // "/state" on Linux, "C:/state" on Windows: absolute on both.
+    const QString state = QDir::rootPath() + QStringLiteral("state");
+    const QString root = CameraCopiesRoot(state);
     for (const auto& [host, name] : cases) {
         EXPECT_EQ(CameraFolderName(QString::fromUtf8(host)), QLatin1String(name)) << host;
-        const QString folder = QDir::cleanPath(CameraCopiesFolder(QStringLiteral("/state"), QString::fromUtf8(host)));
+        const QString folder = QDir::cleanPath(CameraCopiesFolder(state, QString::fromUtf8(host)));
         EXPECT_EQ(QFileInfo(folder).absolutePath(), root) << host;
     }
     // Two spellings of one host share their copies; different hosts never do.

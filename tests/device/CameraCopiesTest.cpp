@@ -9,9 +9,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <barrier>
 #include <functional>
@@ -50,6 +54,29 @@ protected:
     const QDateTime now{QDate(2026, 6, 1), QTime(12, 0, 0)};
 };
 
+#ifdef _WIN32
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    // Not QProcess: this program has no QCoreApplication for it.
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    wchar_t command[] = L"cmd.exe /c exit";
+    if (!CreateProcessW(
+            nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+        return 0;
+    WaitForSingleObject(process.hProcess, 30000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return qint64(process.dwProcessId);
+}
+// A process that runs while the test does: this one's, as the parent is not at hand.
+qint64 runningProcess()
+{
+    return qint64(GetCurrentProcessId());
+}
+#else
 // The id of a process that has ended.
 pid_t endedProcess()
 {
@@ -60,13 +87,18 @@ pid_t endedProcess()
     ::waitpid(pid, &status, 0);
     return pid;
 }
+pid_t runningProcess()
+{
+    return ::getppid();
+}
+#endif
 
 TEST_F(CameraCopiesTest, CopiesBrokenOffByAKillAreRemovedByTheNextCopyOthersInProgressStay)
 {
     const QString folder = CameraCopiesFolder(state.path(), QStringLiteral("cam"));
     const QString dead = QStringLiteral(".partial-%1-1-20260601-115900").arg(endedProcess());
     const QString old = QStringLiteral(".partial-20260601-115800");  // an older program's, without an id
-    const QString running = QStringLiteral(".partial-%1-3-20260601-120000").arg(::getppid());
+    const QString running = QStringLiteral(".partial-%1-3-20260601-120000").arg(runningProcess());
     for (const QString& name : {dead, old, running})
         makeFolderWithFile(folder + u'/' + name);
 
@@ -219,6 +251,8 @@ TEST_F(CameraCopiesTest, ACopyThatIsNotRegularFilesInRealFoldersIsRefused)
     const QString outside = state.path() + QStringLiteral("/outside");
     makeFolderWithFile(outside);
     const Case cases[] = {
+    // Windows: no FIFOs, and QFile::link makes a shortcut file there, not a link.
+#ifndef _WIN32
         {"file is a link",
             [&](const QString& f) {
                 QFile::remove(f + QStringLiteral("/white.txt"));
@@ -229,16 +263,19 @@ TEST_F(CameraCopiesTest, ACopyThatIsNotRegularFilesInRealFoldersIsRefused)
                 QFile::remove(f + QStringLiteral("/black.txt"));
                 ASSERT_EQ(::mkfifo(QFile::encodeName(f + QStringLiteral("/black.txt")).constData(), 0600), 0);
             }},
+#endif
         {"file is a folder",
             [](const QString& f) {
                 QFile::remove(f + QStringLiteral("/ignore.txt"));
                 QDir().mkdir(f + QStringLiteral("/ignore.txt"));
             }},
+#ifndef _WIN32
         {"copy folder is a link",
             [&](const QString& f) {
                 QDir(f).removeRecursively();
                 QFile::link(outside, f);
             }},
+#endif
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -251,6 +288,7 @@ TEST_F(CameraCopiesTest, ACopyThatIsNotRegularFilesInRealFoldersIsRefused)
         EXPECT_FALSE(ReadCameraCopy(state.path(), host, name, files, &error));
         EXPECT_FALSE(error.isEmpty());
     }
+#ifndef _WIN32
     // A camera folder that is a link is refused too.
     const QString moved = state.path() + QStringLiteral("/moved");
     const QString name = keep(QStringLiteral("b"), now);
@@ -260,6 +298,7 @@ TEST_F(CameraCopiesTest, ACopyThatIsNotRegularFilesInRealFoldersIsRefused)
     QString error;
     EXPECT_FALSE(ReadCameraCopy(state.path(), QStringLiteral("b"), name, files, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("link"))) << error.toStdString();
+#endif
 }
 
 TEST(CameraCopyCheck, ACopyThatDoesNotReadAsListsIsRefusedAndAGoodOneIsCounted)

@@ -2,9 +2,11 @@
 #include "EmulatorWire.h"
 
 #include <httplib.h>
+#ifndef _WIN32
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#endif
 #include <zlib.h>
 
 #include <algorithm>
@@ -352,7 +354,8 @@ struct DeviceEmulator::Impl {
         server.set_socket_options([](socket_t sock) {
             httplib::default_socket_options(sock);
             int yes = 1;
-            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+            // Winsock takes the option as char bytes.
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&yes), sizeof(yes));
         });
         server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             if (req.is_multipart_form_data()) {
@@ -403,6 +406,7 @@ DeviceEmulator::DeviceEmulator(EmulatorConfig config)
 
 bool DeviceEmulator::useTls(const std::string& certificateFile, const std::string& keyFile)
 {
+#ifdef CPPHTTPLIB_OPENSSL_SUPPORT
     if (d->thread.joinable())
         return false;
     auto tls = std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str());
@@ -411,6 +415,12 @@ bool DeviceEmulator::useTls(const std::string& certificateFile, const std::strin
     d->route(*tls);
     d->server = std::move(tls);
     return true;
+#else
+    // cpp-httplib built without OpenSSL (the Windows build): plain http only.
+    (void)certificateFile;
+    (void)keyFile;
+    return false;
+#endif
 }
 
 DeviceEmulator::~DeviceEmulator()
