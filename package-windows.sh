@@ -78,7 +78,9 @@ EOF
 # --- Qt Base for Windows -----------------------------------------------------------------------
 # Core, Gui, Widgets, Test and the windows platform plugin. Debian's host tools (moc, rcc, uic of
 # the same 6.4.2) serve the cross build. Debian's source leaves out wintab.h, so no tablet events;
-# OpenGL stays at its default, since 6.4.2's windows plugin does not compile without it. -O1
+# OpenGL stays at its default, since 6.4.2's windows plugin does not compile without it. Without
+# Direct2D, Qt Gui leaves out the DirectWrite 3 font database the windows plugin would link to, so
+# that goes too (the plugin then uses the GDI font database). -O1
 # compiles in about half the time of Qt's -O3 and is plenty for a list editor.
 if [ ! -f "$qt_prefix/.complete" ]; then
   fetch_source qt6-base "$cache/src/qt6-base"
@@ -95,7 +97,7 @@ if [ ! -f "$qt_prefix/.complete" ]; then
       -DFEATURE_tabletevent=OFF \
       -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF \
       -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_vulkan=OFF \
-      -DFEATURE_zstd=OFF -DFEATURE_direct2d=OFF -DFEATURE_freetype=OFF -DFEATURE_jpeg=OFF \
+      -DFEATURE_zstd=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF -DFEATURE_freetype=OFF -DFEATURE_jpeg=OFF \
       -DFEATURE_gif=OFF -DFEATURE_icu=OFF \
       -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
       -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF \
