@@ -8,8 +8,8 @@
 namespace {
 
 // As the preview grid marks a skipped line's cells.
-const QColor kSkippedText(170, 0, 0);
-const QColor kSkippedBack(255, 225, 225);
+const QColor kSkippedLineText(170, 0, 0);
+const QColor kSkippedLineBack(255, 225, 225);
 const QColor kBeforeFirstText(128, 128, 128);
 
 }  // namespace
@@ -83,8 +83,8 @@ QVariant ImportLineModel::data(const QModelIndex& index, int role) const
     case Qt::ForegroundRole:
         if (beforeFirst)
             return QBrush(kBeforeFirstText);
-        return skipNote(i).isEmpty() ? QVariant() : QVariant(QBrush(kSkippedText));
-    case Qt::BackgroundRole: return skipNote(i).isEmpty() ? QVariant() : QVariant(QBrush(kSkippedBack));
+        return skipNote(i).isEmpty() ? QVariant() : QVariant(QBrush(kSkippedLineText));
+    case Qt::BackgroundRole: return skipNote(i).isEmpty() ? QVariant() : QVariant(QBrush(kSkippedLineBack));
     case Qt::ToolTipRole:
         if (beforeFirst)
             return QStringLiteral("not imported: the import starts at line %1").arg(m_settings->firstLine);
