@@ -453,16 +453,22 @@ TEST_F(MainWindowTest, AFieldThatCutsATextSaysSo)
     EXPECT_TRUE(w.StatusBar1->currentMessage().isEmpty());
 }
 
-TEST_F(MainWindowTest, DatesAreTypedWhereverTheClickLanded)
+// The white list's period editor, shown for a period (not "always").
+PeriodPanel& showPeriodEditor(TFormMain& w)
 {
-    TFormMain& w = open();
     w.show();
     w.PlateLists->PageControlPlateList->setCurrentIndex(1);
     w.UpdateUI();
     PlateEditor& e = *w.PageControlEditPlate;
     e.chkAlways->setChecked(false);
     w.UpdateUI();
-    PeriodPanel& d = *e.PanelDateTime;
+    return *e.PanelDateTime;
+}
+
+TEST_F(MainWindowTest, DatesAreTypedWhereverTheClickLanded)
+{
+    TFormMain& w = open();
+    PeriodPanel& d = showPeriodEditor(w);
     d.EditDate1->setDate(QDate(2024, 1, 1));
     d.EditTime2->setTime(QTime(0, 0));
     // A click at the field's right end puts the caret behind the day; the whole date is typed.
@@ -478,13 +484,7 @@ TEST_F(MainWindowTest, DatesAreTypedWhereverTheClickLanded)
 TEST_F(MainWindowTest, TimesAreTypedWhereverTheClickLanded)
 {
     TFormMain& w = open();
-    w.show();
-    w.PlateLists->PageControlPlateList->setCurrentIndex(1);
-    w.UpdateUI();
-    PlateEditor& e = *w.PageControlEditPlate;
-    e.chkAlways->setChecked(false);
-    w.UpdateUI();
-    PeriodPanel& d = *e.PanelDateTime;
+    PeriodPanel& d = showPeriodEditor(w);
     d.EditTime1->setTime(QTime(0, 0));
     d.EditTime2->setTime(QTime(0, 0));
     // Clicks where an operator's land: behind the minutes, past the text, between the parts; on
@@ -525,7 +525,7 @@ TEST_F(MainWindowTest, TimesAreTypedWhereverTheClickLanded)
         d.EditTime1->setTime(QTime(0, 0));
         d.EditTime2->setTime(QTime(0, 0));
         // The focus comes from another field, as from the plate.
-        e.EditPlate2->setFocus();
+        w.PageControlEditPlate->EditPlate2->setFocus();
         play(c, "focus from the plate");
         // A second click into the field that has the focus: typed over again from its first part.
         ASSERT_TRUE(c.edit->hasFocus()) << c.name;
