@@ -1,73 +1,6 @@
 #include "lists/MergedLists.h"
 
-#include <vector>
-
-namespace {
-
-// FNV-1a over the plate's code units, read where they are: an inline (Latin-1) plate is not widened
-// first. Equal plates hash alike whichever form holds them.
-size_t mergedPlateHash(const ListEntry& e)
-{
-    quint64 h = 1469598103934665603ULL;
-    const auto add = [&h](char16_t unit) {
-        h ^= unit;
-        h *= 1099511628211ULL;
-    };
-    if (e.first.isInline()) {
-        for (const char c : e.first.latin1())
-            add(static_cast<unsigned char>(c));
-    } else {
-        e.first.withView([&add](QStringView v) {
-            for (const QChar c : v)
-                add(c.unicode());
-        });
-    }
-    return static_cast<size_t>(h ^ (h >> 29));
-}
-
-// An open-addressed index of the group's plates: slot holds the row + 1, 0 is free. The first
-// row of a plate is kept; that is all a lookup needs (is the plate on the group's list).
-class GroupPlateIndex
-{
-public:
-    explicit GroupPlateIndex(const ListRows& rows)
-        : m_rows(rows)
-    {
-        size_t size = 16;
-        while (size < rows.size() * 2)
-            size *= 2;
-        m_mask = size - 1;
-        m_slots.assign(size, 0);
-        for (size_t row = 0; row < rows.size(); ++row) {
-            size_t slot = mergedPlateHash(rows[row]) & m_mask;
-            while (m_slots[slot] != 0) {
-                if (rows[m_slots[slot] - 1].first == rows[row].first)
-                    break;
-                slot = (slot + 1) & m_mask;
-            }
-            if (m_slots[slot] == 0)
-                m_slots[slot] = static_cast<quint32>(row + 1);
-        }
-    }
-
-    bool contains(const ListEntry& e) const
-    {
-        size_t slot = mergedPlateHash(e) & m_mask;
-        while (m_slots[slot] != 0) {
-            if (m_rows[m_slots[slot] - 1].first == e.first)
-                return true;
-            slot = (slot + 1) & m_mask;
-        }
-        return false;
-    }
-
-private:
-    const ListRows& m_rows;
-    std::vector<quint32> m_slots;
-    size_t m_mask = 0;
-};
-
-}  // namespace
+#include "lists/PlateIndex.h"
 
 ListRows MergeGroupList(const ListRows& shared, const ListRows& group)
 {
@@ -76,9 +9,9 @@ ListRows MergeGroupList(const ListRows& shared, const ListRows& group)
     ListRows merged;
     merged.reserve(group.size() + shared.size());
     merged.insert(merged.end(), group.begin(), group.end());
-    const GroupPlateIndex index(group);
+    const PlateIndex index(group);
     for (const ListEntry& e : shared)
-        if (!index.contains(e))
+        if (index.find(e.first) < 0)
             merged.push_back(e);
     return merged;
 }

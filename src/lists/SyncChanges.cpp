@@ -1,5 +1,7 @@
 #include "lists/SyncChanges.h"
 
+#include "lists/PlateIndex.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStringView>
@@ -9,93 +11,6 @@
 #include <optional>
 #include <unordered_map>
 #include <vector>
-
-namespace {
-
-quint64 plateHash(QStringView plate)
-{
-    // FNV-1a over the UTF-16 units, as the send preview hashes its plates.
-    quint64 h = 14695981039346656037ULL;
-    for (const QChar c : plate) {
-        h ^= c.unicode();
-        h *= 1099511628211ULL;
-    }
-    return h ^ (h >> 29);
-}
-
-// The same over an inline text's Latin-1 bytes, which are its UTF-16 units, without widening them.
-quint64 plateHash(const PackedText& plate)
-{
-    if (!plate.isInline())
-        return plate.withView([](QStringView v) { return plateHash(v); });
-    quint64 h = 14695981039346656037ULL;
-    for (const char c : plate.latin1()) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 1099511628211ULL;
-    }
-    return h ^ (h >> 29);
-}
-
-// The rows of a list by plate, first entry of each plate: open addressing over row numbers, each
-// slot with a part of its plate's hash, so a probe seldom reads a row it does not want.
-class PlateIndex
-{
-public:
-    explicit PlateIndex(const ListRows& rows)
-        : m_rows(rows)
-    {
-        size_t capacity = 16;
-        while (capacity < rows.size() * 2)
-            capacity *= 2;
-        m_mask = capacity - 1;
-        m_slots.assign(capacity, Slot{0, -1});
-        m_first.assign(rows.size(), 0);
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const quint64 h = plateHash(rows[i].first);
-            const auto tag = static_cast<quint32>(h >> 32);
-            size_t slot = h & m_mask;
-            for (;;) {
-                const Slot s = m_slots[slot];
-                if (s.row < 0) {
-                    m_slots[slot] = Slot{tag, static_cast<qint32>(i)};
-                    m_first[i] = 1;
-                    break;
-                }
-                if (s.tag == tag && rows[static_cast<size_t>(s.row)].first == rows[i].first)
-                    break;
-                slot = (slot + 1) & m_mask;
-            }
-        }
-    }
-
-    bool isFirst(size_t row) const { return m_first[row] != 0; }
-
-    // The row of the plate's first entry, or -1.
-    qint32 find(const PackedText& plate) const
-    {
-        const quint64 h = plateHash(plate);
-        const auto tag = static_cast<quint32>(h >> 32);
-        size_t slot = h & m_mask;
-        for (;;) {
-            const Slot s = m_slots[slot];
-            if (s.row < 0 || (s.tag == tag && m_rows[static_cast<size_t>(s.row)].first == plate))
-                return s.row;
-            slot = (slot + 1) & m_mask;
-        }
-    }
-
-private:
-    struct Slot {
-        quint32 tag;
-        qint32 row;
-    };
-    const ListRows& m_rows;
-    std::vector<Slot> m_slots;
-    std::vector<char> m_first;
-    size_t m_mask = 0;
-};
-
-}  // namespace
 
 double SyncChanges::percent() const
 {
@@ -150,13 +65,13 @@ qsizetype firstEntries(const ListRows& rows, const std::vector<size_t>& position
     wanted.reserve(positions.size());
     HashFilter filter(positions.size());
     for (const size_t i : positions) {
-        const quint64 h = plateHash(rows[i].first);
+        const quint64 h = PlateHash(rows[i].first);
         wanted.emplace(h, i);
         filter.insert(h);
     }
     std::unordered_map<size_t, char> notFirst;
     for (size_t j = 0; j < positions.back(); ++j) {
-        const quint64 h = plateHash(rows[j].first);
+        const quint64 h = PlateHash(rows[j].first);
         if (!filter.contains(h))
             continue;
         const auto [from, to] = wanted.equal_range(h);
@@ -195,7 +110,7 @@ std::optional<SyncChanges> compareMostlyInPlace(const ListRows& current, const L
     HashFilter involvedHashes(2 * (outOfPlace.size() + (n - k) + (m - k)));
     QSet<QString> involved;
     const auto involve = [&](const PackedText& plate) {
-        involvedHashes.insert(plateHash(plate));
+        involvedHashes.insert(PlateHash(plate));
         involved.insert(plate.toString());
     };
     for (const size_t i : outOfPlace) {
@@ -207,7 +122,7 @@ std::optional<SyncChanges> compareMostlyInPlace(const ListRows& current, const L
     for (size_t i = k; i < m; ++i)
         involve(source[i].first);
     const auto isInvolved = [&](const PackedText& plate) {
-        return !involved.isEmpty() && involvedHashes.contains(plateHash(plate)) && involved.contains(plate.toString());
+        return !involved.isEmpty() && involvedHashes.contains(PlateHash(plate)) && involved.contains(plate.toString());
     };
     if (!involved.isEmpty()) {
         const auto firstSeconds = [&](const ListRows& rows) {

@@ -1,0 +1,76 @@
+#pragma once
+// Plates looked up by their text among a list's rows: the hash of a plate wherever its text lies,
+// and an index of the rows by plate built once and then only read.
+
+#include "lists/ListEntry.h"
+
+#include <QStringView>
+#include <QtGlobal>
+
+#include <vector>
+
+// FNV-1a over the plate's UTF-16 units, as the send preview hashes its plates.
+quint64 PlateHash(QStringView plate);
+// The same over an inline text's Latin-1 bytes, which are its UTF-16 units, without widening them:
+// equal plates hash alike whichever form holds them.
+quint64 PlateHash(const PackedText& plate);
+
+// The rows of a list by plate, first entry of each plate: open addressing over row numbers, each
+// slot with a part of its plate's hash, so a probe seldom reads a row it does not want.
+class PlateIndex
+{
+public:
+    explicit PlateIndex(const ListRows& rows)
+        : m_rows(rows)
+    {
+        size_t capacity = 16;
+        while (capacity < rows.size() * 2)
+            capacity *= 2;
+        m_mask = capacity - 1;
+        m_slots.assign(capacity, Slot{0, -1});
+        m_first.assign(rows.size(), 0);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const quint64 h = PlateHash(rows[i].first);
+            const auto tag = static_cast<quint32>(h >> 32);
+            size_t slot = h & m_mask;
+            for (;;) {
+                const Slot s = m_slots[slot];
+                if (s.row < 0) {
+                    m_slots[slot] = Slot{tag, static_cast<qint32>(i)};
+                    m_first[i] = 1;
+                    break;
+                }
+                if (s.tag == tag && rows[static_cast<size_t>(s.row)].first == rows[i].first)
+                    break;
+                slot = (slot + 1) & m_mask;
+            }
+        }
+    }
+
+    bool isFirst(size_t row) const { return m_first[row] != 0; }
+
+    // The row of the plate's first entry, or -1.
+    qint32 find(const PackedText& plate) const
+    {
+        const quint64 h = PlateHash(plate);
+        const auto tag = static_cast<quint32>(h >> 32);
+        size_t slot = h & m_mask;
+        for (;;) {
+            const Slot s = m_slots[slot];
+            if (s.row < 0 || (s.tag == tag && m_rows[static_cast<size_t>(s.row)].first == plate))
+                return s.row;
+            slot = (slot + 1) & m_mask;
+        }
+    }
+
+private:
+    struct Slot {
+        quint32 tag;
+        qint32 row;
+    };
+    const ListRows& m_rows;
+    std::vector<Slot> m_slots;
+    std::vector<char> m_first;
+    size_t m_mask = 0;
+};
+
