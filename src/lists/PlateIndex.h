@@ -73,4 +73,3 @@ private:
     std::vector<char> m_first;
     size_t m_mask = 0;
 };
-
