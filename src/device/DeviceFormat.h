@@ -3,6 +3,7 @@
 // form, the multipart upload body, the status answer and the version rule, and response text.
 
 #include "lists/ListEntry.h"
+#include "lists/MergedLists.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -64,6 +65,8 @@ QStringList SplitLines(QStringView text);
 
 // A page's lines on the device: plate, or plate + separator + second cell when that is not empty.
 QStringList DeviceLines(int page, const ListRows& entries);
+// The same for a merged list, read where its rows lie.
+QStringList DeviceLines(int page, const MergedRows& entries);
 
 // Fields of a received line: every separator ends a field, a trailing separator adds an empty
 // field, an empty line has none; a field starting with '"' is quoted ("" stands for one quote).

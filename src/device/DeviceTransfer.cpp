@@ -288,6 +288,16 @@ bool DeviceTransfer::SendToDevice(const THostInfo& device, const DeviceListSnaps
         [&lists](int page) { return DeviceFormat::DeviceLines(page, lists[static_cast<size_t>(page)]); });
 }
 
+bool DeviceTransfer::SendToDevice(const THostInfo& device, const CameraListSet& lists)
+{
+    std::array<qsizetype, kDevicePageCount> counts{};
+    for (size_t p = 0; p < counts.size(); ++p)
+        counts[p] = static_cast<qsizetype>(lists.rows(device.group, p).size());
+    return sendPages(device, counts, [&lists, &device](int page) {
+        return DeviceFormat::DeviceLines(page, lists.rows(device.group, static_cast<size_t>(page)));
+    });
+}
+
 bool DeviceTransfer::SendLinesToDevice(const THostInfo& device, const std::array<QStringList, kDevicePageCount>& lines)
 {
     std::array<qsizetype, kDevicePageCount> counts{};
@@ -439,17 +449,16 @@ ReceiveResult DeviceTransfer::ReceiveFromDevice(const THostInfo& device)
 
 SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, const DeviceListSnapshot& lists)
 {
-    return sendEach(devices, [&lists](const THostInfo&) -> const DeviceListSnapshot& { return lists; });
+    return sendEach(devices, [this, &lists](const THostInfo& d) { return SendToDevice(d, lists); });
 }
 
 SendAllResult DeviceTransfer::SendToAll(const std::vector<THostInfo>& devices, const CameraListSet& lists)
 {
-    return sendEach(
-        devices, [&lists](const THostInfo& d) -> const DeviceListSnapshot& { return lists.forGroup(d.group); });
+    return sendEach(devices, [this, &lists](const THostInfo& d) { return SendToDevice(d, lists); });
 }
 
 SendAllResult DeviceTransfer::sendEach(
-    const std::vector<THostInfo>& devices, const std::function<const DeviceListSnapshot&(const THostInfo&)>& listsOf)
+    const std::vector<THostInfo>& devices, const std::function<bool(const THostInfo&)>& send)
 {
     SendAllResult result;
     result.devices.reserve(devices.size());
@@ -460,8 +469,7 @@ SendAllResult DeviceTransfer::sendEach(
         outcome.username = devices[i].username;
         if (!cancelled()) {
             m_device = static_cast<int>(i + 1);
-            outcome.state = SendToDevice(devices[i], listsOf(devices[i])) ? DeviceOutcome::State::Succeeded
-                                                                          : DeviceOutcome::State::Failed;
+            outcome.state = send(devices[i]) ? DeviceOutcome::State::Succeeded : DeviceOutcome::State::Failed;
             outcome.report = m_report;
             if (m_events.deviceDone)
                 m_events.deviceDone(m_device, outcome);

@@ -214,6 +214,9 @@ public:
 
     // Login, version check, then the four pages in order, stopping at the first failure.
     bool SendToDevice(const THostInfo& device, const DeviceListSnapshot& lists);
+    // The same with the lists of the device's group (CameraListSet::forGroup), written out where
+    // they lie rather than merged into a copy first.
+    bool SendToDevice(const THostInfo& device, const CameraListSet& lists);
     // The same with the lines of each page given as they are to be written (a restore).
     bool SendLinesToDevice(const THostInfo& device, const std::array<QStringList, kDevicePageCount>& lines);
     // Keeping and checking for the sends from now on (none by default).
@@ -259,8 +262,8 @@ private:
     // the entries of each page, held against the device's largest list before anything is sent.
     bool sendPages(const THostInfo& device, const std::array<qsizetype, kDevicePageCount>& counts,
         const std::function<QStringList(int page)>& linesOf);
-    SendAllResult sendEach(const std::vector<THostInfo>& devices,
-        const std::function<const DeviceListSnapshot&(const THostInfo&)>& listsOf);
+    // send: one device's send (SendToDevice).
+    SendAllResult sendEach(const std::vector<THostInfo>& devices, const std::function<bool(const THostInfo&)>& send);
     // False (too-many-entries, its message shown) when a page holds more than the device takes.
     bool checkCapacity(const THostInfo& device, const std::array<qsizetype, kDevicePageCount>& counts);
     bool keepBeforeSend(const THostInfo& device);

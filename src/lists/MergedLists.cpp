@@ -2,18 +2,34 @@
 
 #include "lists/PlateIndex.h"
 
+std::vector<quint32> ReplacedRows(const ListRows& shared, const ListRows& group)
+{
+    std::vector<quint32> replaced;
+    if (group.empty())
+        return replaced;
+    const PlateIndex index(group);
+    for (size_t i = 0; i < shared.size(); ++i)
+        if (index.find(shared[i].first) >= 0)
+            replaced.push_back(static_cast<quint32>(i));
+    return replaced;
+}
+
+namespace {
+
+ListRows copyRows(const MergedRows& rows)
+{
+    ListRows merged;
+    merged.reserve(rows.size());
+    rows.forEach([&merged](const ListEntry& e) { merged.push_back(e); });
+    return merged;
+}
+
+}  // namespace
+
 ListRows MergeGroupList(const ListRows& shared, const ListRows& group)
 {
-    if (group.empty())
-        return shared;
-    ListRows merged;
-    merged.reserve(group.size() + shared.size());
-    merged.insert(merged.end(), group.begin(), group.end());
-    const PlateIndex index(group);
-    for (const ListEntry& e : shared)
-        if (index.find(e.first) < 0)
-            merged.push_back(e);
-    return merged;
+    const std::vector<quint32> replaced = ReplacedRows(shared, group);
+    return copyRows(MergedRows(shared, group, replaced));
 }
 
 CameraListSet::CameraListSet()
@@ -31,21 +47,44 @@ void CameraListSet::addGroup(const QString& group, const FourLists& groupLists)
 
 void CameraListSet::addGroup(const QString& group, const std::array<const ListRows*, 4>& groupLists)
 {
-    auto merged = std::make_shared<FourLists>();
-    for (size_t page = 0; page < 4; ++page)
-        (*merged)[page] = MergeGroupList((*m_shared)[page], *groupLists[page]);
-    m_merged[group.toLower()] = std::move(merged);
+    auto g = std::make_shared<Group>();
+    for (size_t page = 0; page < 4; ++page) {
+        g->own[page] = *groupLists[page];
+        g->replaced[page] = ReplacedRows((*m_shared)[page], g->own[page]);
+    }
+    m_groups[group.toLower()] = std::move(g);
+}
+
+CameraListSet::Group* CameraListSet::find(const QString& group) const
+{
+    if (group.isEmpty())
+        return nullptr;
+    const auto it = m_groups.find(group.toLower());
+    return it == m_groups.end() ? nullptr : it->second.get();
 }
 
 const FourLists& CameraListSet::forGroup(const QString& group) const
 {
-    if (group.isEmpty())
+    Group* g = find(group);
+    if (!g)
         return *m_shared;
-    const auto it = m_merged.find(group.toLower());
-    return it == m_merged.end() ? *m_shared : *it->second;
+    // Made once, by whichever thread asks first; the others wait for it. Copies of the set share
+    // the group, and with it these rows.
+    std::call_once(g->mergedOnce, [this, g] {
+        for (size_t page = 0; page < 4; ++page)
+            g->merged[page] = copyRows(MergedRows((*m_shared)[page], g->own[page], g->replaced[page]));
+    });
+    return g->merged;
+}
+
+MergedRows CameraListSet::rows(const QString& group, size_t page) const
+{
+    if (const Group* g = find(group))
+        return MergedRows((*m_shared)[page], g->own[page], g->replaced[page]);
+    return MergedRows((*m_shared)[page]);
 }
 
 bool CameraListSet::hasGroup(const QString& group) const
 {
-    return !group.isEmpty() && m_merged.count(group.toLower()) != 0;
+    return find(group) != nullptr;
 }

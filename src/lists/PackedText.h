@@ -151,6 +151,16 @@ public:
     QString toString() const;
     explicit operator QString() const { return toString(); }
 
+    // An inline text as two words, its unused bytes zero and its length in the top byte of high:
+    // equal inline texts (null and empty alike) give equal words. For hashing; a heap text's
+    // words mean nothing.
+    void inlineWords(quint64& low, quint32& high) const
+    {
+        std::memcpy(&low, m_bytes, sizeof low);
+        unsigned char rest[4] = {m_bytes[8], m_bytes[9], m_bytes[10], static_cast<unsigned char>(tag() & kLengthMask)};
+        std::memcpy(&high, rest, sizeof high);
+    }
+
     // Calls f with the text as a QStringView, without allocating: an inline text is widened into a
     // buffer on the stack that lives as long as the call.
     template <typename F> decltype(auto) withView(F&& f) const

@@ -15,6 +15,24 @@ quint64 PlateHash(QStringView plate);
 // equal plates hash alike whichever form holds them.
 quint64 PlateHash(const PackedText& plate);
 
+// A quicker hash for plates held in entries alone: an inline text (most plates) is hashed from
+// its bytes as two words, a heap text by PlateHash. A text's form follows from the text, so equal
+// plates still hash alike; but a view of the same text may not, so never mix it with PlateHash.
+inline quint64 PlateKey(const PackedText& plate)
+{
+    if (!plate.isInline())
+        return PlateHash(plate);
+    quint64 low = 0;
+    quint32 high = 0;
+    plate.inlineWords(low, high);
+    quint64 h = (low * 0x9E3779B97F4A7C15ULL) ^ high;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ULL;
+    return h ^ (h >> 33);
+}
+
 // The rows of a list by plate, first entry of each plate: open addressing over row numbers, each
 // slot with a part of its plate's hash, so a probe seldom reads a row it does not want.
 class PlateIndex
@@ -30,7 +48,7 @@ public:
         m_slots.assign(capacity, Slot{0, -1});
         m_first.assign(rows.size(), 0);
         for (size_t i = 0; i < rows.size(); ++i) {
-            const quint64 h = PlateHash(rows[i].first);
+            const quint64 h = PlateKey(rows[i].first);
             const auto tag = static_cast<quint32>(h >> 32);
             size_t slot = h & m_mask;
             for (;;) {
@@ -52,7 +70,7 @@ public:
     // The row of the plate's first entry, or -1.
     qint32 find(const PackedText& plate) const
     {
-        const quint64 h = PlateHash(plate);
+        const quint64 h = PlateKey(plate);
         const auto tag = static_cast<quint32>(h >> 32);
         size_t slot = h & m_mask;
         for (;;) {

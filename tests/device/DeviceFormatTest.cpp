@@ -233,6 +233,50 @@ TEST(DeviceLinesOut, PlateAloneOrWithSeparatorAndSecondCell)
     EXPECT_TRUE(DeviceLines(2, {}).isEmpty());
 }
 
+TEST(DeviceLinesOut, AGroupsMergedListWrittenWhereItLiesGivesTheLinesOfItsCopy)
+{
+    struct Case {
+        const char* what;
+        ListRows shared;
+        ListRows group;
+        QStringList lines;  // page 1's
+    };
+    const Case cases[] = {
+        {"a plate in both: the group's entry, first", entries({{"A1", "1"}, {"B2", "2"}, {"C3", ""}}),
+            entries({{"B2", "g"}, {"G1", ""}}), {"B2;g", "G1", "A1;1", "C3"}},
+        {"a plate the shared list repeats, first, last and side by side, left out every time",
+            entries({{"A1", "1"}, {"A1", "2"}, {"X", ""}, {"Y", ""}, {"A1", "3"}}), entries({{"A1", "g"}}),
+            {"A1;g", "X", "Y"}},
+        {"an empty group list: the shared lines", entries({{"A1", "1"}, {"B2", ""}}), {}, {"A1;1", "B2"}},
+        {"an empty shared list: the group's lines, repeats too", {}, entries({{"G1", "g"}, {"G1", "h"}}),
+            {"G1;g", "G1;h"}},
+        {"every shared plate replaced", entries({{"A1", ""}, {"B2", ""}}), entries({{"B2", "x"}, {"A1", "y"}}),
+            {"B2;x", "A1;y"}},
+        {"plates kept outside the entry", entries({{"LONGPLATE-OVER-ELEVEN", "s"}, {"\xC5\x90X", "s"}, {"K", ""}}),
+            entries({{"\xC5\x90X", "g"}}), {QString::fromUtf8("\xC5\x90X;g"), "LONGPLATE-OVER-ELEVEN;s", "K"}},
+    };
+    for (const Case& c : cases) {
+        FourLists shared;
+        FourLists group;
+        shared.fill(c.shared);
+        group.fill(c.group);
+        CameraListSet set(shared);
+        set.addGroup(QStringLiteral("Staff"), group);
+        for (size_t page = 0; page < 2; ++page) {
+            const int p = static_cast<int>(page);
+            const QStringList streamed = DeviceLines(p, set.rows(QStringLiteral("staff"), page));
+            if (page == 1) {
+                EXPECT_EQ(streamed, c.lines) << c.what;
+            }
+            EXPECT_EQ(set.rows(QStringLiteral("Staff"), page).size(), size_t(c.lines.size())) << c.what;
+            EXPECT_EQ(streamed, DeviceLines(p, MergeGroupList(c.shared, c.group))) << c.what;
+            EXPECT_EQ(streamed, DeviceLines(p, set.forGroup(QStringLiteral("Staff"))[page])) << c.what;
+            EXPECT_EQ(DeviceLines(p, set.rows(QStringLiteral("Visitors"), page)), DeviceLines(p, c.shared))
+                << c.what << ": a camera of a group not added gets the shared lines";
+        }
+    }
+}
+
 TEST(DeviceLinesIn, FieldSplitting)
 {
     struct Case {

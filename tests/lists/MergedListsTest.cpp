@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 
 ListRows mergeRows(std::initializer_list<std::pair<const char*, const char*>> entries)
@@ -97,6 +100,28 @@ TEST(MergedListsTest, EachCameraGetsItsGroupsListsOrTheSharedOnes)
     // Copies of the set share the merged lists rather than copying them.
     const CameraListSet copy = set;
     EXPECT_EQ(&copy.forGroup("Staff"), &set.forGroup("Staff"));
+}
+
+TEST(MergedListsTest, CamerasSentOnSeveralThreadsShareOneMergeOfTheirGroup)
+{
+    FourLists shared;
+    shared[1] = mergeRows({{"S1", ""}, {"X1", "s"}});
+    CameraListSet set(shared);
+    FourLists staff;
+    staff[1] = mergeRows({{"X1", "g"}});
+    set.addGroup("Staff", staff);
+    const CameraListSet copy = set;
+    // The merged rows are made on the first ask: two threads asking at once must get one merge.
+    std::vector<const FourLists*> seen(4, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = &(i % 2 ? copy : set).forGroup(i % 2 ? "staff" : "Staff"); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const FourLists* lists : seen) {
+        EXPECT_EQ(lists, seen.front());
+        EXPECT_EQ(mergedText((*lists)[1]), "X1=g S1= ");
+    }
 }
 
 }  // namespace
