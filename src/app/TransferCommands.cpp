@@ -282,7 +282,7 @@ bool TransferCommands::SendToDevice(const THostInfo& host)
         [&](const TransferEvents& events) {
             DeviceTransfer transfer(http, events);
             transfer.setSendOptions(safety);
-            ok = transfer.SendToDevice(host, lists.forGroup(host.group)) && !transfer.cancelled();
+            ok = transfer.SendToDevice(host, lists) && !transfer.cancelled();
         });
     transferEnded();
     m_w.Cameras->showCameraCopyUsage();

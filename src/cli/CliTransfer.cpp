@@ -252,7 +252,7 @@ int sendToDevices(Context& c, const Workspace& workspace, const std::vector<THos
         [&lists, maxTime, &safety](DeviceTransfer& t, const THostInfo& d) {
             t.limitTime(maxTime);
             t.setSendOptions(*safety);
-            return t.SendToDevice(d, lists.forGroup(d.group));
+            return t.SendToDevice(d, lists);
         },
         QStringLiteral("sent"), &reports, &log, QStringLiteral("send"));
     journalSends(c, workspace, devices, reports, lists);
