@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,10 +57,10 @@ const FourLists& groupLists()
     return lists;
 }
 
-double threadCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
@@ -74,7 +75,8 @@ double median(std::vector<double> v)
 
 struct SendTimes {
     std::vector<double> wallMs;
-    std::vector<double> cpuMs;  // of the sending thread: the PC's side, not the emulated camera's
+    std::vector<double> cpuMs;      // of the sending thread: the PC's side alone
+    std::vector<double> processMs;  // of the whole program: the PC's side and the emulated camera's
 };
 
 // One whole send as the window makes it: the lists taken (and merged, for a group's camera), then
@@ -82,38 +84,64 @@ struct SendTimes {
 bool sendOnce(DeviceTransfer& transfer, const THostInfo& device, SendTimes* times)
 {
     const auto start = std::chrono::steady_clock::now();
-    const double cpuStart = threadCpuMs();
+    const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    const double processStart = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
     CameraListSet lists(sharedLists());
     if (!device.group.isEmpty())
         lists.addGroup(device.group, groupLists());
     const SendAllResult result = transfer.SendToAll({device}, lists);
-    const double cpu = threadCpuMs() - cpuStart;
+    const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+    const double process = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
     const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
     if (times) {
         times->wallMs.push_back(wall.count());
         times->cpuMs.push_back(cpu);
+        times->processMs.push_back(process);
     }
     return result.devices.front().state == DeviceOutcome::State::Succeeded;
 }
 
+// What the group adds in percent: the medians' ratio, and the median of the ratios of the two
+// sends of each round (next to each other in time, so a load that comes and goes weighs on both).
+void addedPercent(
+    benchmark::State& state, const char* name, const std::vector<double>& without, const std::vector<double>& with)
+{
+    const double plain = median(without);
+    state.counters[std::string("plain_") + name] = plain;
+    state.counters[std::string("group_") + name] = median(with);
+    state.counters[std::string("added_pct_") + name] = plain > 0 ? (median(with) / plain - 1) * 100 : 0;
+    std::vector<double> rounds;
+    for (size_t i = 0; i < without.size() && i < with.size(); ++i)
+        if (without[i] > 0)
+            rounds.push_back((with[i] / without[i] - 1) * 100);
+    state.counters[std::string("added_pct_") + name + "_rounds"] = median(rounds);
+}
+
 // Both sends side by side: each iteration sends once without groups and once to the group's
 // camera, in turn first, after one warm-up send of each (the first send of a process pays for
-// pages and caches the others find ready). The medians of each side and their ratio are the
-// figures; a busy machine weighs on both alike.
+// pages and caches the others find ready). The medians of each side and what the group adds are
+// the figures, in milliseconds: wall (what the operator waits), cpu (the sending thread, the PC's
+// work) and process (with the emulated camera's).
 void BM_SendSideBySide(benchmark::State& state)
 {
     EmulatorConfig config;
     config.password = kPassword;
     config.recordBodies = false;
-    DeviceEmulator camera(config);
-    if (!camera.start()) {
+    // Each camera takes every list in and lets it go: one program holds the PC and both cameras,
+    // and lists kept in its one heap, a little longer for the group's camera, would make the
+    // allocator's doing, not the send's, part of the figures.
+    config.ignoreUpload = "*";
+    // A camera for each side, as on a site: each receives the same lists send after send.
+    DeviceEmulator plainCamera(config);
+    DeviceEmulator groupCamera(config);
+    if (!plainCamera.start() || !groupCamera.start()) {
         state.SkipWithError("emulator did not start");
         return;
     }
     const THostInfo plain{
-        QString::fromStdString(camera.hostText()), QStringLiteral("admin"), QString::fromLatin1(kPassword)};
-    THostInfo grouped = plain;
-    grouped.group = QStringLiteral("Staff");
+        QString::fromStdString(plainCamera.hostText()), QStringLiteral("admin"), QString::fromLatin1(kPassword)};
+    const THostInfo grouped{QString::fromStdString(groupCamera.hostText()), QStringLiteral("admin"),
+        QString::fromLatin1(kPassword), {}, {}, true, QStringLiteral("Staff")};
     sharedLists();
     groupLists();
     SendTimes without;
@@ -136,17 +164,11 @@ void BM_SendSideBySide(benchmark::State& state)
             groupFirst = !groupFirst;
         }
     }
-    camera.stop();
-    const double wallWithout = median(without.wallMs);
-    const double wallWith = median(with.wallMs);
-    const double cpuWithout = median(without.cpuMs);
-    const double cpuWith = median(with.cpuMs);
-    state.counters["plain_ms"] = wallWithout;
-    state.counters["group_ms"] = wallWith;
-    state.counters["added_pct"] = wallWithout > 0 ? (wallWith / wallWithout - 1) * 100 : 0;
-    state.counters["plain_cpu_ms"] = cpuWithout;
-    state.counters["group_cpu_ms"] = cpuWith;
-    state.counters["added_cpu_pct"] = cpuWithout > 0 ? (cpuWith / cpuWithout - 1) * 100 : 0;
+    plainCamera.stop();
+    groupCamera.stop();
+    addedPercent(state, "wall", without.wallMs, with.wallMs);
+    addedPercent(state, "cpu", without.cpuMs, with.cpuMs);
+    addedPercent(state, "process", without.processMs, with.processMs);
 }
 
 // What a send to the group's camera adds before it writes: the group's rows taken in and the
