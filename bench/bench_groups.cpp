@@ -7,6 +7,7 @@
 #include "DeviceEmulator.h"
 #include "device/DeviceTransfer.h"
 #include "lists/MergedLists.h"
+#include "process/HeapSetup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -215,4 +216,14 @@ BENCHMARK(BM_MergeGroupLists)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // As the window's and kova-list-cli's own mains set the heap up: the copies of the lists and
+    // the lines of a send are large blocks, and how the heap serves them is part of what a send
+    // costs.
+    PrepareHeapForLargeLists();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
