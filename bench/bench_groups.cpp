@@ -1,8 +1,8 @@
 // A send of 4 x 250,000 shared entries to a camera of a group with 4 x 10,000 entries of its own
 // (half of them replacing shared plates), beside the same send to a camera without a group: what
 // merging adds. Each send takes the lists as a send from the window does (a copy of the shared
-// rows, with the group's merged in for the group's camera) and sends them to an emulated camera on
-// loopback.
+// rows, with the group's merged in for the group's camera) and sends them to an emulated camera of
+// its own on loopback.
 
 #include "DeviceEmulator.h"
 #include "device/DeviceTransfer.h"
