@@ -7,7 +7,8 @@
 #     test camera speaks no https here: cpp-httplib is built without OpenSSL for Windows);
 #   cli: CliTlsTest (the same), CliDeclarationsTest (tries the bash completion in bash, made by
 #     running a program at build time).
-# Single cases that need FIFOs, symbolic links, file modes or https skip themselves on Windows.
+# Single cases that need FIFOs, symbolic links, file modes or https skip themselves on Windows;
+# StateFolderWinTest checks Windows' own form of the owner-only rule (the folder's access list).
 # The device and command-line tests run the camera emulator in-process on 127.0.0.1, as on Linux:
 # cpp-httplib from Debian's source (package-windows.sh --prepare) and Debian's MinGW zlib.
 find_package(GTest REQUIRED)
@@ -48,6 +49,7 @@ add_executable(test_storage
     ${tests}/storage/ParallelRunTest.cpp
     ${tests}/storage/RecordFormatTest.cpp
     ${tests}/storage/SettingsFileTest.cpp
+    ${tests}/storage/StateFolderWinTest.cpp
     ${tests}/storage/TransferLogTest.cpp
     ${tests}/storage/UAESTest.cpp
     ${tests}/storage/UBase64Test.cpp
