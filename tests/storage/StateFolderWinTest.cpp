@@ -13,6 +13,7 @@
 
 #include <aclapi.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -25,21 +26,37 @@ struct Grant {
     const char* refusedFor;  // empty: the folder stays usable
 };
 
+void PrintTo(const Grant& g, std::ostream* os)
+{
+    *os << g.name;
+}
+
 enum class Granted { Kept, NotKept, Failed };
 
-bool hasEntryFor(PACL dacl, PSID sid)
+// Whether the list holds the entry asked for: the group, some of the rights, handed down only or not.
+bool hasEntryFor(PACL dacl, PSID sid, const Grant& g)
 {
+    GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+    DWORD wanted = g.rights;
+    MapGenericMask(&wanted, &mapping);
+    wanted &= ~DWORD(SYNCHRONIZE | READ_CONTROL);
+    const bool inheritOnly = (g.inheritance & INHERIT_ONLY) != 0;
     for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
         void* entry = nullptr;
-        if (GetAce(dacl, i, &entry) && static_cast<ACE_HEADER*>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE
-            && EqualSid(&static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart, sid))
+        if (!GetAce(dacl, i, &entry) || static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            continue;
+        const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+        DWORD mask = allowed->Mask;
+        MapGenericMask(&mask, &mapping);
+        if (EqualSid(const_cast<DWORD*>(&allowed->SidStart), sid) && (mask & wanted) != 0
+            && ((allowed->Header.AceFlags & INHERIT_ONLY_ACE) != 0) == inheritOnly)
             return true;
     }
     return false;
 }
 
 // Adds one allowing entry to the folder's access list, beside what it inherited; NotKept when the
-// file system keeps no such entry (Wine stores access lists as POSIX modes: owner and everyone).
+// file system keeps no such entry (Wine keeps access lists as POSIX modes: owner and everyone).
 Granted grant(const QString& folder, const Grant& g)
 {
     const std::wstring name = QDir::toNativeSeparators(folder).toStdWString();
@@ -75,7 +92,7 @@ Granted grant(const QString& folder, const Grant& g)
             name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &now, nullptr, &descriptor)
         != ERROR_SUCCESS)
         return Granted::Failed;
-    const bool kept = hasEntryFor(now, sid);
+    const bool kept = hasEntryFor(now, sid, g);
     LocalFree(descriptor);
     return kept ? Granted::Kept : Granted::NotKept;
 }
@@ -102,7 +119,7 @@ TEST_P(OthersWhoMayWrite, AreNamedAndTheFolderRefused)
     const Granted granted = grant(dir.path(), g);
     ASSERT_NE(granted, Granted::Failed);
     if (granted == Granted::NotKept)
-        GTEST_SKIP() << "this file system keeps no access list entry for that group (Wine keeps POSIX modes)";
+        GTEST_SKIP() << "this file system keeps no such access list entry (Wine keeps POSIX modes)";
     const QString problem = Workspace::StateFolderProblem(dir.path());
     if (*g.refusedFor == '\0') {
         EXPECT_EQ(problem, QString());
