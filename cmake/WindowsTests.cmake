@@ -33,8 +33,10 @@ add_executable(test_lists
     ${tests}/lists/AccessListModelTest.cpp
     ${tests}/lists/EntryFilterTest.cpp
     ${tests}/lists/EntryRulesTest.cpp
+    ${tests}/lists/GroupCheckerTest.cpp
     ${tests}/lists/HeapSetupTest.cpp
     ${tests}/lists/HostNameRuleTest.cpp
+    ${tests}/lists/MergedListsTest.cpp
     ${tests}/lists/ListCheckerTest.cpp
     ${tests}/lists/ListFilterModelTest.cpp
     ${tests}/lists/PackedTextTest.cpp
@@ -43,6 +45,7 @@ target_link_libraries(test_lists PRIVATE kova_lists)
 add_executable(test_storage
     ${tests}/storage/ChangeJournalTest.cpp
     ${tests}/storage/DeviceResultsTest.cpp
+    ${tests}/storage/GroupsStorageTest.cpp
     ${tests}/storage/ImportColumnsTest.cpp
     ${tests}/storage/ImportReaderTest.cpp
     ${tests}/storage/IniStoreTest.cpp
@@ -69,13 +72,16 @@ add_executable(test_device
     ${tests}/device/HostileDeviceTest.cpp
     ${tests}/device/HttpClientTest.cpp
     ${tests}/device/FailureReasonTest.cpp
+    ${tests}/device/GroupSendTest.cpp
     ${tests}/device/ListDiffTest.cpp
     ${tests}/device/PartialSendTest.cpp)
 target_link_libraries(test_device PRIVATE kova_device kova_emulator GTest::gtest_main)
 add_executable(test_cli
     ${tests}/cli/CliAuditTest.cpp
+    ${tests}/cli/CliDeviceResultsTest.cpp
     ${tests}/cli/CliDevicesTest.cpp
     ${tests}/cli/CliFilesTest.cpp
+    ${tests}/cli/CliGroupsTest.cpp
     ${tests}/cli/CliHistoryTest.cpp
     ${tests}/cli/CliHostileTest.cpp
     ${tests}/cli/CliFleetTest.cpp
