@@ -39,7 +39,7 @@ elapsed() { echo "$(( $(date +%s) - $1 ))s"; }
 # --- What the cross build needs on this machine ------------------------------------------------
 ./scripts/ensure-deps.sh
 NEEDED=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  qt6-base-dev-tools dpkg-dev perl python3 zip wine64 xvfb xauth imagemagick googletest libz-mingw-w64-dev)
+  qt6-base-dev-tools dpkg-dev patch perl python3 zip wine64 xvfb xauth imagemagick googletest libz-mingw-w64-dev)
 missing=()
 for p in "${NEEDED[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -82,8 +82,20 @@ EOF
 # Direct2D, Qt Gui leaves out the DirectWrite 3 font database the windows plugin would link to, so
 # that goes too (the plugin then uses the GDI font database). -O1
 # compiles in about half the time of Qt's -O3 and is plenty for a list editor.
-if [ ! -f "$qt_prefix/.complete" ]; then
+# Our patches to Debian's source (packaging/windows/qt6-base-*.patch) are applied once each; a
+# cached Qt built before a patch came is rebuilt (only what the patch touches) and installed again.
+qt_patches=$(cd packaging/windows && sha256sum qt6-base-*.patch)
+patch_qt_source() {
+  local p
+  for p in "$root"/packaging/windows/qt6-base-*.patch; do
+    patch -d "$cache/src/qt6-base" -p1 -R -s -f --dry-run <"$p" >/dev/null 2>&1 && continue
+    log "Patching Qt: $(basename "$p")"
+    patch -d "$cache/src/qt6-base" -p1 -s -f <"$p"
+  done
+}
+if [ ! -f "$qt_prefix/.complete" ] || [ "$(cat "$qt_prefix/.patches" 2>/dev/null)" != "$qt_patches" ]; then
   fetch_source qt6-base "$cache/src/qt6-base"
+  patch_qt_source
   start=$(date +%s)
   if [ ! -f "$cache/build/qt/build.ninja" ]; then
     log "Configuring Qt $qt_version for Windows"
@@ -109,6 +121,7 @@ if [ ! -f "$qt_prefix/.complete" ]; then
   cmake --build "$cache/build/qt" --parallel "$jobs" >"$cache/qt-build.log"
   cmake --install "$cache/build/qt" >/dev/null
   touch "$qt_prefix/.complete"
+  echo "$qt_patches" >"$qt_prefix/.patches"
   log "Qt built in $(elapsed "$start")"
 fi
 

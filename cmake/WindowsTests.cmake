@@ -7,7 +7,8 @@
 #     test camera speaks no https here: cpp-httplib is built without OpenSSL for Windows);
 #   cli: CliTlsTest (the same), CliDeclarationsTest (tries the bash completion in bash, made by
 #     running a program at build time).
-# Single cases that need FIFOs, symbolic links, file modes or https skip themselves on Windows.
+# Single cases that need FIFOs, symbolic links, file modes or https skip themselves on Windows;
+# StateFolderWinTest checks Windows' own form of the owner-only rule (the folder's access list).
 # The device and command-line tests run the camera emulator in-process on 127.0.0.1, as on Linux:
 # cpp-httplib from Debian's source (package-windows.sh --prepare) and Debian's MinGW zlib.
 find_package(GTest REQUIRED)
@@ -32,8 +33,10 @@ add_executable(test_lists
     ${tests}/lists/AccessListModelTest.cpp
     ${tests}/lists/EntryFilterTest.cpp
     ${tests}/lists/EntryRulesTest.cpp
+    ${tests}/lists/GroupCheckerTest.cpp
     ${tests}/lists/HeapSetupTest.cpp
     ${tests}/lists/HostNameRuleTest.cpp
+    ${tests}/lists/MergedListsTest.cpp
     ${tests}/lists/ListCheckerTest.cpp
     ${tests}/lists/ListFilterModelTest.cpp
     ${tests}/lists/PackedTextTest.cpp
@@ -42,12 +45,14 @@ target_link_libraries(test_lists PRIVATE kova_lists)
 add_executable(test_storage
     ${tests}/storage/ChangeJournalTest.cpp
     ${tests}/storage/DeviceResultsTest.cpp
+    ${tests}/storage/GroupsStorageTest.cpp
     ${tests}/storage/ImportColumnsTest.cpp
     ${tests}/storage/ImportReaderTest.cpp
     ${tests}/storage/IniStoreTest.cpp
     ${tests}/storage/ParallelRunTest.cpp
     ${tests}/storage/RecordFormatTest.cpp
     ${tests}/storage/SettingsFileTest.cpp
+    ${tests}/storage/StateFolderWinTest.cpp
     ${tests}/storage/TransferLogTest.cpp
     ${tests}/storage/UAESTest.cpp
     ${tests}/storage/UBase64Test.cpp
@@ -67,13 +72,16 @@ add_executable(test_device
     ${tests}/device/HostileDeviceTest.cpp
     ${tests}/device/HttpClientTest.cpp
     ${tests}/device/FailureReasonTest.cpp
+    ${tests}/device/GroupSendTest.cpp
     ${tests}/device/ListDiffTest.cpp
     ${tests}/device/PartialSendTest.cpp)
 target_link_libraries(test_device PRIVATE kova_device kova_emulator GTest::gtest_main)
 add_executable(test_cli
     ${tests}/cli/CliAuditTest.cpp
+    ${tests}/cli/CliDeviceResultsTest.cpp
     ${tests}/cli/CliDevicesTest.cpp
     ${tests}/cli/CliFilesTest.cpp
+    ${tests}/cli/CliGroupsTest.cpp
     ${tests}/cli/CliHistoryTest.cpp
     ${tests}/cli/CliHostileTest.cpp
     ${tests}/cli/CliFleetTest.cpp

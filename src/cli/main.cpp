@@ -20,9 +20,10 @@ int main(int argc, char** argv)
     KeepSecretsOutOfCoreDumps();
     PrepareHeapForLargeLists();
 #ifdef _WIN32
-    // Lists and exports go out byte for byte as on Linux (no LF to CR LF turning), and the
-    // console shows the UTF-8 the program writes.
+    // Lists, exports and messages go out byte for byte as on Linux (no LF to CR LF turning), and
+    // the console shows the UTF-8 the program writes.
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
     _setmode(_fileno(stdin), _O_BINARY);
     SetConsoleOutputCP(CP_UTF8);
 #else

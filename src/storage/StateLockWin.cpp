@@ -70,7 +70,11 @@ QString programName()
     const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
         return QCoreApplication::applicationName();
-    return QFileInfo(QString::fromWCharArray(path, int(n))).fileName();
+    // Named as on Linux: kova-list-cli, not kova-list-cli.exe.
+    QString name = QFileInfo(QString::fromWCharArray(path, int(n))).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
 }
 
 int errnoOf(DWORD error)
@@ -133,11 +137,12 @@ QString busyMessage(const LockInfo& info, const QString& path)
         .arg(info.host.isEmpty() ? QStringLiteral("this computer") : info.host, QDir::toNativeSeparators(path));
 }
 
-// The holder's lines while it holds the file open (shared for reading).
+// The holder's lines while it holds the file open (shared for reading). The holder may delete the
+// file, so a reader that does not share deleting is refused by Windows.
 LockInfo heldInfo(const QString& path)
 {
-    const HANDLE h = CreateFileW(native(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE h = CreateFileW(native(path).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return {};
     const LockInfo info = readInfo(h);

@@ -201,6 +201,9 @@ TEST_F(CliTest, ReadingCommandsLeaveADamagedSettingsFileAndItsFolderAlone)
 
 TEST_F(CliTest, AProgramAskedForAPasswordWritesNoCoreFile)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "no core files or /proc on Windows; there the crash reports leave out the heap";
+#endif
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));

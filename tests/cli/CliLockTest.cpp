@@ -4,6 +4,7 @@
 #include "storage/StateLock.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -25,7 +26,7 @@ TEST(StateLockTest, ASecondHolderIsRefusedWithTheHolderNamed)
     EXPECT_FALSE(second.tryLock());
     EXPECT_TRUE(second.message().contains(QString::number(QCoreApplication::applicationPid())))
         << second.message().toStdString();
-    EXPECT_TRUE(second.message().contains(second.lockFilePath()));
+    EXPECT_TRUE(second.message().contains(QDir::toNativeSeparators(second.lockFilePath())));
 
     first.unlock();
     EXPECT_TRUE(second.tryLock());

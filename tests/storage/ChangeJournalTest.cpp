@@ -113,8 +113,10 @@ TEST(ChangeJournal, FilesAndFolderAreOwnerOnly)
     QTemporaryDir dir;
     const ChangeJournal journal(dir.path());
     ASSERT_TRUE(journal.append(set(at(2026, 3, 4), "white", "edit", {change("AB1", std::nullopt, "always")})));
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(modeOf(journal.folder()), 0700u);
     EXPECT_EQ(modeOf(journal.fileFor(at(2026, 3, 4))), 0600u);
+#endif
 }
 
 TEST(ChangeJournal, AnEntryCostsFewBytesOnDisk)
@@ -251,7 +253,9 @@ TEST(ChangeJournal, ForgetLeavesNoRecordOfThePlateAndTheRestByteForByte)
         if (!line.toLower().contains("ab123") && !line.contains("\"count\":1}"))
             expected.append(line);
     EXPECT_EQ(janAfter, expected);
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(modeOf(jan), 0600u);
+#endif
     QStringList left;
     for (const JournalRecord& r : journal.read().records)
         left.append(r.isSend() ? r.camera : r.plate);

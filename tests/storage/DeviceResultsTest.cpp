@@ -67,7 +67,9 @@ TEST(DeviceResults, TheFileKeepsEveryFieldIsOwnerOnlyAndAMissingOneIsNoError)
     results.record(QStringLiteral("gate-4"), result("receive", true));
     QString error;
     ASSERT_TRUE(results.save(&error)) << error.toStdString();
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(QFile::permissions(results.path()) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+#endif
 
     DeviceResults again(dir.path() + QStringLiteral("/"));
     ASSERT_TRUE(again.load(&error));

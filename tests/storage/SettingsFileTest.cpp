@@ -118,7 +118,9 @@ TEST_F(SettingsFile, PlainFileBecomesSealedAtSave)
     EXPECT_FALSE(bytes.contains("pw1"));
     EXPECT_FALSE(bytes.contains("cam1"));
     EXPECT_TRUE(bytes.endsWith("\r\n"));
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(modeOf(p), 0600u);
+#endif
     EXPECT_EQ(openSealed(p),
         (QStringList{"[options]", "delimiter=44", "quotechar=39", "uppercase=0", "custom=kept", "nrof_hosts=1",
             "uppercase2=1", "always=1", "", "[device_1]", "hostname=cam1", "username=admin", "password=pw1", "",
@@ -244,7 +246,9 @@ TEST_F(SettingsFile, SealedFileThatDoesNotOpenIsKeptAside)
     ASSERT_EQ(keptMessages.size(), 1);
     EXPECT_TRUE(keptMessages[0].contains(files[1]));
     EXPECT_EQ(readBytes(path(files[1])), original);
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(modeOf(path(files[1])), 0600u);
+#endif
 
     // The save at exit replaces the original only; the copy stays.
     AccessListModel hosts(AccessListModel::Kind::Host);
@@ -483,8 +487,10 @@ TEST_F(SettingsFile, KeptCopiesLoseChangedAndRemovedPasswords)
     save({device("cam1", "admin", "new-one"), device("cam2", "admin", "two"), device("cam3", "admin", "three")});
     ASSERT_EQ(KeptVersions(path()).size(), 2);
     EXPECT_EQ(keptPasswords(), QStringList({"two", "two", "three"}));
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     for (const QString& kept : KeptVersions(path()))
         EXPECT_EQ(modeOf(kept), 0600u);
+#endif
 
     // A removed device: its password is gone from every kept copy.
     save({device("cam1", "admin", "new-one"), device("cam3", "admin", "three")});

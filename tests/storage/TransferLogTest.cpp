@@ -74,7 +74,9 @@ TEST(TransferLog, AppendsOwnerOnlyAndReadsOldestFirst)
     EXPECT_TRUE(log.lines().isEmpty());
     ASSERT_TRUE(log.append(sample(1)));
     ASSERT_TRUE(log.append(std::vector<TransferLogEntry>{sample(2), sample(3, false)}));
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(modeOf(log.path()), 0600u);
+#endif
     const std::vector<TransferLogEntry> entries = log.entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].host, "10.0.0.1:8080");

@@ -54,7 +54,9 @@ TEST_F(WorkspaceTest, FirstStartLoadsNothingAndSavesEmptyFiles)
     EXPECT_TRUE(ws.save().isEmpty());
     for (int page = 0; page < 4; ++page)
         EXPECT_EQ(readBytes(ws.lstFileNameByPage(page)), QByteArray());
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(modeOf(ws.iniFileName()), 0600u);
+#endif
 }
 
 TEST_F(WorkspaceTest, LoadAndSaveOfCraftedFiles)
@@ -93,7 +95,9 @@ TEST_F(WorkspaceTest, LoadAndSaveOfCraftedFiles)
             "always=1", "", "[device_1]", "hostname=cam1", "username=root", "password=pw3", "", "[device_2]",
             "hostname=cam2", "username=admin", "password=", "", "[device_3]", "hostname=CAM1", "username=root",
             "password=pw3", ""}));
+#ifndef _WIN32  // POSIX modes; on Windows the state is private by lying in the user's own AppData
     EXPECT_EQ(modeOf(ws.iniFileName()), 0600u);
+#endif
 
     // The next start reads what was saved.
     Workspace next(m_dir.path());
