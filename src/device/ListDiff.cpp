@@ -6,8 +6,10 @@
 #include <QStringView>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,29 @@ inline bool sameText(QStringView a, QStringView b)
     return true;
 }
 
+// How many characters from the start of a and b are the same, up to n: a block at a time through
+// the library's compare, then the block that differs four characters at a time.
+qsizetype samePrefix(const char16_t* a, const char16_t* b, qsizetype n)
+{
+    qsizetype at = 0;
+    for (const qsizetype block : {qsizetype(256), qsizetype(32)})
+        while (at + block <= n && std::memcmp(a + at, b + at, static_cast<size_t>(block) * sizeof(char16_t)) == 0)
+            at += block;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; at + 4 <= n; at += 4) {
+            quint64 u;
+            quint64 v;
+            std::memcpy(&u, a + at, sizeof u);
+            std::memcpy(&v, b + at, sizeof v);
+            if (u != v)
+                return at + std::countr_zero(u ^ v) / 16;
+        }
+    }
+    while (at < n && a[at] == b[at])
+        ++at;
+    return at;
+}
+
 quint64 plateHash(QStringView plate)
 {
     // Four characters at a time, each word mixed in by a multiplication: plates are short, and a
@@ -79,7 +104,7 @@ PcListIndex::PcListIndex(QChar separator, const QStringList& lines)
 {
     qsizetype total = 0;
     for (const QString& line : lines)
-        total += line.size();
+        total += line.size() + 2;
     m_text.reserve(total);
     m_lines.reserve(static_cast<size_t>(lines.size()));
     for (const QString& line : lines) {
@@ -87,6 +112,7 @@ PcListIndex::PcListIndex(QChar separator, const QStringList& lines)
         m_lines.push_back(
             {m_text.size(), static_cast<qint32>(line.size()), static_cast<qint32>(at < 0 ? line.size() : at)});
         m_text.append(line);
+        m_text.append(u"\r\n");
     }
     index();
 }
@@ -97,8 +123,8 @@ PcListIndex::PcListIndex(QChar separator, const ListRows& entries)
     // One line per entry: the plate, then the separator and the second column when it is not empty.
     qsizetype total = 0;
     for (const ListEntry& e : entries)
-        total += e.first.size() + (e.second.isEmpty() ? 0 : 1 + e.second.size());
-    m_text.resize(total);
+        total += e.first.size() + (e.second.isEmpty() ? 0 : 1 + e.second.size()) + 2;
+    m_text = QString(total, Qt::Uninitialized);
     m_lines.reserve(entries.size());
     char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
     char16_t* out = begin;
@@ -126,6 +152,8 @@ PcListIndex::PcListIndex(QChar separator, const ListRows& entries)
         }
         m_lines.push_back(
             {start, static_cast<qint32>(out - begin - start), static_cast<qint32>(plateEnd - (begin + start))});
+        *out++ = u'\r';
+        *out++ = u'\n';
     }
     index();
 }
@@ -133,6 +161,20 @@ PcListIndex::PcListIndex(QChar separator, const ListRows& entries)
 void PcListIndex::index()
 {
     const size_t n = m_lines.size();
+    // Whole lines compare as stretches of text only when no line holds a line break of its own:
+    // then each CR and LF of the text is one of the line ends put there.
+    qsizetype breaks = 0;
+    const auto* const text = reinterpret_cast<const char16_t*>(m_text.constData());
+    for (qsizetype k = 0; k < m_text.size(); ++k)
+        breaks += (text[k] == u'\r') + (text[k] == u'\n');
+    m_plainLines = breaks == 2 * static_cast<qsizetype>(n) && m_text.size() < std::numeric_limits<quint32>::max();
+    m_ends.clear();
+    if (m_plainLines) {
+        m_ends.reserve(n);
+        for (const Line& l : m_lines)
+            m_ends.push_back(static_cast<quint32>(l.start + l.size + 2));
+    }
+    m_duplicates.clear();
     size_t capacity = 16;
     while (capacity < n * 2)
         capacity *= 2;
@@ -158,8 +200,10 @@ void PcListIndex::index()
                 break;
             }
             if ((held & ~quint64(0xFFFFFFFF)) == tag
-                && sameText(plate(static_cast<qsizetype>((held & 0xFFFFFFFF) - 1)), plate(static_cast<qsizetype>(i))))
+                && sameText(plate(static_cast<qsizetype>((held & 0xFFFFFFFF) - 1)), plate(static_cast<qsizetype>(i)))) {
+                m_duplicates.push_back(static_cast<qsizetype>(i));
                 break;
+            }
             slot = (slot + 1) & m_mask;
         }
     }
@@ -184,6 +228,33 @@ qsizetype PcListIndex::find(QStringView plate) const
         }
         slot = (slot + 1) & m_mask;
     }
+}
+
+qsizetype PcListIndex::sameLinesAt(qsizetype from, const QChar* camera, const QChar* cameraEnd) const
+{
+    const qsizetype count = size();
+    if (!m_plainLines || from >= count)
+        return 0;
+    // A stretch ends before a plate's second line: which line the camera's counts for is the
+    // index's to say.
+    const auto duplicate = std::lower_bound(m_duplicates.begin(), m_duplicates.end(), from);
+    const qsizetype last = duplicate == m_duplicates.end() ? count : *duplicate;
+    if (last == from)
+        return 0;
+    const qsizetype start = m_lines[static_cast<size_t>(from)].start;
+    const qsizetype stop = last < count ? m_lines[static_cast<size_t>(last)].start : m_text.size();
+    const qsizetype same = samePrefix(reinterpret_cast<const char16_t*>(camera),
+        reinterpret_cast<const char16_t*>(m_text.constData()) + start,
+        std::min(stop - start, static_cast<qsizetype>(cameraEnd - camera)));
+    if (same == stop - start)
+        return last - from;
+    // The lines that end, with their CR LF, within the same text, walked from `from` through the
+    // lines' ends alone: four bytes a line, in order, where the lines themselves lie wider apart.
+    const qsizetype limit = start + same;
+    qsizetype k = from;
+    while (k < last && m_ends[static_cast<size_t>(k)] <= limit)
+        ++k;
+    return k - from;
 }
 
 QStringView PcListIndex::second(qsizetype line) const
@@ -211,7 +282,10 @@ namespace {
 // The lists differ somewhere. One walk over the camera's lines, each looked up among the PC's
 // plates; the walk marks which of the PC's plates the camera holds, so a plate the camera repeats
 // counts once and what is left unmarked is added.
-ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges)
+// cameraEnd: the end of the text all cameraLines are views into, as CameraListText splits it
+// (null: the lines are not one text), so that stretches held as the PC holds them compare as texts.
+ListDifference compareDiffering(
+    const PcListIndex& pc, std::span<const QStringView> cameraLines, const QChar* cameraEnd, bool keepChanges)
 {
     enum : char { Unmet, Same, Changed };
     ListDifference diff;
@@ -228,8 +302,37 @@ ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringVi
     // line after the last one found is tried before the index.
     qsizetype next = 0;
     const auto cameraCount = static_cast<qsizetype>(cameraLines.size());
+    // A stretch is tried where the last line was found among the PC's; never again once a line
+    // the PC holds the same ends otherwise than with CR LF (a camera that writes other line ends).
+    bool stretches = cameraEnd != nullptr;
+    bool found = true;
     for (qsizetype i = 0; i < cameraCount; ++i) {
         const QStringView line = cameraLines[static_cast<size_t>(i)];
+        if (stretches && found) {
+            const qsizetype k = pc.sameLinesAt(next, line.data(), cameraEnd);
+            if (k > 0) {
+                // The camera's line after the stretch is read next, from memory left behind.
+                if (i + k < cameraCount)
+                    __builtin_prefetch(&cameraLines[static_cast<size_t>(i + k)]);
+                // Line by line what the walk below does with the very line expected.
+                for (qsizetype j = 0; j < k; ++j) {
+                    char& state = met[static_cast<size_t>(next + j)];
+                    if (state == Unmet) {
+                        state = Same;
+                        if (keepChanges)
+                            heldAt[static_cast<size_t>(next + j)] = static_cast<qint32>(i + j);
+                    }
+                }
+                Q_ASSERT(i + k <= cameraCount
+                    && cameraLines[static_cast<size_t>(i + k - 1)].data()
+                        == line.data() + (pc.line(next + k - 1).data() - pc.line(next).data()));
+                next += k;
+                i += k - 1;
+                continue;
+            }
+            if (next < pcCount && pc.isFirst(next) && sameText(line, pc.line(next)))
+                stretches = false;
+        }
         // Mostly the very line expected: the same plate with the same second field.
         const bool expected = next < pcCount && pc.isFirst(next) && sameText(line, pc.line(next));
         SplitLine held;
@@ -248,6 +351,7 @@ ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringVi
             if (at < 0)
                 at = pc.find(held.plate);
         }
+        found = at >= 0;
         if (at < 0) {
             if (onlyCamera.contains(held.plate))
                 continue;
@@ -307,7 +411,32 @@ ListDifference CompareListLines(const PcListIndex& pc, std::span<const QStringVi
         if (i == pc.size())
             return {};
     }
-    return compareDiffering(pc, cameraLines, keepChanges);
+    return compareDiffering(pc, cameraLines, nullptr, keepChanges);
+}
+
+ListDifference CompareListLines(const PcListIndex& pc, const CameraListText& camera, bool keepChanges)
+{
+    const std::vector<QStringView>& lines = camera.lines;
+    const QChar* const end = camera.text.constData() + camera.text.size();
+    if (static_cast<qsizetype>(lines.size()) == pc.size()) {
+        bool stretches = true;
+        qsizetype i = 0;
+        while (i < pc.size()) {
+            const QStringView line = lines[static_cast<size_t>(i)];
+            const qsizetype k = stretches ? pc.sameLinesAt(i, line.data(), end) : 0;
+            if (k > 0) {
+                i += k;
+                continue;
+            }
+            if (!sameText(line, pc.line(i)))
+                break;
+            stretches = stretches && !pc.isFirst(i);
+            ++i;
+        }
+        if (i == pc.size())
+            return {};
+    }
+    return compareDiffering(pc, lines, end, keepChanges);
 }
 
 ListDifference CompareListLines(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
@@ -320,7 +449,7 @@ ListDifference CompareListLines(
 {
     if (pcLines == cameraLines)
         return {};
-    return compareDiffering(PcListIndex(separator, pcLines), lineViews(cameraLines), keepChanges);
+    return compareDiffering(PcListIndex(separator, pcLines), lineViews(cameraLines), nullptr, keepChanges);
 }
 
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges)
@@ -335,7 +464,7 @@ DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const CameraListTex
 {
     DeviceDifference diff;
     for (size_t p = 0; p < diff.size(); ++p)
-        diff[p] = CompareListLines(pc.lists[p], camera[p].lines, keepChanges);
+        diff[p] = CompareListLines(pc.lists[p], camera[p], keepChanges);
     return diff;
 }
 

@@ -40,7 +40,8 @@ using DeviceLines = std::array<QStringList, kDevicePageCount>;
 
 // The PC's lines of one list by plate (the first line of each plate), built once and then only
 // read, so the comparisons of many cameras at once share it. The lines sit one after the other in
-// one text, so a comparison walks them in memory order, as it walks a camera's.
+// one text, each followed by CR LF as a send writes it, so a comparison walks them in memory order
+// as it walks a camera's, and a stretch of lines a camera holds unchanged compares as one text.
 class PcListIndex
 {
 public:
@@ -68,6 +69,10 @@ public:
     bool isFirst(qsizetype line) const { return m_first[static_cast<size_t>(line)] != 0; }
     // The line of the plate's first occurrence, or -1.
     qsizetype find(QStringView plate) const;
+    // How many lines from `from` on the text at camera (up to cameraEnd) holds exactly, each
+    // with CR LF after it, up to the next line that is not its plate's first (0 when no line
+    // holds a line break of its own).
+    qsizetype sameLinesAt(qsizetype from, const QChar* camera, const QChar* cameraEnd) const;
 
 private:
     struct Line {
@@ -82,6 +87,11 @@ private:
     QString m_text;
     std::vector<Line> m_lines;
     std::vector<char> m_first;
+    // The lines that are not their plate's first, in order.
+    std::vector<qsizetype> m_duplicates;
+    // Where each line's CR LF ends, when lines compare as stretches of text.
+    std::vector<quint32> m_ends;
+    bool m_plainLines = false;
     // Open addressing: a slot holds the line number plus one (0 empty) and, in its upper half, the
     // upper half of the plate's hash, so a slot of another plate is passed without reading its text.
     std::vector<quint64> m_slots;
@@ -106,6 +116,9 @@ ListDifference CompareListLines(
     const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges = false);
 DeviceDifference CompareDeviceLines(const DeviceLines& pc, const DeviceLines& camera, bool keepChanges = false);
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges = false);
+// A camera's list as it arrived: the same result as its lines give, with the stretches it holds
+// as the PC does compared as whole texts.
+ListDifference CompareListLines(const PcListIndex& pc, const CameraListText& camera, bool keepChanges = false);
 // A camera's lists as they arrived, compared without a string per line.
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const CameraListTexts& camera, bool keepChanges = false);
 // The lines a send writes for each page.

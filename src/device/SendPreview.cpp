@@ -66,18 +66,18 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
         }
     };
     // The lists of a camera not compared yet, each compared on its own, then the camera is done.
-    const auto compareRest = [&](size_t i, const DeviceHeldTexts& held,
-                                 const std::array<bool, kDevicePageCount>& compared) {
-        DevicePreview& result = results[i];
-        if (held.ok) {
-            const PcDeviceIndex& pc = indexing[groupOf[i]].get();
-            const Held core(comparing);
-            for (size_t page = 0; page < compared.size(); ++page)
-                if (!compared[page])
-                    result.difference[page] = CompareListLines(pc.lists[page], held.lists[page].lines, keepChanges);
-        }
-        finish(i);
-    };
+    const auto compareRest
+        = [&](size_t i, const DeviceHeldTexts& held, const std::array<bool, kDevicePageCount>& compared) {
+              DevicePreview& result = results[i];
+              if (held.ok) {
+                  const PcDeviceIndex& pc = indexing[groupOf[i]].get();
+                  const Held core(comparing);
+                  for (size_t page = 0; page < compared.size(); ++page)
+                      if (!compared[page])
+                          result.difference[page] = CompareListLines(pc.lists[page], held.lists[page], keepChanges);
+              }
+              finish(i);
+          };
     // Cameras that arrived before the PC's side was ready: their texts wait here, so that their
     // workers go on to the next cameras instead of idling. At most `parallel` of them, which bounds
     // the texts held to twice what the downloads hold.
@@ -132,7 +132,7 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             if (pcIndex.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 return false;
             const Held core(comparing);
-            result.difference[page] = CompareListLines(pcIndex.get().lists[page], list.lines, keepChanges);
+            result.difference[page] = CompareListLines(pcIndex.get().lists[page], list, keepChanges);
             compared[page] = true;
             return true;
         });
