@@ -241,8 +241,11 @@ qsizetype PcListIndex::sameLinesAt(qsizetype from, const QChar* camera, const QC
     const qsizetype last = duplicate == m_duplicates.end() ? count : *duplicate;
     if (last == from)
         return 0;
-    const qsizetype start = m_lines[static_cast<size_t>(from)].start;
-    const qsizetype stop = last < count ? m_lines[static_cast<size_t>(last)].start : m_text.size();
+    // Where lines begin, from the ends just walked rather than from the lines, far apart in memory.
+    const auto startOf
+        = [this](qsizetype line) -> qsizetype { return line == 0 ? 0 : m_ends[static_cast<size_t>(line - 1)]; };
+    const qsizetype start = startOf(from);
+    const qsizetype stop = startOf(last);
     const qsizetype same = samePrefix(reinterpret_cast<const char16_t*>(camera),
         reinterpret_cast<const char16_t*>(m_text.constData()) + start,
         std::min(stop - start, static_cast<qsizetype>(cameraEnd - camera)));
@@ -315,13 +318,16 @@ ListDifference compareDiffering(
                 if (i + k < cameraCount)
                     __builtin_prefetch(&cameraLines[static_cast<size_t>(i + k)]);
                 // Line by line what the walk below does with the very line expected.
-                for (qsizetype j = 0; j < k; ++j) {
-                    char& state = met[static_cast<size_t>(next + j)];
-                    if (state == Unmet) {
-                        state = Same;
-                        if (keepChanges)
+                char* const states = met.data() + next;
+                if (keepChanges) {
+                    for (qsizetype j = 0; j < k; ++j)
+                        if (states[j] == Unmet) {
+                            states[j] = Same;
                             heldAt[static_cast<size_t>(next + j)] = static_cast<qint32>(i + j);
-                    }
+                        }
+                } else {
+                    for (qsizetype j = 0; j < k; ++j)
+                        states[j] = states[j] == Unmet ? char(Same) : states[j];
                 }
                 Q_ASSERT(i + k <= cameraCount
                     && cameraLines[static_cast<size_t>(i + k - 1)].data()
