@@ -340,7 +340,7 @@ ListDifference compareDiffering(
                 stretches = false;
         }
         // Mostly the very line expected: the same plate with the same second field.
-        const bool expected = next < pcCount && pc.isFirst(next) && sameText(line, pc.line(next));
+        const bool expected = next < pcCount && pc.isFirst(next) && sameText(line, pc.lineNear(next));
         SplitLine held;
         qsizetype at = next;
         if (!expected) {
@@ -377,6 +377,13 @@ ListDifference compareDiffering(
     }
     // Added and changed in the PC's order, then removed in the camera's.
     for (qsizetype k = 0; k < pcCount; ++k) {
+        // Eight lines the camera holds unchanged at a time: most are.
+        constexpr quint64 kAllSame = 0x0101010101010101ULL * Same;
+        quint64 eight = 0;
+        while (k + 8 <= pcCount && (std::memcpy(&eight, met.data() + k, sizeof eight), eight == kAllSame))
+            k += 8;
+        if (k >= pcCount)
+            break;
         const char state = met[static_cast<size_t>(k)];
         if (state == Same || !pc.isFirst(k))
             continue;

@@ -58,6 +58,15 @@ public:
         const Line& l = m_lines[static_cast<size_t>(line)];
         return QStringView(m_text.constData() + l.start, l.size);
     }
+    // The same as line(), read from the lines' ends where they are kept: in a walk through the
+    // lines these are at hand, where the lines' records lie far apart.
+    QStringView lineNear(qsizetype line) const
+    {
+        if (m_ends.empty())
+            return this->line(line);
+        const qsizetype start = line == 0 ? 0 : m_ends[static_cast<size_t>(line - 1)];
+        return QStringView(m_text.constData() + start, m_ends[static_cast<size_t>(line)] - start - 2);
+    }
     QStringView plate(qsizetype line) const
     {
         const Line& l = m_lines[static_cast<size_t>(line)];
