@@ -180,6 +180,12 @@ void PcListIndex::index()
         capacity *= 2;
     m_mask = capacity - 1;
     m_slots.assign(capacity, 0);
+    // Sixteen bits a line or more: a plate the PC does not hold is mostly turned away here.
+    size_t filterBits = 1024;
+    while (filterBits < n * 16)
+        filterBits *= 2;
+    m_filterMask = filterBits - 1;
+    m_filter.assign(filterBits / 64, 0);
     m_first.assign(n, 0);
     // The hashes first, in one walk over the text; then the slots, each fetched a few lines ahead
     // of its use, as they lie all over memory.
@@ -196,6 +202,8 @@ void PcListIndex::index()
             const quint64 held = m_slots[slot];
             if (held == 0) {
                 m_slots[slot] = tag | (i + 1);
+                const size_t bit = filterBit(hashes[i]);
+                m_filter[bit / 64] |= quint64(1) << (bit % 64);
                 m_first[i] = 1;
                 break;
             }
@@ -215,6 +223,9 @@ qsizetype PcListIndex::find(QStringView plate) const
     if (m_slots.empty())
         return -1;
     const quint64 hash = plateHash(plate);
+    const size_t bit = filterBit(hash);
+    if ((m_filter[bit / 64] & (quint64(1) << (bit % 64))) == 0)
+        return -1;
     const quint64 tag = hash & ~quint64(0xFFFFFFFF);
     size_t slot = hash & m_mask;
     for (;;) {
@@ -309,14 +320,25 @@ ListDifference compareDiffering(
     // the PC holds the same ends otherwise than with CR LF (a camera that writes other line ends).
     bool stretches = cameraEnd != nullptr;
     bool found = true;
+    // The camera's line after a stretch, taken from the text just compared (its line runs to the
+    // first CR or LF, as CameraListText splits it) rather than from the lines, far behind.
+    QStringView carried;
+    bool isCarried = false;
+    const QChar separator = pc.separator();
+    // The PC's line holds this plate (one without a separator), read as the walk reads lines.
+    const auto holdsPlate = [&pc, separator](qsizetype k, QStringView plate) {
+        const QStringView l = pc.lineNear(k);
+        const qsizetype n = plate.size();
+        return l.size() >= n && (l.size() == n || l[n] == separator) && sameText(l.first(n), plate);
+    };
     for (qsizetype i = 0; i < cameraCount; ++i) {
-        const QStringView line = cameraLines[static_cast<size_t>(i)];
+        const QStringView line = isCarried ? carried : cameraLines[static_cast<size_t>(i)];
+        Q_ASSERT(line.data() == cameraLines[static_cast<size_t>(i)].data()
+            && line.size() == cameraLines[static_cast<size_t>(i)].size());
+        isCarried = false;
         if (stretches && found) {
             const qsizetype k = pc.sameLinesAt(next, line.data(), cameraEnd);
             if (k > 0) {
-                // The camera's line after the stretch is read next, from memory left behind.
-                if (i + k < cameraCount)
-                    __builtin_prefetch(&cameraLines[static_cast<size_t>(i + k)]);
                 // Line by line what the walk below does with the very line expected.
                 char* const states = met.data() + next;
                 if (keepChanges) {
@@ -332,11 +354,20 @@ ListDifference compareDiffering(
                 Q_ASSERT(i + k <= cameraCount
                     && cameraLines[static_cast<size_t>(i + k - 1)].data()
                         == line.data() + (pc.line(next + k - 1).data() - pc.line(next).data()));
+                if (i + k < cameraCount) {
+                    const QStringView last = pc.lineNear(next + k - 1);
+                    const QChar* const from = line.data() + (last.data() + last.size() + 2 - pc.lineNear(next).data());
+                    const QChar* to = from;
+                    while (to < cameraEnd && *to != u'\r' && *to != u'\n')
+                        ++to;
+                    carried = QStringView(from, to - from);
+                    isCarried = true;
+                }
                 next += k;
                 i += k - 1;
                 continue;
             }
-            if (next < pcCount && pc.isFirst(next) && sameText(line, pc.line(next)))
+            if (next < pcCount && pc.isFirst(next) && sameText(line, pc.lineNear(next)))
                 stretches = false;
         }
         // Mostly the very line expected: the same plate with the same second field.
@@ -350,7 +381,7 @@ ListDifference compareDiffering(
             // one the index would give.
             at = -1;
             for (qsizetype k = next; k < std::min(next + 3, pcCount); ++k)
-                if (pc.isFirst(k) && sameText(pc.plate(k), held.plate)) {
+                if (pc.isFirst(k) && holdsPlate(k, held.plate)) {
                     at = k;
                     break;
                 }

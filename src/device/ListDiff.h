@@ -105,6 +105,11 @@ private:
     // upper half of the plate's hash, so a slot of another plate is passed without reading its text.
     std::vector<quint64> m_slots;
     size_t m_mask = 0;
+    // A bit per hash of the plates held, far smaller than the slots: a lookup of a plate the PC
+    // does not hold (a camera's own lines) mostly stays in the cache.
+    std::vector<quint64> m_filter;
+    size_t m_filterMask = 0;
+    size_t filterBit(quint64 hash) const { return static_cast<size_t>(hash >> 20) & m_filterMask; }
 };
 
 // The PC's four lists, indexed.
