@@ -6,7 +6,10 @@
 // read, downloads, comparison, log lines). Each camera differs from the PC in about 2 % of each
 // list (lines missing, changed and added all through), so every camera takes the full comparison
 // by plate, never the shortcut for a camera in step: the fleet's worst case. Prints the wall times
-// and the audit's ratio to each (the target is at most 1.3).
+// and the audit's ratio to each (the target is at most 1.3). BM_AuditPairs runs the downloads and
+// the audit in pairs, one right after the other, and prints the median of the pairs' ratios: on a
+// machine shared with other work the best times of the two, taken at different moments, say more
+// about the machine's load than about the audit.
 
 #include "DeviceEmulator.h"
 #include "cli/CliCommands.h"
@@ -170,6 +173,67 @@ void BM_AuditDownloadsOnly(benchmark::State& state)
     downloads(state, "downloads", false);
 }
 
+// One run of the downloads alone and one of the audit, as the benchmarks below time them.
+double downloadsOnce()
+{
+    Fleet& f = fleet();
+    const auto start = std::chrono::steady_clock::now();
+    RunInParallel(f.devices.size(), kParallel, [&](size_t i) {
+        HttpClient http;
+        DeviceTransfer transfer(http, {});
+        benchmark::DoNotOptimize(transfer.ReadDeviceListTexts(f.devices[i]).lists[3].lines.size());
+    });
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double auditOnce()
+{
+    Fleet& f = fleet();
+    std::ostringstream out;
+    std::ostringstream err;
+    KovaCli::CliIo io{out, err, {}};
+    const auto start = std::chrono::steady_clock::now();
+    KovaCli::RunCli({QStringLiteral("--state-dir"), f.dir.path(), QStringLiteral("audit"), QStringLiteral("--parallel"),
+                        QString::number(kParallel)},
+        io);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Pairs of runs, one right after the other (which goes first alternates): a busy moment of the
+// machine mostly hits both runs of a pair, so the middle of the pairs' ratios holds still where
+// the best of each, taken at different moments, does not.
+std::vector<double> g_pairRatios;
+std::vector<double> g_pairDownloads;
+std::vector<double> g_pairAudits;
+
+void BM_AuditPairs(benchmark::State& state)
+{
+    bool auditFirst = false;
+    for (auto _ : state) {
+        double audit = 0;
+        double alone = 0;
+        if (auditFirst) {
+            audit = auditOnce();
+            alone = downloadsOnce();
+        } else {
+            alone = downloadsOnce();
+            audit = auditOnce();
+        }
+        auditFirst = !auditFirst;
+        g_pairDownloads.push_back(alone);
+        g_pairAudits.push_back(audit);
+        g_pairRatios.push_back(audit / alone);
+    }
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void BM_AuditDownloadsAsLines(benchmark::State& state)
 {
     downloads(state, "downloads as lines", true);
@@ -250,6 +314,7 @@ BENCHMARK(BM_AuditCommand)->Iterations(3)->UseRealTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_AuditDownloadsOnly)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditDownloadsAsLines)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AuditCommand)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AuditPairs)->Iterations(21)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -268,5 +333,20 @@ int main(int argc, char** argv)
     if (g_best.count("downloads as lines") && g_best.count("audit") && g_best["downloads as lines"] > 0)
         std::printf("the same downloads with a string per line %.3f s: the audit %.2f times that\n",
             g_best["downloads as lines"], g_best["audit"] / g_best["downloads as lines"]);
+    if (!g_pairRatios.empty())
+        std::printf(
+            "%zu pairs side by side: downloads alone %.3f s, audit %.3f s (medians); the audit %.2f times the "
+            "downloads of its pair (median; quartiles %.2f to %.2f)\n",
+            g_pairRatios.size(), median(g_pairDownloads), median(g_pairAudits), median(g_pairRatios),
+            [] {
+                std::vector<double> v = g_pairRatios;
+                std::sort(v.begin(), v.end());
+                return v[v.size() / 4];
+            }(),
+            [] {
+                std::vector<double> v = g_pairRatios;
+                std::sort(v.begin(), v.end());
+                return v[v.size() * 3 / 4];
+            }());
     return 0;
 }

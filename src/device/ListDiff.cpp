@@ -1,7 +1,5 @@
 #include "device/ListDiff.h"
 
-#include "process/ParallelRun.h"
-
 #include <QHash>
 #include <QStringView>
 
@@ -26,192 +24,13 @@ SplitLine splitLine(QStringView line, QChar separator)
     return {line.first(at), line.sliced(at + 1)};
 }
 
-// Equal texts, four characters at a time and without a call into the library: the lines compared
-// by the million are short.
-inline bool sameText(QStringView a, QStringView b)
-{
-    if (a.size() != b.size())
-        return false;
-    const char16_t* x = a.utf16();
-    const char16_t* y = b.utf16();
-    qsizetype n = a.size();
-    for (; n >= 4; n -= 4, x += 4, y += 4) {
-        quint64 u;
-        quint64 v;
-        std::memcpy(&u, x, sizeof u);
-        std::memcpy(&v, y, sizeof v);
-        if (u != v)
-            return false;
-    }
-    for (; n > 0; --n)
-        if (*x++ != *y++)
-            return false;
-    return true;
-}
-
-quint64 plateHash(QStringView plate)
-{
-    // Four characters at a time, each word mixed in by a multiplication: plates are short, and a
-    // list of a million is indexed and looked up by the million.
-    constexpr quint64 kMix = 0x9E3779B97F4A7C15ULL;
-    quint64 h = static_cast<quint64>(plate.size()) * kMix;
-    const char16_t* p = plate.utf16();
-    qsizetype n = plate.size();
-    for (; n >= 4; n -= 4, p += 4) {
-        quint64 w;
-        std::memcpy(&w, p, sizeof w);
-        h = (h ^ w) * kMix;
-        h ^= h >> 32;
-    }
-    quint64 w = 0;
-    for (qsizetype k = 0; k < n; ++k)
-        w |= static_cast<quint64>(p[k]) << (16 * k);
-    h = (h ^ w) * kMix;
-    h ^= h >> 29;
-    h *= 0xBF58476D1CE4E5B9ULL;
-    return h ^ (h >> 32);
-}
-
-}  // namespace
-
-PcListIndex::PcListIndex(QChar separator, const QStringList& lines)
-    : m_separator(separator)
-{
-    qsizetype total = 0;
-    for (const QString& line : lines)
-        total += line.size();
-    m_text.reserve(total);
-    m_lines.reserve(static_cast<size_t>(lines.size()));
-    for (const QString& line : lines) {
-        const qsizetype at = line.indexOf(separator);
-        m_lines.push_back(
-            {m_text.size(), static_cast<qint32>(line.size()), static_cast<qint32>(at < 0 ? line.size() : at)});
-        m_text.append(line);
-    }
-    index();
-}
-
-PcListIndex::PcListIndex(QChar separator, const ListRows& entries)
-    : m_separator(separator)
-{
-    // One line per entry: the plate, then the separator and the second column when it is not empty.
-    qsizetype total = 0;
-    for (const ListEntry& e : entries)
-        total += e.first.size() + (e.second.isEmpty() ? 0 : 1 + e.second.size());
-    m_text.resize(total);
-    m_lines.reserve(entries.size());
-    char16_t* const begin = reinterpret_cast<char16_t*>(m_text.data());
-    char16_t* out = begin;
-    const auto put = [&out](const PackedText& t) {
-        if (t.isInline()) {
-            for (const char c : t.latin1())
-                *out++ = static_cast<unsigned char>(c);
-        } else {
-            t.withView([&out](QStringView v) {
-                std::memcpy(out, v.data(), static_cast<size_t>(v.size()) * sizeof(char16_t));
-                out += v.size();
-            });
-        }
-    };
-    const char16_t sep = separator.unicode();
-    for (const ListEntry& e : entries) {
-        const qsizetype start = out - begin;
-        put(e.first);
-        // The plate is the text before the first separator: the whole first column, unless it
-        // holds one itself.
-        const char16_t* const plateEnd = std::find(begin + start, out, sep);
-        if (!e.second.isEmpty()) {
-            *out++ = sep;
-            put(e.second);
-        }
-        m_lines.push_back(
-            {start, static_cast<qint32>(out - begin - start), static_cast<qint32>(plateEnd - (begin + start))});
-    }
-    index();
-}
-
-void PcListIndex::index()
-{
-    const size_t n = m_lines.size();
-    size_t capacity = 16;
-    while (capacity < n * 2)
-        capacity *= 2;
-    m_mask = capacity - 1;
-    m_slots.assign(capacity, 0);
-    m_first.assign(n, 0);
-    // The hashes first, in one walk over the text; then the slots, each fetched a few lines ahead
-    // of its use, as they lie all over memory.
-    std::vector<quint64> hashes(n);
-    for (size_t i = 0; i < n; ++i)
-        hashes[i] = plateHash(plate(static_cast<qsizetype>(i)));
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n)
-            __builtin_prefetch(&m_slots[hashes[i + kAhead] & m_mask], 1);
-        const quint64 tag = hashes[i] & ~quint64(0xFFFFFFFF);
-        size_t slot = hashes[i] & m_mask;
-        for (;;) {
-            const quint64 held = m_slots[slot];
-            if (held == 0) {
-                m_slots[slot] = tag | (i + 1);
-                m_first[i] = 1;
-                break;
-            }
-            if ((held & ~quint64(0xFFFFFFFF)) == tag
-                && sameText(plate(static_cast<qsizetype>((held & 0xFFFFFFFF) - 1)), plate(static_cast<qsizetype>(i))))
-                break;
-            slot = (slot + 1) & m_mask;
-        }
-    }
-}
-
-qsizetype PcListIndex::find(QStringView plate) const
-{
-    // One made empty holds no slots at all.
-    if (m_slots.empty())
-        return -1;
-    const quint64 hash = plateHash(plate);
-    const quint64 tag = hash & ~quint64(0xFFFFFFFF);
-    size_t slot = hash & m_mask;
-    for (;;) {
-        const quint64 held = m_slots[slot];
-        if (held == 0)
-            return -1;
-        if ((held & ~quint64(0xFFFFFFFF)) == tag) {
-            const auto at = static_cast<qsizetype>((held & 0xFFFFFFFF) - 1);
-            if (sameText(this->plate(at), plate))
-                return at;
-        }
-        slot = (slot + 1) & m_mask;
-    }
-}
-
-QStringView PcListIndex::second(qsizetype line) const
-{
-    const Line& l = m_lines[static_cast<size_t>(line)];
-    return l.plate < l.size ? QStringView(m_text.constData() + l.start + l.plate + 1, l.size - l.plate - 1)
-                            : QStringView();
-}
-
-PcDeviceIndex::PcDeviceIndex(const DeviceLines& pc)
-{
-    for (size_t p = 0; p < lists.size(); ++p)
-        lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]);
-}
-
-PcDeviceIndex::PcDeviceIndex(const DeviceListSnapshot& pc)
-{
-    // The four side by side: the cameras that have arrived wait for the last of them.
-    RunInParallel(lists.size(), static_cast<int>(lists.size()),
-        [&](size_t p) { lists[p] = PcListIndex(QLatin1Char(DeviceListSeparators[p]), pc[p]); });
-}
-
-namespace {
-
 // The lists differ somewhere. One walk over the camera's lines, each looked up among the PC's
 // plates; the walk marks which of the PC's plates the camera holds, so a plate the camera repeats
 // counts once and what is left unmarked is added.
-ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges)
+// cameraEnd: the end of the text all cameraLines are views into, as CameraListText splits it
+// (null: the lines are not one text), so that stretches held as the PC holds them compare as texts.
+ListDifference compareDiffering(
+    const PcListIndex& pc, std::span<const QStringView> cameraLines, const QChar* cameraEnd, bool keepChanges)
 {
     enum : char { Unmet, Same, Changed };
     ListDifference diff;
@@ -228,10 +47,62 @@ ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringVi
     // line after the last one found is tried before the index.
     qsizetype next = 0;
     const auto cameraCount = static_cast<qsizetype>(cameraLines.size());
+    // A stretch is tried where the last line was found among the PC's; never again once a line
+    // the PC holds the same ends otherwise than with CR LF (a camera that writes other line ends).
+    bool stretches = cameraEnd != nullptr;
+    bool found = true;
+    // The camera's line after a stretch, taken from the text just compared (its line runs to the
+    // first CR or LF, as CameraListText splits it) rather than from the lines, far behind.
+    QStringView carried;
+    bool isCarried = false;
+    const QChar separator = pc.separator();
+    // The PC's line holds this plate (one without a separator), read as the walk reads lines.
+    const auto holdsPlate = [&pc, separator](qsizetype k, QStringView plate) {
+        const QStringView l = pc.lineNear(k);
+        const qsizetype n = plate.size();
+        return l.size() >= n && (l.size() == n || l[n] == separator) && SameText(l.first(n), plate);
+    };
     for (qsizetype i = 0; i < cameraCount; ++i) {
-        const QStringView line = cameraLines[static_cast<size_t>(i)];
+        const QStringView line = isCarried ? carried : cameraLines[static_cast<size_t>(i)];
+        Q_ASSERT(line.data() == cameraLines[static_cast<size_t>(i)].data()
+            && line.size() == cameraLines[static_cast<size_t>(i)].size());
+        isCarried = false;
+        if (stretches && found) {
+            const qsizetype k = pc.sameLinesAt(next, line.data(), cameraEnd);
+            if (k > 0) {
+                // Line by line what the walk below does with the very line expected.
+                char* const states = met.data() + next;
+                if (keepChanges) {
+                    for (qsizetype j = 0; j < k; ++j)
+                        if (states[j] == Unmet) {
+                            states[j] = Same;
+                            heldAt[static_cast<size_t>(next + j)] = static_cast<qint32>(i + j);
+                        }
+                } else {
+                    for (qsizetype j = 0; j < k; ++j)
+                        states[j] = states[j] == Unmet ? char(Same) : states[j];
+                }
+                Q_ASSERT(i + k <= cameraCount
+                    && cameraLines[static_cast<size_t>(i + k - 1)].data()
+                        == line.data() + (pc.line(next + k - 1).data() - pc.line(next).data()));
+                if (i + k < cameraCount) {
+                    const QStringView last = pc.lineNear(next + k - 1);
+                    const QChar* const from = line.data() + (last.data() + last.size() + 2 - pc.lineNear(next).data());
+                    const QChar* to = from;
+                    while (to < cameraEnd && *to != u'\r' && *to != u'\n')
+                        ++to;
+                    carried = QStringView(from, to - from);
+                    isCarried = true;
+                }
+                next += k;
+                i += k - 1;
+                continue;
+            }
+            if (next < pcCount && pc.isFirst(next) && SameText(line, pc.lineNear(next)))
+                stretches = false;
+        }
         // Mostly the very line expected: the same plate with the same second field.
-        const bool expected = next < pcCount && pc.isFirst(next) && sameText(line, pc.line(next));
+        const bool expected = next < pcCount && pc.isFirst(next) && SameText(line, pc.lineNear(next));
         SplitLine held;
         qsizetype at = next;
         if (!expected) {
@@ -241,13 +112,14 @@ ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringVi
             // one the index would give.
             at = -1;
             for (qsizetype k = next; k < std::min(next + 3, pcCount); ++k)
-                if (pc.isFirst(k) && sameText(pc.plate(k), held.plate)) {
+                if (pc.isFirst(k) && holdsPlate(k, held.plate)) {
                     at = k;
                     break;
                 }
             if (at < 0)
                 at = pc.find(held.plate);
         }
+        found = at >= 0;
         if (at < 0) {
             if (onlyCamera.contains(held.plate))
                 continue;
@@ -261,12 +133,19 @@ ListDifference compareDiffering(const PcListIndex& pc, std::span<const QStringVi
         char& state = met[static_cast<size_t>(at)];
         if (state != Unmet)
             continue;
-        state = expected || sameText(held.second, pc.second(at)) ? Same : Changed;
+        state = expected || SameText(held.second, pc.second(at)) ? Same : Changed;
         if (keepChanges)
             heldAt[static_cast<size_t>(at)] = static_cast<qint32>(i);
     }
     // Added and changed in the PC's order, then removed in the camera's.
     for (qsizetype k = 0; k < pcCount; ++k) {
+        // Eight lines the camera holds unchanged at a time: most are.
+        constexpr quint64 kAllSame = 0x0101010101010101ULL * Same;
+        quint64 eight = 0;
+        while (k + 8 <= pcCount && (std::memcpy(&eight, met.data() + k, sizeof eight), eight == kAllSame))
+            k += 8;
+        if (k >= pcCount)
+            break;
         const char state = met[static_cast<size_t>(k)];
         if (state == Same || !pc.isFirst(k))
             continue;
@@ -302,12 +181,37 @@ ListDifference CompareListLines(const PcListIndex& pc, std::span<const QStringVi
     // In step, the common case: the lines in order, nothing hashed.
     if (static_cast<qsizetype>(cameraLines.size()) == pc.size()) {
         qsizetype i = 0;
-        while (i < pc.size() && sameText(cameraLines[static_cast<size_t>(i)], pc.line(i)))
+        while (i < pc.size() && SameText(cameraLines[static_cast<size_t>(i)], pc.line(i)))
             ++i;
         if (i == pc.size())
             return {};
     }
-    return compareDiffering(pc, cameraLines, keepChanges);
+    return compareDiffering(pc, cameraLines, nullptr, keepChanges);
+}
+
+ListDifference CompareListLines(const PcListIndex& pc, const CameraListText& camera, bool keepChanges)
+{
+    const std::vector<QStringView>& lines = camera.lines;
+    const QChar* const end = camera.text.constData() + camera.text.size();
+    if (static_cast<qsizetype>(lines.size()) == pc.size()) {
+        bool stretches = true;
+        qsizetype i = 0;
+        while (i < pc.size()) {
+            const QStringView line = lines[static_cast<size_t>(i)];
+            const qsizetype k = stretches ? pc.sameLinesAt(i, line.data(), end) : 0;
+            if (k > 0) {
+                i += k;
+                continue;
+            }
+            if (!SameText(line, pc.line(i)))
+                break;
+            stretches = stretches && !pc.isFirst(i);
+            ++i;
+        }
+        if (i == pc.size())
+            return {};
+    }
+    return compareDiffering(pc, lines, end, keepChanges);
 }
 
 ListDifference CompareListLines(const PcListIndex& pc, const QStringList& cameraLines, bool keepChanges)
@@ -320,7 +224,7 @@ ListDifference CompareListLines(
 {
     if (pcLines == cameraLines)
         return {};
-    return compareDiffering(PcListIndex(separator, pcLines), lineViews(cameraLines), keepChanges);
+    return compareDiffering(PcListIndex(separator, pcLines), lineViews(cameraLines), nullptr, keepChanges);
 }
 
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges)
@@ -335,7 +239,7 @@ DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const CameraListTex
 {
     DeviceDifference diff;
     for (size_t p = 0; p < diff.size(); ++p)
-        diff[p] = CompareListLines(pc.lists[p], camera[p].lines, keepChanges);
+        diff[p] = CompareListLines(pc.lists[p], camera[p], keepChanges);
     return diff;
 }
 

@@ -5,6 +5,7 @@
 
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
+#include "device/PcListIndex.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,66 +37,6 @@ struct ListDifference {
 };
 
 using DeviceDifference = std::array<ListDifference, kDevicePageCount>;
-using DeviceLines = std::array<QStringList, kDevicePageCount>;
-
-// The PC's lines of one list by plate (the first line of each plate), built once and then only
-// read, so the comparisons of many cameras at once share it. The lines sit one after the other in
-// one text, so a comparison walks them in memory order, as it walks a camera's.
-class PcListIndex
-{
-public:
-    PcListIndex() = default;
-    PcListIndex(QChar separator, const QStringList& lines);
-    // The lines a send writes for these entries (as DeviceFormat::DeviceLines makes them), made
-    // straight from the entries.
-    PcListIndex(QChar separator, const ListRows& entries);
-
-    QChar separator() const { return m_separator; }
-    qsizetype size() const { return static_cast<qsizetype>(m_lines.size()); }
-    QStringView line(qsizetype line) const
-    {
-        const Line& l = m_lines[static_cast<size_t>(line)];
-        return QStringView(m_text.constData() + l.start, l.size);
-    }
-    QStringView plate(qsizetype line) const
-    {
-        const Line& l = m_lines[static_cast<size_t>(line)];
-        return QStringView(m_text.constData() + l.start, l.plate);
-    }
-    // The text after the plate's separator; empty without one.
-    QStringView second(qsizetype line) const;
-    // The line is its plate's first.
-    bool isFirst(qsizetype line) const { return m_first[static_cast<size_t>(line)] != 0; }
-    // The line of the plate's first occurrence, or -1.
-    qsizetype find(QStringView plate) const;
-
-private:
-    struct Line {
-        qsizetype start;  // in m_text
-        qint32 size;
-        qint32 plate;  // the plate's length
-    };
-    // Lines and plates set: the index by plate.
-    void index();
-
-    QChar m_separator;
-    QString m_text;
-    std::vector<Line> m_lines;
-    std::vector<char> m_first;
-    // Open addressing: a slot holds the line number plus one (0 empty) and, in its upper half, the
-    // upper half of the plate's hash, so a slot of another plate is passed without reading its text.
-    std::vector<quint64> m_slots;
-    size_t m_mask = 0;
-};
-
-// The PC's four lists, indexed.
-struct PcDeviceIndex {
-    PcDeviceIndex() = default;
-    explicit PcDeviceIndex(const DeviceLines& pc);
-    // The lines a send writes, made from the entries without a string per line.
-    explicit PcDeviceIndex(const DeviceListSnapshot& lists);
-    std::array<PcListIndex, kDevicePageCount> lists;
-};
 
 // A line's plate is the text before the first separator, its second field the rest; when a plate
 // appears more than once, its first line counts.
@@ -106,6 +47,9 @@ ListDifference CompareListLines(
     const PcListIndex& pc, std::span<const QStringView> cameraLines, bool keepChanges = false);
 DeviceDifference CompareDeviceLines(const DeviceLines& pc, const DeviceLines& camera, bool keepChanges = false);
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const DeviceLines& camera, bool keepChanges = false);
+// A camera's list as it arrived: the same result as its lines give, with the stretches it holds
+// as the PC does compared as whole texts.
+ListDifference CompareListLines(const PcListIndex& pc, const CameraListText& camera, bool keepChanges = false);
 // A camera's lists as they arrived, compared without a string per line.
 DeviceDifference CompareDeviceLines(const PcDeviceIndex& pc, const CameraListTexts& camera, bool keepChanges = false);
 // The lines a send writes for each page.

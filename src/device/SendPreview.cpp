@@ -65,19 +65,23 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             done(static_cast<int>(i), results[i]);
         }
     };
-    // The lists of a camera not compared yet, each compared on its own, then the camera is done.
-    const auto compareRest = [&](size_t i, const DeviceHeldTexts& held,
-                                 const std::array<bool, kDevicePageCount>& compared) {
-        DevicePreview& result = results[i];
-        if (held.ok) {
-            const PcDeviceIndex& pc = indexing[groupOf[i]].get();
-            const Held core(comparing);
-            for (size_t page = 0; page < compared.size(); ++page)
-                if (!compared[page])
-                    result.difference[page] = CompareListLines(pc.lists[page], held.lists[page].lines, keepChanges);
-        }
-        finish(i);
-    };
+    // The lists of a camera not compared yet, each compared on its own (a core held).
+    const auto comparePages
+        = [&](size_t i, const DeviceHeldTexts& held, const std::array<bool, kDevicePageCount>& compared) {
+              const PcDeviceIndex& pc = indexing[groupOf[i]].get();
+              for (size_t page = 0; page < compared.size(); ++page)
+                  if (!compared[page])
+                      results[i].difference[page] = CompareListLines(pc.lists[page], held.lists[page], keepChanges);
+          };
+    // The same with a core waited for, then the camera is done.
+    const auto compareRest
+        = [&](size_t i, const DeviceHeldTexts& held, const std::array<bool, kDevicePageCount>& compared) {
+              if (held.ok) {
+                  const Held core(comparing);
+                  comparePages(i, held, compared);
+              }
+              finish(i);
+          };
     // Cameras that arrived before the PC's side was ready: their texts wait here, so that their
     // workers go on to the next cameras instead of idling. At most `parallel` of them, which bounds
     // the texts held to twice what the downloads hold.
@@ -103,10 +107,18 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
         return std::nullopt;
     };
     // Cameras left waiting are compared by whichever worker finds their PC's side ready first,
-    // before it starts another download.
+    // before it starts another download, and only with a core free: a worker that would wait for
+    // one downloads its next camera instead (what is still waiting at the end is compared then).
     const auto compareWaiting = [&] {
-        while (std::optional<Waiting> w = takeWaiting())
-            compareRest(w->index, w->held, w->compared);
+        while (comparing.try_acquire()) {
+            std::optional<Waiting> w = takeWaiting();
+            if (w && w->held.ok)
+                comparePages(w->index, w->held, w->compared);
+            comparing.release();
+            if (!w)
+                return;
+            finish(w->index);
+        }
     };
     RunInParallel(devices.size(), parallel, [&](size_t i) {
         compareWaiting();
@@ -132,7 +144,7 @@ std::vector<DevicePreview> previewSend(const std::vector<THostInfo>& devices,
             if (pcIndex.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
                 return false;
             const Held core(comparing);
-            result.difference[page] = CompareListLines(pcIndex.get().lists[page], list.lines, keepChanges);
+            result.difference[page] = CompareListLines(pcIndex.get().lists[page], list, keepChanges);
             compared[page] = true;
             return true;
         });

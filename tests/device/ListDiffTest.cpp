@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
+#include <span>
 
 namespace {
 
@@ -336,6 +338,164 @@ TEST(ListDiff, CameraTextsCompareAsTheirLines)
     EXPECT_EQ(got[1].added, 1);
     EXPECT_EQ(got[2].added, 1);
     EXPECT_TRUE(got[3].identical);
+}
+
+}  // namespace
+
+namespace {
+
+// A camera's text compared as it arrived (stretches held as the PC holds them compared as whole
+// texts) gives what its lines compared one by one give, and what the plain comparison gives.
+void expectTextComparesAsLines(
+    const PcListIndex& index, QChar separator, const QStringList& pc, const QString& text, const std::string& name)
+{
+    const CameraListText camera(text);
+    const QStringList lines = DeviceFormat::SplitLines(text);
+    const ListDifference byLine = CompareListLines(index, std::span<const QStringView>(camera.lines), true);
+    expectSameDifference(CompareListLines(index, camera, true), byLine, name + " as text");
+    expectSameDifference(byLine, plainCompare(separator, pc, lines), name + " by line");
+    const ListDifference counts = CompareListLines(index, camera, false);
+    EXPECT_EQ(counts.added, byLine.added) << name;
+    EXPECT_EQ(counts.removed, byLine.removed) << name;
+    EXPECT_EQ(counts.changed, byLine.changed) << name;
+    EXPECT_EQ(counts.identical, byLine.identical) << name;
+}
+
+QString joined(const QStringList& lines, const QString& end = QStringLiteral("\r\n"))
+{
+    QString text;
+    for (const QString& line : lines)
+        text += line + end;
+    return text;
+}
+
+TEST(ListDiff, CameraTextGivesWhatItsLinesGiveInEveryCase)
+{
+    QStringList pc;
+    for (int i = 0; i < 300; ++i)
+        pc.append(i % 4 == 0 ? QStringLiteral("P%1").arg(i) : QStringLiteral("P%1;v%2").arg(i).arg(i % 3));
+    // A plate twice on the PC, inside what would otherwise be one stretch.
+    pc.insert(150, QStringLiteral("P20;again"));
+    pc.insert(151, QStringLiteral("P21;v0"));
+    const auto edited = [&pc](const std::function<void(QStringList&)>& edit) {
+        QStringList lines = pc;
+        edit(lines);
+        return lines;
+    };
+    const std::vector<std::pair<std::string, QString>> cases{
+        {"inStep", joined(pc)},
+        {"inStepLfOnly", joined(pc, QStringLiteral("\n"))},
+        {"inStepCrOnly", joined(pc, QStringLiteral("\r"))},
+        {"inStepNoBreakAtTheEnd", joined(pc).chopped(2)},
+        {"lfFromHalfwayOn", joined(pc.mid(0, 100)) + joined(pc.mid(100), QStringLiteral("\n"))},
+        {"oneLineEndsWithLf", joined(pc).replace(QStringLiteral("P50\r\n"), QStringLiteral("P50\n"))},
+        {"crThenCrLf", joined(pc).replace(QStringLiteral("P60\r\n"), QStringLiteral("P60\r\r\n"))},
+        {"emptyLines", joined(edited([](QStringList& l) {
+             l.insert(10, QString());
+             l.insert(200, QString());
+         }))},
+        {"empty", QString()},
+        {"onlyBreaks", QStringLiteral("\r\n\r\n")},
+        {"pcTwiceOver", joined(pc) + joined(pc)},
+        {"pcTwiceOverSecondChanged", joined(pc) + joined(pc).replace(QStringLiteral(";v1"), QStringLiteral(";v2"))},
+        {"repeatedPlateFirstLineMissing", joined(edited([](QStringList& l) { l.removeAt(20); }))},
+        {"repeatedPlateSecondLineOnly", joined(edited([](QStringList& l) {
+             l.removeAt(20);
+             l.removeAt(149);
+         }))},
+        {"reordered", joined(edited([](QStringList& l) { std::rotate(l.begin(), l.begin() + 77, l.end()); }))},
+        {"swappedNeighbours", joined(edited([](QStringList& l) { l.swapItemsAt(30, 31); }))},
+        {"caseOfAPlate", joined(edited([](QStringList& l) { l[40] = l[40].toLower(); }))},
+        {"onlySecondColumnChanged", joined(edited([](QStringList& l) { l[41] = QStringLiteral("P41;v9"); }))},
+        {"secondColumnAdded", joined(edited([](QStringList& l) { l[44] += QStringLiteral(";new"); }))},
+        {"secondColumnLonger", joined(edited([](QStringList& l) { l[45] += QStringLiteral("x"); }))},
+        {"lineCutShort", joined(edited([](QStringList& l) { l[46].chop(1); }))},
+        {"plateRunsIntoTheNextLine", joined(pc).replace(QStringLiteral("P47;v2\r\nP48"), QStringLiteral("P47;v2P48"))},
+        {"missingAndExtra", joined(edited([](QStringList& l) {
+             l.removeAt(290);
+             l.insert(100, QStringLiteral("OLD;1"));
+             l.insert(5, QStringLiteral("OLD;2"));
+             l.removeAt(0);
+         }))},
+        {"lastLineChanged", joined(edited([](QStringList& l) { l.last() += QStringLiteral("x"); }))},
+        {"lastLineGone", joined(edited([](QStringList& l) { l.removeLast(); }))},
+        {"extraAtTheEndNoBreak", joined(pc) + QStringLiteral("NEW;1")},
+    };
+    const PcListIndex index(u';', pc);
+    for (const auto& [name, text] : cases)
+        expectTextComparesAsLines(index, u';', pc, text, name);
+    // PC lines that hold line breaks of their own never match a camera's lines, stretches or not.
+    const QStringList broken{QStringLiteral("AB1"), QStringLiteral("CD2\r\nEF3"), QStringLiteral("GH4\n"),
+        QStringLiteral("IJ5\r"), QStringLiteral("KL6")};
+    const PcListIndex brokenIndex(u';', broken);
+    for (const QString& text : {joined(broken), QStringLiteral("AB1\r\nCD2\r\nEF3\r\nGH4\r\n\r\nIJ5\r\r\nKL6\r\n"),
+             QStringLiteral("AB1\r\nKL6\r\n")})
+        expectTextComparesAsLines(brokenIndex, u';', broken, text, "lineBreaksInPcLines");
+    // Empty PC lists, made both ways.
+    for (const QString& text : {QString(), QStringLiteral("AB1\r\n")}) {
+        expectTextComparesAsLines(PcListIndex(), u';', {}, text, "defaultIndex");
+        expectTextComparesAsLines(PcListIndex(u';', QStringList()), u';', {}, text, "emptyIndex");
+    }
+}
+
+TEST(ListDiff, CameraTextGivesWhatItsLinesGiveForGeneratedLists)
+{
+    // Fixed seed: a failure is found again. Few plates, so plates repeat on both sides; the
+    // camera's text is the PC's lines edited as a technician or a reset would, with line ends of
+    // every kind here and there.
+    std::mt19937 random(27);
+    const auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto someLine = [&]() {
+        QString line = QStringLiteral("K%1").arg(pick(60));
+        if (pick(3) != 0)
+            line += QStringLiteral("$%1").arg(pick(4));
+        return line;
+    };
+    for (int round = 0; round < 400; ++round) {
+        QStringList pc;
+        const int size = pick(120);
+        for (int i = 0; i < size; ++i)
+            pc.append(someLine());
+        QStringList camera = pc;
+        const int edits = pick(4) == 0 ? 0 : 1 + pick(8);
+        for (int e = 0; e < edits; ++e) {
+            const auto at = static_cast<qsizetype>(camera.isEmpty() ? 0 : pick(static_cast<int>(camera.size())));
+            switch (pick(7)) {
+            case 0: camera.insert(at, someLine()); break;
+            case 1:
+                if (!camera.isEmpty())
+                    camera.removeAt(at);
+                break;
+            case 2:
+                if (!camera.isEmpty())
+                    camera[at] += QStringLiteral("9");
+                break;
+            case 3:
+                if (camera.size() > 1)
+                    camera.swapItemsAt(at, (at + 1) % camera.size());
+                break;
+            case 4:
+                if (!camera.isEmpty())
+                    camera[at] = camera[at].toLower();
+                break;
+            case 5:
+                if (!camera.isEmpty())
+                    camera.insert(at, camera[pick(static_cast<int>(camera.size()))]);
+                break;
+            default: camera.append(QString()); break;
+            }
+        }
+        QString text;
+        for (const QString& line : std::as_const(camera)) {
+            const int end = pick(20);
+            text += line + (end == 0 ? QStringLiteral("\n") : end == 1 ? QStringLiteral("\r") : QStringLiteral("\r\n"));
+        }
+        if (pick(4) == 0 && !text.isEmpty())
+            text.chop(text.endsWith(QStringLiteral("\r\n")) ? 2 : 1);
+        expectTextComparesAsLines(PcListIndex(u'$', pc), u'$', pc, text, "round " + std::to_string(round));
+        if (HasFailure())
+            break;
+    }
 }
 
 }  // namespace
