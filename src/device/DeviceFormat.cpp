@@ -206,25 +206,9 @@ QStringList SplitLines(QStringView text)
     return SplitTextLines(text);
 }
 
-namespace {
-
-QString deviceLine(const ListEntry& e, QChar separator)
-{
-    if (e.second.isEmpty())
-        return e.first.toString();
-    return e.first.toString() + separator + e.second.toString();
-}
-
-}  // namespace
-
 QStringList DeviceLines(int page, const ListRows& entries)
 {
-    const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(entries.size()));
-    for (const ListEntry& e : entries)
-        lines.append(deviceLine(e, separator));
-    return lines;
+    return DeviceLines(page, MergedRows(entries));
 }
 
 QStringList DeviceLines(int page, const MergedRows& entries)
@@ -232,7 +216,12 @@ QStringList DeviceLines(int page, const MergedRows& entries)
     const QChar separator = QLatin1Char(DeviceListSeparators[static_cast<size_t>(page)]);
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(entries.size()));
-    entries.forEach([&](const ListEntry& e) { lines.append(deviceLine(e, separator)); });
+    entries.forEach([&](const ListEntry& e) {
+        if (e.second.isEmpty())
+            lines.append(e.first.toString());
+        else
+            lines.append(e.first.toString() + separator + e.second.toString());
+    });
     return lines;
 }
 

@@ -140,11 +140,7 @@ void PcListIndex::index()
     m_mask = capacity - 1;
     m_slots.assign(capacity, 0);
     // Sixteen bits a line or more: a plate the PC does not hold is mostly turned away here.
-    size_t filterBits = 1024;
-    while (filterBits < n * 16)
-        filterBits *= 2;
-    m_filterMask = filterBits - 1;
-    m_filter.assign(filterBits / 64, 0);
+    m_filter = PlateFilter(n, 16);
     m_first.assign(n, 0);
     // The hashes first, in one walk over the text; then the slots, each fetched a few lines ahead
     // of its use, as they lie all over memory.
@@ -161,8 +157,7 @@ void PcListIndex::index()
             const quint64 held = m_slots[slot];
             if (held == 0) {
                 m_slots[slot] = tag | (i + 1);
-                const size_t bit = filterBit(hashes[i]);
-                m_filter[bit / 64] |= quint64(1) << (bit % 64);
+                m_filter.add(hashes[i]);
                 m_first[i] = 1;
                 break;
             }
@@ -182,8 +177,7 @@ qsizetype PcListIndex::find(QStringView plate) const
     if (m_slots.empty())
         return -1;
     const quint64 hash = plateHash(plate);
-    const size_t bit = filterBit(hash);
-    if ((m_filter[bit / 64] & (quint64(1) << (bit % 64))) == 0)
+    if (!m_filter.mayHold(hash))
         return -1;
     const quint64 tag = hash & ~quint64(0xFFFFFFFF);
     size_t slot = hash & m_mask;

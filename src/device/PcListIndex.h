@@ -4,6 +4,7 @@
 
 #include "device/DeviceFormat.h"
 #include "device/DeviceTransfer.h"
+#include "lists/PlateIndex.h"
 
 #include <QChar>
 #include <QString>
@@ -108,9 +109,7 @@ private:
     size_t m_mask = 0;
     // A bit per hash of the plates held, far smaller than the slots: a lookup of a plate the PC
     // does not hold (a camera's own lines) mostly stays in the cache.
-    std::vector<quint64> m_filter;
-    size_t m_filterMask = 0;
-    size_t filterBit(quint64 hash) const { return static_cast<size_t>(hash >> 20) & m_filterMask; }
+    PlateFilter m_filter;
 };
 
 // The PC's four lists, indexed.

@@ -2,48 +2,18 @@
 
 #include "lists/PlateIndex.h"
 
-namespace {
-
-// The group's plates as bits of their hash, few enough to stay in the nearest cache: most shared
-// plates are not the group's, and this tells so before the index has to be read.
-class PlateFilter
-{
-public:
-    explicit PlateFilter(const ListRows& rows)
-    {
-        size_t words = 16;
-        while (words * 64 < rows.size() * 8)
-            words *= 2;
-        m_mask = words - 1;
-        m_words.assign(words, 0);
-        for (const ListEntry& e : rows) {
-            const quint64 h = PlateKey(e.first);
-            m_words[(h >> 6) & m_mask] |= quint64(1) << (h & 63);
-        }
-    }
-    // False: the plate is surely not among the rows.
-    bool mayHold(const PackedText& plate) const
-    {
-        const quint64 h = PlateKey(plate);
-        return (m_words[(h >> 6) & m_mask] >> (h & 63)) & 1;
-    }
-
-private:
-    std::vector<quint64> m_words;
-    size_t m_mask = 0;
-};
-
-}  // namespace
-
 std::vector<quint32> ReplacedRows(const ListRows& shared, const ListRows& group)
 {
     std::vector<quint32> replaced;
     if (group.empty())
         return replaced;
-    const PlateFilter filter(group);
+    // Most shared plates are not the group's: the filter says so before the index is read.
+    PlateFilter filter(group.size(), 8);
+    for (const ListEntry& e : group)
+        filter.add(PlateKey(e.first));
     const PlateIndex index(group);
     for (size_t i = 0; i < shared.size(); ++i)
-        if (filter.mayHold(shared[i].first) && index.find(shared[i].first) >= 0)
+        if (filter.mayHold(PlateKey(shared[i].first)) && index.find(shared[i].first) >= 0)
             replaced.push_back(static_cast<quint32>(i));
     return replaced;
 }

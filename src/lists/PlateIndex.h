@@ -91,3 +91,39 @@ private:
     std::vector<char> m_first;
     size_t m_mask = 0;
 };
+
+// A list's plates as one bit per hash, far smaller than an index: a plate whose bit is clear is
+// surely not among them, and telling so mostly stays in the nearest cache. Sized for the plates it
+// will hold, at least bitsPerPlate bits each and 1024 in all.
+class PlateFilter
+{
+public:
+    PlateFilter()
+        : PlateFilter(0, 0)
+    {}
+    PlateFilter(size_t plates, size_t bitsPerPlate)
+    {
+        size_t bits = 1024;
+        while (bits < plates * bitsPerPlate)
+            bits *= 2;
+        m_mask = bits - 1;
+        m_words.assign(bits / 64, 0);
+    }
+    void add(quint64 hash)
+    {
+        const size_t b = bit(hash);
+        m_words[b / 64] |= quint64(1) << (b % 64);
+    }
+    // False: no plate of this hash was added.
+    bool mayHold(quint64 hash) const
+    {
+        const size_t b = bit(hash);
+        return (m_words[b / 64] >> (b % 64)) & 1;
+    }
+
+private:
+    // Bits above the ones an index picks its slot by.
+    size_t bit(quint64 hash) const { return static_cast<size_t>(hash >> 20) & m_mask; }
+    std::vector<quint64> m_words;
+    size_t m_mask = 0;
+};
